@@ -1,0 +1,9 @@
+#include "app/cli/CommandLine.h"
+
+namespace app {
+
+int RunCommandLine(int, char**) {
+    return 0;
+}
+
+} // namespace app

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace engine {
+
+class GameObject;
+class Transform;
+class Collider;
+class Engine;
+
+// Behaviour attached to a scene object. The engine calls Awake when the object is first active,
+// OnEnable/OnDisable as it is switched, Start before its first Update, then Update and LateUpdate
+// every frame, and the trigger callbacks when a volume of the object meets another collider.
+class Component {
+public:
+    Component() = default;
+    virtual ~Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+
+    GameObject* gameObject() const { return owner_; }
+    Transform& transform() const;
+
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool on);
+    bool isActiveAndEnabled() const;
+    bool destroyed() const { return destroyed_; }
+    uint64_t sequence() const { return seq_; }
+
+    template <class T> T* GetComponent() const;
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void OnTriggerEnter(Collider* /*other*/) {}
+    virtual void OnTriggerExit(Collider* /*other*/) {}
+
+    // The class name, as templates and dumps name it.
+    virtual std::string TypeName() const;
+    // Values from a template; unknown keys are ignored.
+    virtual void Load(const nlohmann::json& /*values*/) {}
+    // The main fields, for the state dump.
+    virtual void Dump(nlohmann::json& /*out*/) const {}
+
+    // Timed calls, identified by name so that they can be cancelled; scaled time.
+    void Invoke(const std::string& name, float delay, std::function<void()> call);
+    void InvokeRepeating(const std::string& name, float delay, float interval,
+                         std::function<void()> call);
+    void CancelInvoke(const std::string& name);
+    void CancelInvoke();
+    bool IsInvoking(const std::string& name) const;
+
+private:
+    friend class GameObject;
+    friend class Engine;
+
+    GameObject* owner_ = nullptr;
+    uint64_t seq_ = 0;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool live_ = false; // between OnEnable and OnDisable
+    bool destroyed_ = false;
+};
+
+} // namespace engine
+
+#include "engine/core/GameObject.h"
+
+template <class T> T* engine::Component::GetComponent() const {
+    return owner_ ? owner_->GetComponent<T>() : nullptr;
+}

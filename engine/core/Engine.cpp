@@ -1,0 +1,291 @@
+#include "engine/core/Engine.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace engine {
+
+namespace {
+Engine* g_current = nullptr;
+constexpr double kDueSlack = 1e-6; // frame times summed in floating point land a hair early or late
+} // namespace
+
+Engine::Engine() : previous_(g_current) {
+    g_current = this;
+}
+
+Engine::~Engine() {
+    timed_.clear();
+    components_.clear();
+    // Free children before parents so no component outlives its object's parent chain.
+    roots_.clear();
+    g_current = previous_;
+}
+
+Engine& Engine::Current() {
+    assert(g_current && "no engine is running");
+    return *g_current;
+}
+
+Engine* Engine::CurrentOrNull() {
+    return g_current;
+}
+
+void Engine::AddStageHook(Stage stage, std::function<void()> hook) {
+    hooks_[static_cast<int>(stage)].push_back(std::move(hook));
+}
+
+void Engine::Register(Component* c) {
+    c->seq_ = nextSeq_++;
+    components_.push_back(c);
+}
+
+void Engine::Adopt(std::unique_ptr<GameObject> root, int index) {
+    root->parent_ = nullptr;
+    if (index < 0 || index >= static_cast<int>(roots_.size()))
+        roots_.push_back(std::move(root));
+    else
+        roots_.insert(roots_.begin() + index, std::move(root));
+}
+
+std::unique_ptr<GameObject> Engine::TakeRoot(GameObject* go) {
+    auto it = std::find_if(roots_.begin(), roots_.end(), [go](auto& p) { return p.get() == go; });
+    if (it == roots_.end())
+        return nullptr;
+    auto out = std::move(*it);
+    roots_.erase(it);
+    return out;
+}
+
+void Engine::SendEnable(GameObject* go, bool enable) {
+    // Callbacks may add or switch objects while we walk, so index and re-check as we go.
+    for (size_t i = 0; i < go->components_.size(); ++i) {
+        Component* c = go->components_[i].get();
+        if (c->destroyed_)
+            continue;
+        if (enable) {
+            if (!go->activeInHierarchy())
+                return;
+            if (!c->awoken_) {
+                if (batching())
+                    continue;
+                c->awoken_ = true;
+                c->Awake();
+            }
+            if (c->enabled_ && !c->live_ && !c->destroyed_ && go->activeInHierarchy()) {
+                c->live_ = true;
+                c->OnEnable();
+            }
+        } else if (c->live_) {
+            c->live_ = false;
+            c->OnDisable();
+        }
+    }
+    for (size_t i = 0; i < go->children_.size(); ++i) {
+        GameObject* child = go->children_[i].get();
+        if (child->active_ && !child->destroyed_)
+            SendEnable(child, enable);
+    }
+}
+
+void Engine::EndBatch(GameObject* root) {
+    if (batch_ > 0)
+        --batch_;
+    if (batch_ == 0 && root && root->activeInHierarchy())
+        SendEnable(root, true);
+}
+
+GameObject* Engine::Find(std::string_view path) const {
+    const size_t slash = path.find('/');
+    const std::string_view first = path.substr(0, slash);
+    for (auto& r : roots_) {
+        if (r->name != first || r->destroyed_)
+            continue;
+        GameObject* found =
+            slash == std::string_view::npos ? r.get() : r->Find(path.substr(slash + 1));
+        if (found && found->activeInHierarchy())
+            return found;
+    }
+    return nullptr;
+}
+
+void Engine::MarkDestroyed(GameObject* go) {
+    go->destroyed_ = true;
+    for (auto& c : go->components_) {
+        if (c->destroyed_)
+            continue;
+        c->destroyed_ = true;
+        if (c->awoken_)
+            c->OnDestroy();
+    }
+    for (auto& ch : go->children_)
+        MarkDestroyed(ch.get());
+}
+
+void Engine::Destroy(GameObject* go) {
+    if (!go || go->destroyed_)
+        return;
+    if (go->activeInHierarchy())
+        SendEnable(go, false);
+    MarkDestroyed(go);
+    pendingDestroyObjects_.push_back(go);
+    if (!inFrame_)
+        FlushDestroyed();
+}
+
+void Engine::Destroy(Component* c) {
+    if (!c || c->destroyed_)
+        return;
+    if (c->live_) {
+        c->live_ = false;
+        c->OnDisable();
+    }
+    c->destroyed_ = true;
+    if (c->awoken_)
+        c->OnDestroy();
+    pendingDestroyComponents_.push_back(c);
+    if (!inFrame_)
+        FlushDestroyed();
+}
+
+void Engine::FlushDestroyed() {
+    if (pendingDestroyObjects_.empty() && pendingDestroyComponents_.empty())
+        return;
+    components_.erase(std::remove_if(components_.begin(), components_.end(),
+                                     [](Component* c) { return c->destroyed_; }),
+                      components_.end());
+    for (auto& t : timed_)
+        if (t.owner->destroyed_)
+            t.cancelled = true;
+    timed_.erase(std::remove_if(timed_.begin(), timed_.end(), [](auto& t) { return t.cancelled; }),
+                 timed_.end());
+
+    auto comps = std::move(pendingDestroyComponents_);
+    pendingDestroyComponents_.clear();
+    for (Component* c : comps) {
+        GameObject* owner = c->owner_;
+        if (owner->destroyed_)
+            continue; // goes with its object
+        auto& list = owner->components_;
+        list.erase(std::remove_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; }),
+                   list.end());
+    }
+
+    auto objects = std::move(pendingDestroyObjects_);
+    pendingDestroyObjects_.clear();
+    for (GameObject* go : objects) {
+        // An object under another destroyed one is freed with it.
+        bool underDestroyed = false;
+        for (GameObject* p = go->parent_; p; p = p->parent_)
+            if (p->destroyed_)
+                underDestroyed = true;
+        if (underDestroyed)
+            continue;
+        std::unique_ptr<GameObject> doomed;
+        go->DetachFromParent(doomed);
+    }
+}
+
+void Engine::RunStart() {
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i];
+        if (!c->started_ && c->awoken_ && c->isActiveAndEnabled()) {
+            c->started_ = true;
+            c->Start();
+        }
+    }
+}
+
+void Engine::AddTimedCall(Component* owner, const std::string& name, float delay, float interval,
+                          std::function<void()> call) {
+    timed_.push_back({owner, name, time_.time + static_cast<double>(delay), interval,
+                      std::move(call), nextTimedSeq_++});
+}
+
+void Engine::CancelTimedCalls(const Component* owner, const std::string* name) {
+    for (auto& t : timed_)
+        if (t.owner == owner && (!name || t.name == *name))
+            t.cancelled = true;
+}
+
+bool Engine::HasTimedCall(const Component* owner, const std::string& name) const {
+    for (auto& t : timed_)
+        if (!t.cancelled && t.owner == owner && t.name == name)
+            return true;
+    return false;
+}
+
+void Engine::RunTimedCalls() {
+    const double now = time_.time + kDueSlack;
+    struct Due {
+        double due;
+        uint64_t seq;
+        size_t index;
+        bool operator>(const Due& o) const { return due != o.due ? due > o.due : seq > o.seq; }
+    };
+    std::priority_queue<Due, std::vector<Due>, std::greater<Due>> queue;
+    for (size_t i = 0; i < timed_.size(); ++i)
+        if (!timed_[i].cancelled && timed_[i].due <= now)
+            queue.push({timed_[i].due, timed_[i].seq, i});
+
+    while (!queue.empty()) {
+        const Due d = queue.top();
+        queue.pop();
+        if (timed_[d.index].cancelled || timed_[d.index].owner->destroyed_)
+            continue;
+        const bool repeating = timed_[d.index].interval >= 0.0f;
+        if (!repeating)
+            timed_[d.index].cancelled = true;
+        // The call may add timed calls (the vector may move), so run a copy of it.
+        auto call = timed_[d.index].call;
+        call();
+        TimedCall& t = timed_[d.index];
+        if (!repeating || t.cancelled)
+            continue;
+        if (t.interval > 0.0f) {
+            t.due += t.interval;
+            if (t.due <= now)
+                queue.push({t.due, t.seq, d.index});
+        } else {
+            t.due = time_.time; // every frame
+        }
+    }
+    timed_.erase(std::remove_if(timed_.begin(), timed_.end(), [](auto& t) { return t.cancelled; }),
+                 timed_.end());
+}
+
+void Engine::Step(float unscaledDt) {
+    inFrame_ = true;
+    time_.unscaledDeltaTime = unscaledDt;
+    time_.deltaTime = unscaledDt * time_.timeScale;
+    time_.time += time_.deltaTime;
+    time_.unscaledTime += unscaledDt;
+    ++time_.frameCount;
+
+    RunStart();
+    for (auto& h : hooks_[static_cast<int>(Stage::Physics)])
+        h();
+    const size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (c->started_ && c->isActiveAndEnabled())
+            c->Update();
+    }
+    RunTimedCalls();
+    for (auto& h : hooks_[static_cast<int>(Stage::Tweens)])
+        h();
+    for (auto& h : hooks_[static_cast<int>(Stage::Animators)])
+        h();
+    const size_t m = components_.size();
+    for (size_t i = 0; i < m; ++i) {
+        Component* c = components_[i];
+        if (c->started_ && c->isActiveAndEnabled())
+            c->LateUpdate();
+    }
+    for (auto& h : hooks_[static_cast<int>(Stage::EndOfFrame)])
+        h();
+    inFrame_ = false;
+    FlushDestroyed();
+}
+
+} // namespace engine

@@ -1,0 +1,143 @@
+#pragma once
+
+#include "engine/core/GameObject.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <queue>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// Frame clock. Scaled values follow the time scale; unscaled ones the real frame time.
+struct TimeState {
+    float deltaTime = 0.0f;
+    float unscaledDeltaTime = 0.0f;
+    double time = 0.0;
+    double unscaledTime = 0.0;
+    float timeScale = 1.0f;
+    int64_t frameCount = 0;
+};
+
+// The running world: owns the scene's root objects, knows every component and runs frames in
+// one fixed order (time, Start, physics, Update, timed calls, tweens, animators, LateUpdate,
+// end of frame). Exactly one is current at a time; tests make their own.
+class Engine {
+public:
+    enum class Stage { Physics, Tweens, Animators, EndOfFrame };
+
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& Current();
+    static Engine* CurrentOrNull();
+
+    // One frame with the given real frame time in seconds.
+    void Step(float unscaledDt);
+    bool inFrame() const { return inFrame_; }
+
+    const TimeState& time() const { return time_; }
+    void SetTimeScale(float scale) { time_.timeScale = scale; }
+
+    // Registers a step of an engine module (physics, tweens, animators, the store's commit).
+    void AddStageHook(Stage stage, std::function<void()> hook);
+
+    // Scene access.
+    const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
+    // A root by name, or a path from a root ("PlayerF/Char(Clone)"); active objects only.
+    GameObject* Find(std::string_view path) const;
+    template <class T> T* FindObjectOfType() const;
+    template <class T> std::vector<T*> FindObjectsOfType() const;
+
+    // Removes the object (and its subtree) at the end of the frame; it is inactive at once.
+    void Destroy(GameObject* go);
+    void Destroy(Component* component);
+    // Frees what was destroyed; the frame does this at its end.
+    void FlushDestroyed();
+
+    // Objects created between Begin and End wake together at the end, parent first, so a
+    // template's components find their whole hierarchy when they wake.
+    void BeginBatch() { ++batch_; }
+    void EndBatch(GameObject* root);
+    bool batching() const { return batch_ > 0; }
+
+    // Components in creation order (destroyed ones removed at the end of the frame).
+    const std::vector<Component*>& components() const { return components_; }
+
+    // Timed calls (Component::Invoke and friends go through here).
+    void AddTimedCall(Component* owner, const std::string& name, float delay, float interval,
+                      std::function<void()> call);
+    void CancelTimedCalls(const Component* owner, const std::string* name);
+    bool HasTimedCall(const Component* owner, const std::string& name) const;
+
+private:
+    friend class GameObject;
+    friend class Component;
+
+    struct TimedCall {
+        Component* owner;
+        std::string name;
+        double due;
+        float interval; // < 0: once
+        std::function<void()> call;
+        uint64_t seq;
+        bool cancelled = false;
+    };
+
+    void Register(Component* c);
+    void Adopt(std::unique_ptr<GameObject> root, int index = -1);
+    std::unique_ptr<GameObject> TakeRoot(GameObject* go);
+    void WakeHierarchy(GameObject* go);
+    void SendEnable(GameObject* go, bool enable);
+    void MarkDestroyed(GameObject* go);
+    void RunStart();
+    void RunTimedCalls();
+
+    std::vector<std::unique_ptr<GameObject>> roots_;
+    std::vector<Component*> components_;
+    std::vector<std::function<void()>> hooks_[4];
+    std::vector<TimedCall> timed_;
+    std::vector<GameObject*> pendingDestroyObjects_;
+    std::vector<Component*> pendingDestroyComponents_;
+    TimeState time_;
+    uint64_t nextSeq_ = 1;
+    uint64_t nextTimedSeq_ = 1;
+    int batch_ = 0;
+    bool inFrame_ = false;
+    Engine* previous_ = nullptr;
+};
+
+// Shortcuts for the current engine's clock.
+struct Time {
+    static float deltaTime() { return Engine::Current().time().deltaTime; }
+    static float unscaledDeltaTime() { return Engine::Current().time().unscaledDeltaTime; }
+    static float time() { return static_cast<float>(Engine::Current().time().time); }
+    static float unscaledTime() {
+        return static_cast<float>(Engine::Current().time().unscaledTime);
+    }
+    static float timeScale() { return Engine::Current().time().timeScale; }
+    static int64_t frameCount() { return Engine::Current().time().frameCount; }
+};
+
+template <class T> T* Engine::FindObjectOfType() const {
+    for (Component* c : components_)
+        if (auto* t = dynamic_cast<T*>(c);
+            t && !c->destroyed() && c->gameObject()->activeInHierarchy())
+            return t;
+    return nullptr;
+}
+
+template <class T> std::vector<T*> Engine::FindObjectsOfType() const {
+    std::vector<T*> out;
+    for (Component* c : components_)
+        if (auto* t = dynamic_cast<T*>(c);
+            t && !c->destroyed() && c->gameObject()->activeInHierarchy())
+            out.push_back(t);
+    return out;
+}
+
+} // namespace engine

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <spdlog/spdlog.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// The game's log: info, warning and error lines through one spdlog logger.
+class Log {
+public:
+    enum class Level { Info, Warning, Error };
+
+    struct Line {
+        Level level;
+        std::string text;
+    };
+
+    static void Info(const std::string& text);
+    static void Warning(const std::string& text);
+    static void Error(const std::string& text);
+
+    // The shared logger; created on first use with a console sink.
+    static spdlog::logger& Logger();
+
+    // Also writes every line to the file (appending). Returns false when the file can't be opened.
+    static bool AddFile(const std::string& path, std::string* error = nullptr);
+    // Console output on or off (the headless runner and tests keep it quiet).
+    static void SetConsole(bool on);
+    static void Flush();
+};
+
+// Collects the lines written while it lives, for tests.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    std::vector<Log::Line> Lines() const;
+    std::vector<std::string> Texts() const;
+    bool Contains(const std::string& text) const;
+    int Count(const std::string& text) const;
+    void Clear();
+
+private:
+    struct Sink;
+    std::shared_ptr<Sink> sink_;
+};
+
+} // namespace engine

@@ -1,0 +1,46 @@
+#include "engine/platform/Platform.h"
+
+#include <clocale>
+#include <locale>
+
+namespace engine {
+
+namespace {
+struct State {
+    std::string culture;
+    int sleepTimeout = 0;
+    int vSyncCount = 1;
+};
+State& S() {
+    static State s;
+    return s;
+}
+} // namespace
+
+void Platform::SetCulture(const std::string& name) {
+    // Only the neutral numeric rules are installed: the classic locale prints "1.5" everywhere,
+    // and an "en-US" locale may not even be installed on the machine.
+    std::setlocale(LC_NUMERIC, "C");
+    std::locale::global(std::locale::classic());
+    S().culture = name;
+}
+
+const std::string& Platform::Culture() {
+    return S().culture;
+}
+
+void Platform::SetSleepTimeout(int seconds) {
+    S().sleepTimeout = seconds;
+}
+int Platform::SleepTimeout() {
+    return S().sleepTimeout;
+}
+
+void Platform::SetVSyncCount(int count) {
+    S().vSyncCount = count;
+}
+int Platform::VSyncCount() {
+    return S().vSyncCount;
+}
+
+} // namespace engine

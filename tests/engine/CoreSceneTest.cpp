@@ -1,0 +1,152 @@
+#include "engine/core/Engine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace engine;
+
+namespace {
+
+// Records every callback it gets, in order, into a shared journal.
+struct Recorder : Component {
+    std::vector<std::string>* journal = nullptr;
+    std::string id;
+    Recorder(std::vector<std::string>* j, std::string i) : journal(j), id(std::move(i)) {}
+    void Awake() override { journal->push_back(id + ".Awake"); }
+    void OnEnable() override { journal->push_back(id + ".OnEnable"); }
+    void Start() override { journal->push_back(id + ".Start"); }
+    void Update() override { journal->push_back(id + ".Update"); }
+    void LateUpdate() override { journal->push_back(id + ".LateUpdate"); }
+    void OnDisable() override { journal->push_back(id + ".OnDisable"); }
+};
+
+struct SceneTest : ::testing::Test {
+    Engine engine;
+    std::vector<std::string> journal;
+};
+
+} // namespace
+
+TEST_F(SceneTest, ChildLookupBySlashPathFindsNestedAndMissesQuietly) {
+    GameObject* root = GameObject::Create("root");
+    GameObject* bar = GameObject::Create("bar", root);
+    GameObject* btn = GameObject::Create("Btn", bar);
+    GameObject* up = GameObject::Create("UpgradeBtn", btn);
+    EXPECT_EQ(root->Find("bar/Btn/UpgradeBtn"), up);
+    EXPECT_EQ(root->Find("bar"), bar);
+    EXPECT_EQ(root->Find("bar/Nope"), nullptr);
+    EXPECT_EQ(root->Find(""), nullptr);
+    EXPECT_EQ(up->Path(), "root/bar/Btn/UpgradeBtn");
+    btn->SetActive(false);
+    EXPECT_EQ(root->Find("bar/Btn/UpgradeBtn"), up) << "lookup by path sees inactive children";
+    EXPECT_EQ(engine.Find("root/bar/Btn/UpgradeBtn"), nullptr)
+        << "scene-wide find sees active only";
+    EXPECT_EQ(engine.Find("root/bar"), bar);
+}
+
+TEST_F(SceneTest, LifecycleRunsAwakeEnableStartUpdateLateInFrameOrder) {
+    GameObject* go = GameObject::Create("a");
+    go->AddComponent<Recorder>(&journal, "a");
+    EXPECT_EQ(journal, (std::vector<std::string>{"a.Awake", "a.OnEnable"}));
+    journal.clear();
+    engine.Step(1.0f / 60);
+    EXPECT_EQ(journal, (std::vector<std::string>{"a.Start", "a.Update", "a.LateUpdate"}));
+    journal.clear();
+    go->SetActive(false);
+    engine.Step(1.0f / 60);
+    go->SetActive(true);
+    EXPECT_EQ(journal, (std::vector<std::string>{"a.OnDisable", "a.OnEnable"}));
+}
+
+TEST_F(SceneTest, InactiveObjectWakesOnFirstActivation) {
+    GameObject* parent = GameObject::Create("p");
+    parent->SetActive(false);
+    GameObject* child = GameObject::Create("c", parent);
+    child->AddComponent<Recorder>(&journal, "c");
+    EXPECT_TRUE(journal.empty());
+    engine.Step(0.1f);
+    EXPECT_TRUE(journal.empty()) << "no Start for an inactive object";
+    parent->SetActive(true);
+    EXPECT_EQ(journal, (std::vector<std::string>{"c.Awake", "c.OnEnable"}));
+}
+
+TEST_F(SceneTest, BatchWakesParentBeforeChildrenAfterWholeTreeExists) {
+    engine.BeginBatch();
+    GameObject* root = GameObject::Create("root");
+    GameObject* child = GameObject::Create("child", root);
+    child->AddComponent<Recorder>(&journal, "child");
+    root->AddComponent<Recorder>(&journal, "root");
+    EXPECT_TRUE(journal.empty());
+    engine.EndBatch(root);
+    EXPECT_EQ(journal, (std::vector<std::string>{"root.Awake", "root.OnEnable", "child.Awake",
+                                                 "child.OnEnable"}));
+}
+
+TEST_F(SceneTest, WorldPlacementFollowsParentsAndSurvivesReparenting) {
+    GameObject* parent = GameObject::Create("p");
+    parent->transform().localPosition = {10, 0, 0};
+    parent->transform().SetLocalEulerAngles({0, 90, 0});
+    GameObject* child = GameObject::Create("c", parent);
+    child->transform().localPosition = {0, 0, 1}; // one unit forward of a parent facing +x
+    const glm::vec3 w = child->transform().position();
+    EXPECT_NEAR(w.x, 11.0f, 1e-5);
+    EXPECT_NEAR(w.z, 0.0f, 1e-5);
+
+    GameObject* other = GameObject::Create("o");
+    other->transform().localPosition = {0, 5, 0};
+    child->SetParent(other, true);
+    EXPECT_NEAR(child->transform().position().x, 11.0f, 1e-4);
+    EXPECT_NEAR(child->transform().localPosition.y, -5.0f, 1e-4);
+    EXPECT_NEAR(child->transform().eulerAngles().y, 90.0f, 1e-3);
+
+    child->SetParent(parent, false);
+    EXPECT_NEAR(child->transform().localPosition.x, 11.0f, 1e-4) << "local placement kept";
+}
+
+TEST_F(SceneTest, EulerAnglesApplyZThenXThenYAndRoundTrip) {
+    struct Case {
+        glm::vec3 euler;
+        glm::vec3 forward;
+    } cases[] = {
+        {{0, 90, 0}, {1, 0, 0}}, // positive yaw turns clockwise seen from above
+        {{0, -90, 0}, {-1, 0, 0}},
+        {{90, 0, 0}, {0, -1, 0}}, // positive pitch looks down
+        {{30, 90, 0}, {0.8660254f, -0.5f, 0}},
+    };
+    for (auto& c : cases) {
+        const glm::vec3 f = Transform::EulerToQuat(c.euler) * glm::vec3(0, 0, 1);
+        EXPECT_NEAR(f.x, c.forward.x, 1e-5);
+        EXPECT_NEAR(f.y, c.forward.y, 1e-5);
+        EXPECT_NEAR(f.z, c.forward.z, 1e-5);
+    }
+    const glm::vec3 e = Transform::QuatToEuler(Transform::EulerToQuat({20, 200, 45}));
+    EXPECT_NEAR(e.x, 20, 1e-3);
+    EXPECT_NEAR(e.y, 200, 1e-3);
+    EXPECT_NEAR(e.z, 45, 1e-3);
+}
+
+TEST_F(SceneTest, SiblingOrderCanBeChanged) {
+    GameObject* p = GameObject::Create("p");
+    GameObject* a = GameObject::Create("a", p);
+    GameObject* b = GameObject::Create("b", p);
+    GameObject* c = GameObject::Create("c", p);
+    a->SetAsLastSibling();
+    EXPECT_EQ(p->GetChild(0), b);
+    EXPECT_EQ(p->GetChild(2), a);
+    c->SetAsFirstSibling();
+    EXPECT_EQ(p->GetChild(0), c);
+    EXPECT_EQ(a->GetSiblingIndex(), 2);
+}
+
+TEST_F(SceneTest, DestroyedObjectIsGoneAfterTheFrame) {
+    GameObject* go = GameObject::Create("doomed");
+    go->AddComponent<Recorder>(&journal, "d");
+    engine.Step(0.01f);
+    journal.clear();
+    engine.Destroy(go);
+    EXPECT_EQ(journal, (std::vector<std::string>{"d.OnDisable"}));
+    EXPECT_EQ(engine.Find("doomed"), nullptr);
+    EXPECT_TRUE(engine.components().empty());
+}
