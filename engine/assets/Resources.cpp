@@ -1,0 +1,71 @@
+#include "engine/assets/Resources.h"
+
+#include "engine/log/Log.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace engine {
+
+namespace {
+struct State {
+    std::filesystem::path root = "assets";
+    std::unordered_map<std::string, std::unique_ptr<nlohmann::json>> settings;
+};
+State& S() {
+    static State s;
+    return s;
+}
+
+bool ReadFile(const std::filesystem::path& file, std::string& out) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return false;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return true;
+}
+} // namespace
+
+void Resources::SetRoot(const std::filesystem::path& root) {
+    S().root = root;
+    ClearCache();
+}
+
+const std::filesystem::path& Resources::Root() { return S().root; }
+
+std::optional<std::filesystem::path> Resources::FileFor(const std::string& path, const char* extension) {
+    const std::filesystem::path rel(path);
+    if (path.empty() || rel.is_absolute()) return std::nullopt;
+    for (const auto& part : rel)
+        if (part == "..") return std::nullopt;
+    return S().root / (path + extension);
+}
+
+std::optional<TextAsset> Resources::LoadText(const std::string& path) {
+    auto file = FileFor(path, ".txt");
+    std::string text;
+    if (!file || !ReadFile(*file, text)) return std::nullopt;
+    return TextAsset{file->stem().string(), std::move(text)};
+}
+
+const nlohmann::json* Resources::LoadSettings(const std::string& path) {
+    auto& cache = S().settings;
+    if (auto it = cache.find(path); it != cache.end()) return it->second.get();
+    auto file = FileFor(path, ".json");
+    std::string text;
+    if (!file || !ReadFile(*file, text)) return nullptr;
+    try {
+        auto value = std::make_unique<nlohmann::json>(nlohmann::json::parse(text));
+        return cache.emplace(path, std::move(value)).first->second.get();
+    } catch (const nlohmann::json::parse_error& e) {
+        Log::Error("settings asset " + file->string() + " is not valid JSON: " + e.what());
+        return nullptr;
+    }
+}
+
+void Resources::ClearCache() { S().settings.clear(); }
+
+} // namespace engine
