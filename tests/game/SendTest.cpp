@@ -126,18 +126,19 @@ TEST_F(SendTest, ListenerThatUnregistersItselfIsCalledOnceForThatMessage) {
     a.action = [](Listener& self, MsgPayload) {
         Send::UnregisterMsg(SendType::GoldChange, self.Callback());
     };
-    Send::RegisterMsg(SendType::GoldChange, a.Callback());
-    Send::RegisterMsg(SendType::GoldChange, b.Callback());
+    for (Listener* l : {&a, &b, &c})
+        Send::RegisterMsg(SendType::GoldChange, l->Callback());
     Send::SendMsg(SendType::GoldChange, 1, 51);
-    EXPECT_EQ(journal, (std::vector<std::string>{"A", "B"})) << "the dispatch is not shortened";
+    EXPECT_EQ(journal, (std::vector<std::string>{"A", "B", "C"}))
+        << "the dispatch is not shortened";
     journal.clear();
     Send::SendMsg(SendType::GoldChange, 1, 52);
-    EXPECT_EQ(journal, (std::vector<std::string>{"B"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"B", "C"}));
 }
 
 TEST_F(SendTest, ListenerRemovedDuringDispatchIsStillCalledForThatMessage) {
     a.action = [this](Listener&, MsgPayload) {
-        Send::UnregisterMsg(SendType::GoldChange, c.Callback());
+        Send::UnregisterMsg(SendType::GoldChange, b.Callback());
     };
     for (Listener* l : {&a, &b, &c})
         Send::RegisterMsg(SendType::GoldChange, l->Callback());
@@ -145,7 +146,7 @@ TEST_F(SendTest, ListenerRemovedDuringDispatchIsStillCalledForThatMessage) {
     EXPECT_EQ(journal, (std::vector<std::string>{"A", "B", "C"}));
     journal.clear();
     Send::SendMsg(SendType::GoldChange, 1, 52);
-    EXPECT_EQ(journal, (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"A", "C"}));
 }
 
 TEST_F(SendTest, ListenerAddedDuringDispatchHearsOnlyLaterMessages) {
