@@ -70,7 +70,12 @@ public:
         static_assert(sizeof(Op) <= kOpSize && std::is_trivially_copyable_v<Op>,
                       "member function pointer does not fit the callback");
         BroadcastCallBack cb;
-        cb.receiver_ = receiver;
+        cb.target_ = receiver;
+        // The whole object, whichever of its bases the callback was built through.
+        if constexpr (std::is_polymorphic_v<R>)
+            cb.receiver_ = dynamic_cast<const void*>(receiver);
+        else
+            cb.receiver_ = receiver;
         cb.opType_ = &typeid(Op);
         std::memcpy(cb.op_, &operation, sizeof(Op));
         cb.call_ = &CallAs<R, Op>;
@@ -98,14 +103,15 @@ private:
         return op;
     }
     template <class R, class Op> static void CallAs(const BroadcastCallBack& self, MsgPayload p) {
-        R* receiver = static_cast<R*>(const_cast<void*>(self.receiver_));
+        R* receiver = static_cast<R*>(const_cast<void*>(self.target_));
         (receiver->*LoadOp<Op>(self.op_))(p);
     }
     template <class Op> static bool SameOpAs(const unsigned char* a, const unsigned char* b) {
         return LoadOp<Op>(a) == LoadOp<Op>(b);
     }
 
-    const void* receiver_ = nullptr;
+    const void* target_ = nullptr;   // the receiver as the operation takes it
+    const void* receiver_ = nullptr; // the receiver object, for identity
     const std::type_info* opType_ = nullptr;
     alignas(void*) unsigned char op_[kOpSize] = {};
     void (*call_)(const BroadcastCallBack&, MsgPayload) = nullptr;

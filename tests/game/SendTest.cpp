@@ -31,6 +31,18 @@ struct Listener {
     BroadcastCallBack Callback() { return BroadcastCallBack::Of(this, &Listener::OnMsg); }
 };
 
+// A receiver whose listening operation sits in its second base, so that a pointer to the
+// base and a pointer to the whole object differ.
+struct Named {
+    virtual ~Named() = default;
+    std::string name = "panel";
+};
+struct GoldListener {
+    virtual ~GoldListener() = default;
+    void OnGold(MsgPayload) {}
+};
+struct Panel : Named, GoldListener {};
+
 struct SendTest : ::testing::Test {
     std::vector<std::string> journal;
     Listener a{"A", &journal, {}, {}};
@@ -48,6 +60,8 @@ struct SendTest : ::testing::Test {
 } // namespace
 
 TEST_F(SendTest, CallbackIdentityIsReceiverAndOperation) {
+    Panel panel;
+    GoldListener* asBase = &panel;
     struct Case {
         const char* what;
         BroadcastCallBack first;
@@ -59,6 +73,8 @@ TEST_F(SendTest, CallbackIdentityIsReceiverAndOperation) {
         {"other receiver, same operation", a.Callback(), b.Callback(), false},
         {"same receiver, other operation", a.Callback(),
          BroadcastCallBack::Of(&a, &Listener::OnOther), false},
+        {"same object reached through its base", BroadcastCallBack::Of(&panel, &Panel::OnGold),
+         BroadcastCallBack::Of(asBase, &GoldListener::OnGold), true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.first == c.second, c.equal) << c.what;
