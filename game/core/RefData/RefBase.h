@@ -14,8 +14,9 @@ namespace game {
 // The cells of one table row: field name -> cell text.
 using D2Line = std::unordered_map<std::string, std::string>;
 
-// The names of an enumeration that table cells may hold; specialise with a member
-// `static constexpr std::array<std::pair<std::string_view, E>, N> entries`.
+// The names of an enumeration that table cells may hold. An enumeration read from a table
+// defines EnumNames<E> with `static constexpr std::array<std::pair<std::string_view, E>, N>
+// entries`.
 template <class E> struct EnumNames;
 
 // The value an exact name stands for; none when the enumeration has no such name.
