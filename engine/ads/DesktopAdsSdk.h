@@ -47,7 +47,7 @@ public:
     // "rewarded", empty for all.
     int LiveAds(std::string_view kind = {}) const;
 
-    struct State;
+    struct State; // shared with the adverts it made, which may outlive it
 
 private:
     std::shared_ptr<State> state_;

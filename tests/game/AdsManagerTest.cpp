@@ -77,9 +77,11 @@ struct AdsManagerTest : ::testing::Test {
         for (int i = 0; i < n; ++i)
             engine.Step(kDt);
     }
-    // Started, and every first advert loaded.
+    // Started, and every first advert loaded: a second after the first frame asked for them.
     void StartAndLoad() {
-        Frames(61);
+        Frames(60);
+        ASSERT_FALSE(manager->interstitial()->IsLoaded());
+        Frames(1);
         ASSERT_TRUE(manager->interstitial()->IsLoaded());
         ASSERT_TRUE(manager->rewardedAd()->IsLoaded());
     }
