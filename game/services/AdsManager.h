@@ -1,0 +1,53 @@
+#pragma once
+
+#include "engine/ads/AdsSdk.h"
+#include "engine/core/Component.h"
+
+#include <memory>
+#include <string>
+
+namespace game {
+
+// The game's one contact with the advertising network: a banner at the bottom, and one
+// interstitial and one rewarded advert kept loading so that they are ready when asked for.
+class AdsManager : public engine::Component {
+public:
+    ~AdsManager() override;
+
+    // The manager in the scene; none before it wakes or once it is gone.
+    static AdsManager* Instance() { return s_instance; }
+
+    engine::BannerAd* bannerView() const { return bannerView_.get(); }
+    engine::InterstitialAd* interstitial() const { return interstitial_.get(); }
+    engine::RewardedAd* rewardedAd() const { return rewardedAd_.get(); }
+
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+    void RequestInterstitial();
+    void RequestBanner();
+    void CreateAndLoadRewardedAd();
+    void ShowInterstitial();
+    void ShowBanner();
+    void ShowRewarded();
+
+    std::string TypeName() const override { return "AdsManager"; }
+    void Dump(nlohmann::json& out) const override;
+
+private:
+    static inline AdsManager* s_instance = nullptr;
+
+    // Each new advert replaces (and releases) the one before it.
+    std::unique_ptr<engine::BannerAd> bannerView_;
+    std::unique_ptr<engine::InterstitialAd> interstitial_;
+    std::unique_ptr<engine::RewardedAd> rewardedAd_;
+
+    int bannerRequests_ = 0;
+    int interstitialRequests_ = 0;
+    int interstitialShows_ = 0;
+    int rewardedRequests_ = 0;
+    int rewardedShows_ = 0;
+};
+
+} // namespace game
