@@ -17,9 +17,9 @@ class Transform;
 class Tweens;
 
 // How a tween moves its value. Begin reads where the value starts, on the tween's first step
-// after its delay (so whatever placed the object in the meantime is respected); Apply sets the
-// value at eased progress (0 to 1, a little beyond for the overshooting curves); End sets exactly
-// the end value.
+// after its delay (so wherever the object was put in the meantime is where it starts); Apply sets
+// the value at eased progress (0 to 1, a little beyond for the overshooting curves); End sets
+// exactly the end value.
 class TweenDriver {
 public:
     virtual ~TweenDriver() = default;
