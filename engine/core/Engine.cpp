@@ -35,6 +35,10 @@ void Engine::AddStageHook(Stage stage, std::function<void()> hook) {
     hooks_[static_cast<int>(stage)].push_back(std::move(hook));
 }
 
+void Engine::AddDestroyHook(std::function<void(GameObject*)> hook) {
+    destroyHooks_.push_back(std::move(hook));
+}
+
 void Engine::Register(Component* c) {
     c->seq_ = nextSeq_++;
     components_.push_back(c);
@@ -128,6 +132,8 @@ void Engine::Destroy(GameObject* go) {
     if (go->activeInHierarchy())
         SendEnable(go, false);
     MarkDestroyed(go);
+    for (size_t i = 0; i < destroyHooks_.size(); ++i)
+        destroyHooks_[i](go);
     pendingDestroyObjects_.push_back(go);
     if (!inFrame_)
         FlushDestroyed();

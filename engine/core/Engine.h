@@ -45,6 +45,9 @@ public:
 
     // Registers a step of an engine module (physics, tweens, animators, the store's commit).
     void AddStageHook(Stage stage, std::function<void()> hook);
+    // Called once for every Destroy of an object, with that object, once it and its subtree are
+    // marked destroyed and before any of it is freed, so a module can drop what points into it.
+    void AddDestroyHook(std::function<void(GameObject*)> hook);
 
     // Scene access.
     const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
@@ -100,6 +103,7 @@ private:
     std::vector<std::unique_ptr<GameObject>> roots_;
     std::vector<Component*> components_;
     std::vector<std::function<void()>> hooks_[4];
+    std::vector<std::function<void(GameObject*)>> destroyHooks_;
     std::vector<TimedCall> timed_;
     std::vector<GameObject*> pendingDestroyObjects_;
     std::vector<Component*> pendingDestroyComponents_;

@@ -150,3 +150,18 @@ TEST_F(SceneTest, DestroyedObjectIsGoneAfterTheFrame) {
     EXPECT_EQ(engine.Find("doomed"), nullptr);
     EXPECT_TRUE(engine.components().empty());
 }
+
+TEST_F(SceneTest, DestroyHookSeesTheMarkedSubtreeBeforeItIsFreed) {
+    GameObject* root = GameObject::Create("root");
+    GameObject* child = GameObject::Create("child", root);
+    std::vector<std::string> seen;
+    engine.AddDestroyHook([&](GameObject* go) {
+        // Still readable here: the objects are freed only after every hook ran.
+        seen.push_back(go->name + (child->destroyed() ? " child marked" : " child live"));
+    });
+    engine.Destroy(root);
+    EXPECT_EQ(seen, (std::vector<std::string>{"root child marked"}));
+    EXPECT_TRUE(engine.roots().empty());
+    engine.Destroy(static_cast<GameObject*>(nullptr));
+    EXPECT_EQ(seen.size(), 1u) << "nothing destroyed, nothing reported";
+}
