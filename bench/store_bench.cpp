@@ -1,0 +1,171 @@
+// The preference store: a read, and the end-of-frame commit of 1 and 10 changed keys on a real
+// file. A commit that stalls drops a frame, so the worst commit is reported beside the median.
+#include "engine/prefs/PrefStore.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// A folder of its own under the temp folder, removed afterwards.
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        std::string tmpl = (fs::temp_directory_path() / "store-bench-XXXXXX").string();
+        if (!mkdtemp(tmpl.data()))
+            std::abort();
+        path = tmpl;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+// Keys shaped like the game's: a name and a slot number.
+std::vector<std::string> GameLikeKeys() {
+    std::vector<std::string> keys;
+    for (const char* prefix : {"ISLOCK", "PROCESSEMPLOYMONEY", "PROCSEEERMPLOYLV", "MOLDERMPLOYLV",
+                               "CHOCOLATENUM", "CHOCOLATEMONEY", "FARMEREMPLOYLV",
+                               "FARMEREMPLOYMONEY", "PORTEREMPLOYLV", "SELLEREMPLOYMONEY"})
+        for (int n = 0; n < 12; ++n) {
+            std::string key = prefix;
+            key += std::to_string(n);
+            keys.push_back(std::move(key));
+        }
+    return keys;
+}
+
+std::unique_ptr<engine::PrefStore> FilledStore(const fs::path& file,
+                                               const std::vector<std::string>& keys) {
+    auto opened = engine::PrefStore::Open(file);
+    if (!opened)
+        std::abort();
+    for (size_t i = 0; i < keys.size(); ++i)
+        opened.store->SetInt(keys[i], static_cast<int>(i));
+    opened.store->Commit();
+    return std::move(opened.store);
+}
+
+void ReportLatencies(benchmark::State& state, std::vector<double>& micros) {
+    if (micros.empty())
+        return;
+    std::sort(micros.begin(), micros.end());
+    state.counters["median_us"] = micros[micros.size() / 2];
+    state.counters["p99_us"] = micros[micros.size() * 99 / 100];
+    state.counters["worst_us"] = micros.back();
+    // Commits long enough to eat a good part of a 60 fps frame.
+    state.counters["over_2ms"] =
+        static_cast<double>(micros.end() - std::upper_bound(micros.begin(), micros.end(), 2000.0));
+}
+
+void BM_Read(benchmark::State& state) {
+    TempDir dir;
+    const auto keys = GameLikeKeys();
+    auto store = FilledStore(dir.path / "prefs.sqlite3", keys);
+    size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(store->GetInt(keys[i], -1));
+        i = (i + 37) % keys.size();
+    }
+}
+BENCHMARK(BM_Read);
+
+// Arguments: changed keys per frame, and the pause between frames in microseconds (0: commits
+// back to back, the harshest case for the journal; 16000 would be a real 60 fps frame).
+void BM_FrameCommit(benchmark::State& state) {
+    TempDir dir;
+    const auto keys = GameLikeKeys();
+    auto store = FilledStore(dir.path / "prefs.sqlite3", keys);
+    const int changed = static_cast<int>(state.range(0));
+    const auto pause = std::chrono::microseconds(state.range(1));
+    std::vector<double> micros;
+    int value = 0;
+    size_t next = 0;
+    for (auto _ : state) {
+        ++value;
+        for (int k = 0; k < changed; ++k) {
+            store->SetInt(keys[next], value);
+            next = (next + 1) % keys.size();
+        }
+        const auto start = Clock::now();
+        store->Commit();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        micros.push_back(seconds * 1e6);
+        if (pause.count() > 0)
+            std::this_thread::sleep_for(pause);
+    }
+    ReportLatencies(state, micros);
+}
+BENCHMARK(BM_FrameCommit)
+    ->ArgNames({"keys", "pause_us"})
+    ->Args({1, 0})
+    ->Args({10, 0})
+    ->UseManualTime()
+    ->Iterations(20000);
+BENCHMARK(BM_FrameCommit)
+    ->ArgNames({"keys", "pause_us"})
+    ->Args({1, 1000})
+    ->Args({10, 1000})
+    ->UseManualTime()
+    ->Iterations(5000);
+
+// For comparison: the same commits with SQLite's own automatic checkpoint, which copies the
+// journal back inside the commit that crosses its threshold.
+void BM_FrameCommitAutoCheckpoint(benchmark::State& state) {
+    TempDir dir;
+    sqlite3* db = nullptr;
+    sqlite3_open((dir.path / "prefs.sqlite3").c_str(), &db);
+    sqlite3_exec(db,
+                 "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
+                 "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value)"
+                 " WITHOUT ROWID",
+                 nullptr, nullptr, nullptr);
+    const auto keys = GameLikeKeys();
+    sqlite3_stmt* upsert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs VALUES (?1, 'int', ?2)", -1, &upsert,
+                       nullptr);
+    const int changed = static_cast<int>(state.range(0));
+    std::vector<double> micros;
+    int value = 0;
+    size_t next = 0;
+    for (auto _ : state) {
+        ++value;
+        const auto start = Clock::now();
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        for (int k = 0; k < changed; ++k) {
+            sqlite3_bind_text(upsert, 1, keys[next].c_str(), -1, SQLITE_STATIC);
+            sqlite3_bind_int(upsert, 2, value);
+            sqlite3_step(upsert);
+            sqlite3_reset(upsert);
+            next = (next + 1) % keys.size();
+        }
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        micros.push_back(seconds * 1e6);
+    }
+    sqlite3_finalize(upsert);
+    sqlite3_close(db);
+    ReportLatencies(state, micros);
+}
+BENCHMARK(BM_FrameCommitAutoCheckpoint)
+    ->ArgName("keys")
+    ->Arg(1)
+    ->Arg(10)
+    ->UseManualTime()
+    ->Iterations(20000);
+
+} // namespace

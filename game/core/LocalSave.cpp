@@ -1,0 +1,77 @@
+#include "game/core/LocalSave.h"
+
+#include "engine/log/Log.h"
+
+#include <memory>
+
+namespace game {
+
+namespace {
+engine::PrefStore* g_store = nullptr;
+std::unique_ptr<engine::PrefStore> g_runOnly; // stands in while no store is set
+} // namespace
+
+static_assert(sizeof(int) == sizeof(std::int32_t), "stored integers are 32-bit");
+
+void LocalSave::SetStore(engine::PrefStore* store) {
+    g_store = store;
+    g_runOnly.reset();
+}
+
+engine::PrefStore& LocalSave::Store() {
+    if (g_store)
+        return *g_store;
+    if (!g_runOnly) {
+        engine::Log::Warning("no preference store is open: progress is kept for this run only");
+        g_runOnly = engine::PrefStore::InMemory();
+    }
+    return *g_runOnly;
+}
+
+int LocalSave::GetInt(std::string_view key, int defaultValue) {
+    return Store().GetInt(key, defaultValue);
+}
+
+void LocalSave::SetInt(std::string_view key, int value) {
+    Store().SetInt(key, value);
+}
+
+float LocalSave::GetFloat(std::string_view key, float defaultValue) {
+    return Store().GetFloat(key, defaultValue);
+}
+
+void LocalSave::SetFloat(std::string_view key, float value) {
+    Store().SetFloat(key, value);
+}
+
+std::string LocalSave::GetString(std::string_view key, const std::string& defaultValue) {
+    return Store().GetString(key, defaultValue);
+}
+
+void LocalSave::SetString(std::string_view key, const std::string& value) {
+    Store().SetString(key, value);
+}
+
+bool LocalSave::GetBool(std::string_view key, bool defaultValue) {
+    return Store().GetInt(key, defaultValue ? 1 : 0) == 1;
+}
+
+void LocalSave::SetBool(std::string_view key, bool value) {
+    Store().SetInt(key, value ? 1 : 0);
+}
+
+bool LocalSave::HasKey(std::string_view key) {
+    return Store().HasKey(key);
+}
+
+void LocalSave::DeleteAll() {
+    Store().DeleteAll();
+}
+
+std::string LocalSave::NumberedKey(std::string_view prefix, int n) {
+    std::string key(prefix);
+    key += std::to_string(n);
+    return key;
+}
+
+} // namespace game

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "engine/prefs/PrefStore.h"
+
+#include <concepts>
+#include <string>
+#include <string_view>
+
+namespace game {
+
+// A value that names itself as a save key, such as an enumeration value whose type provides
+// `std::string_view KeyName(Value)` next to it (found by argument-dependent lookup).
+template <class K>
+concept NamedKey = requires(const K& key) {
+    { KeyName(key) } -> std::convertible_to<std::string_view>;
+};
+
+// Where all progress lives: the one door between the game and the preference store. A write is
+// seen by every later read at once; getting it to disk is the store's business.
+class LocalSave {
+public:
+    // The store every call goes to; the game sets it once at start-up (tests set their own).
+    static void SetStore(engine::PrefStore* store);
+    // The current store. Without one, writes land in a store of this class that keeps them for
+    // the run only (a warning says so once), so play goes on and reads stay consistent.
+    static engine::PrefStore& Store();
+
+    static int GetInt(std::string_view key, int defaultValue);
+    static void SetInt(std::string_view key, int value);
+    template <NamedKey K> static int GetInt(const K& key, int defaultValue) {
+        return GetInt(std::string_view(KeyName(key)), defaultValue);
+    }
+    template <NamedKey K> static void SetInt(const K& key, int value) {
+        SetInt(std::string_view(KeyName(key)), value);
+    }
+
+    static float GetFloat(std::string_view key, float defaultValue);
+    static void SetFloat(std::string_view key, float value);
+
+    static std::string GetString(std::string_view key, const std::string& defaultValue);
+    static void SetString(std::string_view key, const std::string& value);
+
+    // Kept as the integer 1 or 0; only a stored 1 reads as true.
+    static bool GetBool(std::string_view key, bool defaultValue);
+    static void SetBool(std::string_view key, bool value);
+
+    static bool HasKey(std::string_view key);
+    static void DeleteAll();
+
+    // A key that carries an object's number: "ISLOCK" and 3 make "ISLOCK3".
+    static std::string NumberedKey(std::string_view prefix, int n);
+};
+
+} // namespace game

@@ -1,0 +1,466 @@
+#include "engine/prefs/PrefStore.h"
+#include "engine/core/Engine.h"
+#include "engine/log/Log.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteBytes(const fs::path& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// Runs SQL on a file with a connection of its own (the test's view of what is on disk).
+void RawExec(const fs::path& p, const std::string& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(p.c_str(), &db), SQLITE_OK);
+    char* msg = nullptr;
+    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &msg);
+    const std::string text = msg ? msg : "";
+    sqlite3_free(msg);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK) << text;
+}
+
+// key -> "kind:value" as committed to the file, read by another connection.
+std::map<std::string, std::string> OnDisk(const fs::path& p) {
+    std::map<std::string, std::string> rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(p.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return rows;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT key, kind, value FROM prefs", -1, &stmt, nullptr) ==
+        SQLITE_OK) {
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            rows[reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))] =
+                std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1))) + ":" +
+                reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2));
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return rows;
+}
+
+std::vector<fs::path> AsideFiles(const fs::path& dir) {
+    std::vector<fs::path> out;
+    for (auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().find(".unreadable-") != std::string::npos &&
+            e.path().filename().string().find("-wal") == std::string::npos &&
+            e.path().filename().string().find("-shm") == std::string::npos)
+            out.push_back(e.path());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// "ISLOCK" and 3 make "ISLOCK3".
+std::string Numbered(const char* prefix, int n) {
+    std::string key = prefix;
+    key += std::to_string(n);
+    return key;
+}
+
+struct PrefStoreTest : ::testing::Test {
+    fs::path dir;
+    fs::path file;
+
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "prefstore-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl;
+        file = dir / "prefs.sqlite3";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    std::unique_ptr<PrefStore> OpenOk(const fs::path& p) {
+        auto r = PrefStore::Open(p);
+        EXPECT_TRUE(r) << r.error;
+        return std::move(r.store);
+    }
+};
+
+} // namespace
+
+TEST_F(PrefStoreTest, ValuesKeepTheirKindAndExactValueAcrossReopen) {
+    {
+        auto store = OpenOk(dir / "new/folder/prefs.sqlite3");
+        ASSERT_TRUE(store);
+        store->SetInt("Gold", 50);
+        store->SetInt("Min", std::numeric_limits<std::int32_t>::min());
+        store->SetFloat("Third", 1.0f / 3.0f);
+        store->SetFloat("NegZero", -0.0f);
+        store->SetFloat("Huge", std::numeric_limits<float>::max());
+        store->SetFloat("NaN", std::numeric_limits<float>::quiet_NaN());
+        store->SetString("Name", "巧克力\ttab\nline");
+        store->SetString("Empty", "");
+    }
+    auto store = OpenOk(dir / "new/folder/prefs.sqlite3");
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->Keys(), (std::vector<std::string>{"Empty", "Gold", "Huge", "Min", "NaN",
+                                                       "Name", "NegZero", "Third"}));
+    EXPECT_EQ(store->GetInt("Gold"), 50);
+    EXPECT_EQ(store->GetInt("Min"), std::numeric_limits<std::int32_t>::min());
+    EXPECT_EQ(store->GetFloat("Third"), 1.0f / 3.0f);
+    EXPECT_TRUE(std::signbit(store->GetFloat("NegZero")));
+    EXPECT_EQ(store->GetFloat("Huge"), std::numeric_limits<float>::max());
+    EXPECT_TRUE(std::isnan(store->GetFloat("NaN")));
+    EXPECT_EQ(store->GetString("Name"), "巧克力\ttab\nline");
+    EXPECT_EQ(store->Kind("Empty"), PrefKind::Text);
+    EXPECT_EQ(store->Kind("Third"), PrefKind::Float);
+}
+
+TEST_F(PrefStoreTest, ReadingAKeyAsAnotherKindGivesTheDefault) {
+    auto store = PrefStore::InMemory();
+    store->SetInt("i", 7);
+    store->SetFloat("f", 2.5f);
+    store->SetString("t", "12");
+    EXPECT_EQ(store->GetFloat("i", -1.0f), -1.0f);
+    EXPECT_EQ(store->GetString("i", "d"), "d");
+    EXPECT_EQ(store->GetInt("f", -1), -1);
+    EXPECT_EQ(store->GetString("f", "d"), "d");
+    EXPECT_EQ(store->GetInt("t", -1), -1) << "a text is never parsed as a number";
+    EXPECT_EQ(store->GetFloat("t", -1.0f), -1.0f);
+    EXPECT_EQ(store->GetInt("absent", 50), 50);
+    EXPECT_FALSE(store->HasKey("I")) << "keys are case-sensitive";
+    EXPECT_FALSE(store->Kind("absent"));
+}
+
+TEST_F(PrefStoreTest, WritingAnotherKindReplacesTheKindOnDiskToo) {
+    {
+        auto store = OpenOk(file);
+        store->SetInt("k", 3);
+        ASSERT_TRUE(store->Commit());
+        store->SetString("k", "three");
+        EXPECT_EQ(store->GetInt("k", -1), -1);
+        EXPECT_EQ(store->GetString("k"), "three");
+    }
+    auto store = OpenOk(file);
+    EXPECT_EQ(store->Kind("k"), PrefKind::Text);
+    EXPECT_EQ(store->GetString("k"), "three");
+    EXPECT_EQ(store->size(), 1u);
+}
+
+TEST_F(PrefStoreTest, WritesAreReadAtOnceButReachTheFileOnlyAtCommit) {
+    auto store = OpenOk(file);
+    store->SetInt("Gold", 40);
+    store->SetInt("LOCKMONEY", 3);
+    EXPECT_EQ(store->GetInt("Gold"), 40);
+    EXPECT_TRUE(OnDisk(file).empty());
+    ASSERT_TRUE(store->Commit());
+    EXPECT_EQ(OnDisk(file),
+              (std::map<std::string, std::string>{{"Gold", "int:40"}, {"LOCKMONEY", "int:3"}}));
+    EXPECT_FALSE(store->HasPendingChanges());
+}
+
+TEST_F(PrefStoreTest, AttachedStoreCommitsTheFramesWritesAtItsEnd) {
+    struct Payer : Component {
+        PrefStore* store = nullptr;
+        std::map<std::string, std::string> seenDuringFrame;
+        fs::path file;
+        void Update() override {
+            store->SetInt("Gold", store->GetInt("Gold", 50) - 1);
+            store->SetInt("LOCKMONEY", store->GetInt("LOCKMONEY", 5) - 1);
+            seenDuringFrame = OnDisk(file);
+        }
+    };
+    Engine engine;
+    auto store = OpenOk(file);
+    store->AttachTo(engine);
+    auto* payer = GameObject::Create("pad")->AddComponent<Payer>();
+    payer->store = store.get();
+    payer->file = file;
+
+    engine.Step(1.0f / 60);
+    EXPECT_TRUE(payer->seenDuringFrame.empty());
+    EXPECT_EQ(OnDisk(file),
+              (std::map<std::string, std::string>{{"Gold", "int:49"}, {"LOCKMONEY", "int:4"}}));
+    engine.Step(1.0f / 60);
+    EXPECT_EQ(payer->seenDuringFrame.at("Gold"), "int:49") << "still the last frame's value";
+    EXPECT_EQ(OnDisk(file).at("Gold"), "int:48");
+
+    payer->SetEnabled(false);
+    store.reset();
+    engine.Step(1.0f / 60); // the hook outlives the store and must do nothing
+}
+
+TEST_F(PrefStoreTest, ImmediateStoreWritesEachChangeAtOnce) {
+    auto store = OpenOk(file);
+    store->SetInt("a", 1);
+    store->SetDurability(PrefStore::Durability::Immediate);
+    EXPECT_EQ(OnDisk(file).count("a"), 1u) << "switching flushes what was pending";
+    store->SetFloat("b", 0.5f);
+    EXPECT_EQ(OnDisk(file).at("b"), "float:0.5");
+    store->DeleteKey("a");
+    EXPECT_EQ(OnDisk(file).count("a"), 0u);
+}
+
+TEST_F(PrefStoreTest, DeletionsPersist) {
+    {
+        auto store = OpenOk(file);
+        store->SetInt("a", 1);
+        store->SetInt("b", 2);
+        store->SetInt("c", 3);
+        ASSERT_TRUE(store->Commit());
+        store->DeleteKey("b");
+        store->DeleteKey("never-there");
+    }
+    {
+        auto store = OpenOk(file);
+        EXPECT_EQ(store->Keys(), (std::vector<std::string>{"a", "c"}));
+        store->DeleteAll();
+        store->SetInt("after", 1); // written after the wipe in the same frame: kept
+        EXPECT_EQ(store->Keys(), (std::vector<std::string>{"after"}));
+    }
+    auto store = OpenOk(file);
+    EXPECT_EQ(store->Keys(), (std::vector<std::string>{"after"}));
+}
+
+TEST_F(PrefStoreTest, ClosingTheStoreSavesWhatIsPendingAndFoldsTheJournalIn) {
+    {
+        auto store = OpenOk(file);
+        store->SetInt("Gold", 7);
+    }
+    EXPECT_FALSE(fs::exists(dir / "prefs.sqlite3-wal"));
+    EXPECT_EQ(OnDisk(file).at("Gold"), "int:7");
+}
+
+TEST_F(PrefStoreTest, CommitBlockedByAnotherWriterKeepsItsChangesForTheNextTry) {
+    auto store = OpenOk(file);
+    store->SetInt("Gold", 10);
+    ASSERT_TRUE(store->Commit());
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    LogCapture log;
+    store->SetInt("Gold", 20);
+    store->SetInt("LOCKMONEY", 1);
+    EXPECT_FALSE(store->Commit());
+    EXPECT_FALSE(store->commitError().empty());
+    EXPECT_NE(store->commitError().find(file.string()), std::string::npos);
+    EXPECT_FALSE(store->Commit());
+    EXPECT_EQ(log.Lines().size(), 1u) << "a failing commit is reported once, not every frame";
+    EXPECT_TRUE(store->HasPendingChanges());
+    EXPECT_EQ(store->GetInt("Gold"), 20);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    EXPECT_TRUE(store->Commit());
+    EXPECT_TRUE(store->commitError().empty());
+    EXPECT_EQ(OnDisk(file),
+              (std::map<std::string, std::string>{{"Gold", "int:20"}, {"LOCKMONEY", "int:1"}}));
+}
+
+// A child process saves frame after frame, each writing ten keys to the frame's number, and is
+// killed at some point of its work: the file then holds one whole frame, never a mix.
+TEST_F(PrefStoreTest, KilledProcessLeavesOnlyWholeFramesOnDisk) {
+    for (int round = 0; round < 3; ++round) {
+        fs::remove(file);
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(ready[0]);
+            auto r = PrefStore::Open(file);
+            if (!r)
+                _exit(3);
+            for (int frame = 1;; ++frame) {
+                for (int k = 0; k < 10; ++k)
+                    r.store->SetInt(Numbered("k", k), frame);
+                r.store->SetString("frame", std::to_string(frame));
+                r.store->Commit();
+                if (frame == 20 && write(ready[1], "x", 1) != 1)
+                    _exit(4);
+            }
+        }
+        close(ready[1]);
+        char c = 0;
+        ASSERT_EQ(read(ready[0], &c, 1), 1);
+        close(ready[0]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5 + 10 * round));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        auto store = OpenOk(file);
+        ASSERT_TRUE(store);
+        const int frame = std::stoi(store->GetString("frame", "0"));
+        EXPECT_GE(frame, 20);
+        for (int k = 0; k < 10; ++k)
+            EXPECT_EQ(store->GetInt(Numbered("k", k)), frame) << "key k" << k;
+    }
+}
+
+TEST_F(PrefStoreTest, JournalIsCopiedIntoTheFileWhileTheStoreStaysOpen) {
+    auto store = OpenOk(file);
+    // Enough commits to fill the journal past the point where the background copy starts.
+    for (int i = 1; i <= 6000; ++i) {
+        store->SetInt("n", i);
+        store->SetString(Numbered("pad", i % 50), std::string(200, 'x'));
+        ASSERT_TRUE(store->Commit());
+    }
+    // The main file alone (without its journal) shows what has been copied so far.
+    const fs::path copy = dir / "copy.sqlite3";
+    int copied = 0;
+    for (int tries = 0; tries < 200 && copied == 0; ++tries) {
+        fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
+        auto rows = OnDisk(copy);
+        if (rows.count("n"))
+            copied = std::stoi(rows["n"].substr(4));
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_GT(copied, 0);
+    // Unchecked, 6000 commits of two pages each would leave a journal of about 48 MB.
+    EXPECT_LT(fs::file_size(dir / "prefs.sqlite3-wal"), 20u << 20) << "the journal is reused";
+}
+
+struct BadFileCase {
+    const char* name;
+    void (*make)(const fs::path& file);
+};
+
+class PrefStoreBadFileTest : public PrefStoreTest,
+                             public ::testing::WithParamInterface<BadFileCase> {};
+
+TEST_P(PrefStoreBadFileTest, UnreadableFileIsMovedAsideIntactAndTheStoreStartsEmpty) {
+    GetParam().make(file);
+    const bool wasFolder = fs::is_directory(file);
+    const std::string before = wasFolder ? "" : ReadBytes(file);
+    LogCapture log;
+    auto store = OpenOk(file);
+    ASSERT_TRUE(store);
+    EXPECT_EQ(store->size(), 0u);
+
+    const auto aside = AsideFiles(dir);
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(aside[0].string().rfind(file.string() + ".unreadable-", 0), 0u);
+    if (wasFolder)
+        EXPECT_TRUE(fs::is_directory(aside[0]));
+    else
+        EXPECT_EQ(ReadBytes(aside[0]), before) << "moved, not rewritten";
+    const auto lines = log.Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].level, Log::Level::Warning);
+    EXPECT_NE(lines[0].text.find(file.string() + " "), std::string::npos) << lines[0].text;
+    EXPECT_NE(lines[0].text.find(aside[0].string()), std::string::npos) << lines[0].text;
+
+    store->SetInt("Gold", 50);
+    store.reset();
+    store = OpenOk(file);
+    EXPECT_EQ(store->GetInt("Gold"), 50);
+    EXPECT_EQ(AsideFiles(dir).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PrefStoreBadFileTest,
+    ::testing::Values(
+        BadFileCase{"Garbage",
+                    [](const fs::path& f) {
+                        WriteBytes(f, std::string(5000, '\x5a') + "not a database at all");
+                    }},
+        BadFileCase{"TruncatedStore",
+                    [](const fs::path& f) {
+                        {
+                            auto r = PrefStore::Open(f);
+                            for (int i = 0; i < 400; ++i)
+                                r.store->SetString(Numbered("key", i), std::string(300, 'v'));
+                        }
+                        const auto size = fs::file_size(f);
+                        fs::resize_file(f, size / 2 + 1000);
+                    }},
+        BadFileCase{"EmptyFolder", [](const fs::path& f) { fs::create_directory(f); }},
+        BadFileCase{"ForeignDatabase",
+                    [](const fs::path& f) {
+                        RawExec(f, "CREATE TABLE scores (name TEXT, points INTEGER);"
+                                   "INSERT INTO scores VALUES ('a', 1);");
+                    }},
+        BadFileCase{"WrongColumns",
+                    [](const fs::path& f) {
+                        RawExec(f, "CREATE TABLE prefs (k TEXT PRIMARY KEY, v);"
+                                   "INSERT INTO prefs VALUES ('Gold', 5);");
+                    }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PrefStoreTest, SecondUnreadableFileDoesNotReplaceTheFirstOneMovedAside) {
+    WriteBytes(file, std::string(4096, 'A'));
+    ASSERT_TRUE(OpenOk(file));
+    fs::remove(file);
+    fs::remove(dir / "prefs.sqlite3-wal");
+    fs::remove(dir / "prefs.sqlite3-shm");
+    WriteBytes(file, std::string(4096, 'B'));
+    ASSERT_TRUE(OpenOk(file));
+    const auto aside = AsideFiles(dir);
+    ASSERT_EQ(aside.size(), 2u);
+    std::set<std::string> contents{ReadBytes(aside[0]).substr(0, 1),
+                                   ReadBytes(aside[1]).substr(0, 1)};
+    EXPECT_EQ(contents, (std::set<std::string>{"A", "B"}));
+}
+
+TEST_F(PrefStoreTest, RowsThatHoldNoValidValueAreSkippedWithAWarning) {
+    { auto store = OpenOk(file); }
+    RawExec(file, "INSERT INTO prefs VALUES ('Gold', 'int', 12);"
+                  "INSERT INTO prefs VALUES ('Word', 'int', 'abc');"
+                  "INSERT INTO prefs VALUES ('Big', 'int', 99999999999);"
+                  "INSERT INTO prefs VALUES ('Odd', 'colour', 'red');");
+    LogCapture log;
+    auto store = OpenOk(file);
+    EXPECT_EQ(store->Keys(), (std::vector<std::string>{"Gold"}));
+    EXPECT_EQ(log.Lines().size(), 3u);
+    EXPECT_TRUE(AsideFiles(dir).empty());
+}
+
+// Root ignores permission bits, so these places are ones that can't be written by anyone.
+TEST_F(PrefStoreTest, UnwritableLocationFailsWithThePathAndTouchesNothing) {
+    WriteBytes(dir / "file.txt", "keep me");
+    const fs::path cases[] = {dir / "file.txt" / "prefs.sqlite3",
+                              "/proc/self/beantobar/prefs.sqlite3", "/proc/version"};
+    for (const fs::path& p : cases) {
+        auto r = PrefStore::Open(p);
+        EXPECT_FALSE(r) << p;
+        EXPECT_NE(r.error.find(p.string()), std::string::npos) << r.error;
+    }
+    EXPECT_EQ(ReadBytes(dir / "file.txt"), "keep me");
+    EXPECT_TRUE(fs::exists("/proc/version"));
+}
+
+TEST_F(PrefStoreTest, FolderWithFilesInItAtThePathIsRefusedNotMoved) {
+    fs::create_directory(file);
+    WriteBytes(file / "notes.txt", "mine");
+    auto r = PrefStore::Open(file);
+    EXPECT_FALSE(r);
+    EXPECT_NE(r.error.find(file.string()), std::string::npos) << r.error;
+    EXPECT_EQ(ReadBytes(file / "notes.txt"), "mine");
+    EXPECT_TRUE(AsideFiles(dir).empty());
+}

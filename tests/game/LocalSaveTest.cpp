@@ -1,0 +1,112 @@
+#include "game/core/LocalSave.h"
+
+#include "engine/log/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string_view>
+
+using game::LocalSave;
+
+namespace {
+
+enum class Station { Roaster, Disintegrator };
+
+std::string_view KeyName(Station s) {
+    return s == Station::Roaster ? "Roaster" : "Disintegrator";
+}
+
+struct LocalSaveTest : ::testing::Test {
+    std::unique_ptr<engine::PrefStore> store = engine::PrefStore::InMemory();
+    void SetUp() override { LocalSave::SetStore(store.get()); }
+    void TearDown() override { LocalSave::SetStore(nullptr); }
+};
+
+struct BoolCase {
+    const char* name;
+    std::optional<engine::PrefValue> stored; // none: the key is absent
+    bool defaultValue;
+    bool expected;
+};
+
+class LocalSaveBoolTest : public LocalSaveTest, public ::testing::WithParamInterface<BoolCase> {};
+
+} // namespace
+
+TEST_P(LocalSaveBoolTest, OnlyAStoredOneReadsAsTrue) {
+    const BoolCase& c = GetParam();
+    if (c.stored)
+        store->Set("ISLOCK1", *c.stored);
+    EXPECT_EQ(LocalSave::GetBool("ISLOCK1", c.defaultValue), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, LocalSaveBoolTest,
+    ::testing::Values(BoolCase{"AbsentTrue", std::nullopt, true, true},
+                      BoolCase{"AbsentFalse", std::nullopt, false, false},
+                      BoolCase{"One", engine::PrefValue(1), false, true},
+                      BoolCase{"ZeroOverDefaultTrue", engine::PrefValue(0), true, false},
+                      BoolCase{"Two", engine::PrefValue(2), true, false},
+                      BoolCase{"MinusOne", engine::PrefValue(-1), true, false},
+                      // another kind reads as absent, so the default decides
+                      BoolCase{"TextOne", engine::PrefValue(std::string("1")), false, false},
+                      BoolCase{"FloatOne", engine::PrefValue(1.0f), false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LocalSaveTest, BooleansAreStoredAsOneAndZero) {
+    LocalSave::SetBool("ENDNOW", true);
+    LocalSave::SetBool("ISLOCK2", false);
+    EXPECT_EQ(store->Kind("ENDNOW"), engine::PrefKind::Int);
+    EXPECT_EQ(store->GetInt("ENDNOW", -1), 1);
+    EXPECT_EQ(store->GetInt("ISLOCK2", -1), 0);
+}
+
+TEST_F(LocalSaveTest, EmptyStoreReadsAsTheDefaultsTheCallerPasses) {
+    EXPECT_EQ(LocalSave::GetInt("Gold", 50), 50);
+    EXPECT_EQ(LocalSave::GetInt("FACTORYLV", -1), -1);
+    EXPECT_EQ(LocalSave::GetFloat("Volume", 0.75f), 0.75f);
+    EXPECT_EQ(LocalSave::GetString("Name", "巧克力"), "巧克力");
+    EXPECT_FALSE(LocalSave::HasKey("Gold"));
+}
+
+TEST_F(LocalSaveTest, NumberedKeysAreSeparateEntries) {
+    EXPECT_EQ(LocalSave::NumberedKey("ISLOCK", 3), "ISLOCK3");
+    EXPECT_EQ(LocalSave::NumberedKey("COUNTERMPLOYLV", 0), "COUNTERMPLOYLV0");
+    EXPECT_EQ(LocalSave::NumberedKey("FARMEREMPLOYLV", 10), "FARMEREMPLOYLV10");
+    LocalSave::SetBool(LocalSave::NumberedKey("ISLOCK", 1), false);
+    LocalSave::SetInt(LocalSave::NumberedKey("FARMEREMPLOYLV", 1), 4);
+    EXPECT_FALSE(LocalSave::GetBool("ISLOCK1", true));
+    EXPECT_TRUE(LocalSave::GetBool("ISLOCK2", true));
+    EXPECT_EQ(LocalSave::GetInt("FARMEREMPLOYLV1", 0), 4);
+    EXPECT_EQ(LocalSave::GetInt("FARMEREMPLOYLV11", 0), 0);
+}
+
+TEST_F(LocalSaveTest, EnumerationKeyIsItsName) {
+    LocalSave::SetInt(Station::Roaster, 3);
+    EXPECT_EQ(LocalSave::GetInt("Roaster", 0), 3);
+    EXPECT_EQ(LocalSave::GetInt(Station::Roaster, 0), 3);
+    EXPECT_EQ(LocalSave::GetInt(Station::Disintegrator, 7), 7);
+}
+
+TEST_F(LocalSaveTest, WritesGoToTheCurrentStoreAndAreReadAtOnce) {
+    LocalSave::SetInt("Gold", 45);
+    LocalSave::SetFloat("Speed", 1.5f);
+    LocalSave::SetString("Gold", "text now");
+    EXPECT_EQ(LocalSave::GetString("Gold", ""), "text now");
+    EXPECT_EQ(LocalSave::GetInt("Gold", 50), 50) << "the int was replaced by the text";
+    EXPECT_EQ(store->GetFloat("Speed"), 1.5f);
+    LocalSave::DeleteAll();
+    EXPECT_EQ(store->size(), 0u);
+}
+
+TEST_F(LocalSaveTest, WithoutAStoreProgressIsKeptForTheRunWithOneWarning) {
+    LocalSave::SetStore(nullptr);
+    engine::LogCapture log;
+    LocalSave::SetInt("Gold", 12);
+    LocalSave::SetBool("ENDNOW", true);
+    EXPECT_EQ(LocalSave::GetInt("Gold", 50), 12);
+    EXPECT_TRUE(LocalSave::GetBool("ENDNOW", false));
+    EXPECT_EQ(log.Lines().size(), 1u);
+    EXPECT_FALSE(store->HasKey("Gold"));
+}
