@@ -1,9 +1,120 @@
 #include "app/cli/CommandLine.h"
 
+#include "app/cli/NumberParse.h"
+#include "app/cli/PrefsCommand.h"
+#include "app/headless/HeadlessRunner.h"
+
+#include "engine/log/Log.h"
+
+#include <iostream>
+#include <string>
+#include <vector>
+
 namespace app {
 
-int RunCommandLine(int, char**) {
-    return 0;
+namespace {
+
+const char* kUsage =
+    "usage: beantobar [--save PATH] [--seed N]                      play in a window\n"
+    "       beantobar --headless [--frames N | --seconds S] [--dt SECONDS] [--seed N] [--save "
+    "PATH]\n"
+    "                 [--log FILE] [--dump FILE|-] [--screen WxH] [--input FILE]\n"
+    "       beantobar prefs list|get KEY|set KEY int|float|text VALUE|delete KEY [--save PATH]\n";
+
+int Usage(const std::string& problem) {
+    std::cerr << "beantobar: " << problem << "\n" << kUsage;
+    return 2;
+}
+
+bool ParseScreen(const std::string& text, int& w, int& h) {
+    const auto x = text.find('x');
+    if (x == std::string::npos)
+        return false;
+    int64_t a = 0, b = 0;
+    if (!ParseInt64(std::string_view(text).substr(0, x), a) ||
+        !ParseInt64(std::string_view(text).substr(x + 1), b))
+        return false;
+    if (a < 1 || b < 1 || a > 16384 || b > 16384)
+        return false;
+    w = static_cast<int>(a);
+    h = static_cast<int>(b);
+    return true;
+}
+
+} // namespace
+
+int RunCommandLine(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    const std::string program = argc > 0 ? argv[0] : "beantobar";
+
+    if (!args.empty() && args[0] == "prefs") {
+        std::vector<std::string> rest;
+        std::string save;
+        for (size_t i = 1; i < args.size(); ++i) {
+            if (args[i] == "--save") {
+                if (i + 1 >= args.size())
+                    return Usage("--save needs a path");
+                save = args[++i];
+            } else {
+                rest.push_back(args[i]);
+            }
+        }
+        return RunPrefsCommand(rest, save, std::cout, std::cerr);
+    }
+
+    RunOptions o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size())
+                return false;
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--frames") {
+            int64_t n = 0;
+            if (!value(v) || !ParseInt64(v, n) || n < 0)
+                return Usage("--frames needs a whole number of frames, got \"" + v + "\"");
+            o.frames = n;
+        } else if (a == "--seconds") {
+            double s = 0;
+            if (!value(v) || !ParseDouble(v, s) || s < 0)
+                return Usage("--seconds needs a number of seconds, got \"" + v + "\"");
+            o.seconds = s;
+        } else if (a == "--dt") {
+            double d = 0;
+            if (!value(v) || !ParseDouble(v, d) || d <= 0 || d > 1)
+                return Usage("--dt needs a frame time above 0 and at most 1 second, got \"" + v +
+                             "\"");
+            o.dt = d;
+        } else if (a == "--seed") {
+            uint64_t s = 0;
+            if (!value(v) || !ParseUint64(v, s))
+                return Usage("--seed needs a whole number, got \"" + v + "\"");
+            o.seed = s;
+        } else if (a == "--screen") {
+            if (!value(v) || !ParseScreen(v, o.screenWidth, o.screenHeight))
+                return Usage("--screen needs WIDTHxHEIGHT in pixels, got \"" + v + "\"");
+        } else if (a == "--save" || a == "--log" || a == "--dump" || a == "--input") {
+            if (!value(v) || v.empty())
+                return Usage(a + " needs a path");
+            (a == "--save" ? o.save : a == "--log" ? o.log : a == "--dump" ? o.dump : o.input) = v;
+        } else {
+            return Usage("unknown option \"" + a + "\"");
+        }
+    }
+    if (o.frames && o.seconds)
+        return Usage("--frames and --seconds can't both be given");
+
+    if (!o.headless) {
+        std::cerr << "beantobar: this build has no window yet; run it with --headless\n";
+        return 1;
+    }
+    engine::Log::SetConsoleLevelWarnings();
+    return RunHeadless(o, program, std::cout, std::cerr);
 }
 
 } // namespace app

@@ -30,8 +30,12 @@ void Component::SetEnabled(bool on) {
 }
 
 std::string Component::TypeName() const {
+    return ClassNameOf(typeid(*this));
+}
+
+std::string ClassNameOf(const std::type_info& type) {
     int status = 0;
-    const char* mangled = typeid(*this).name();
+    const char* mangled = type.name();
     char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
     std::string name = status == 0 && demangled ? demangled : mangled;
     std::free(demangled);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <typeinfo>
 
 namespace engine {
 
@@ -16,6 +17,12 @@ class Engine;
 // Behaviour attached to a scene object. The engine calls Awake when the object is first active,
 // OnEnable/OnDisable as it is switched, Start before its first Update, then Update and LateUpdate
 // every frame, and the trigger callbacks when a volume of the object meets another collider.
+// A type's class name without namespace or template arguments ("BattleWindow").
+std::string ClassNameOf(const std::type_info& type);
+template <class T> std::string ClassNameOf() {
+    return ClassNameOf(typeid(T));
+}
+
 class Component {
 public:
     Component() = default;

@@ -15,6 +15,10 @@ Engine::Engine() : previous_(g_current) {
 }
 
 Engine::~Engine() {
+    // The scene unloads: every component hears OnDestroy, so instances it published are cleared.
+    for (auto& r : roots_)
+        if (!r->destroyed_)
+            MarkDestroyed(r.get());
     timed_.clear();
     components_.clear();
     // Free children before parents so no component outlives its object's parent chain.
@@ -61,7 +65,23 @@ std::unique_ptr<GameObject> Engine::TakeRoot(GameObject* go) {
     return out;
 }
 
+void Engine::BeginCallbacks() {
+    ++walking_;
+}
+
+void Engine::EndCallbacks() {
+    if (--walking_ == 0 && !inFrame_)
+        FlushDestroyed();
+}
+
 void Engine::SendEnable(GameObject* go, bool enable) {
+    // Anything destroyed by a callback during the walk is freed after it, not under it.
+    BeginCallbacks();
+    SendEnableWalk(go, enable);
+    EndCallbacks();
+}
+
+void Engine::SendEnableWalk(GameObject* go, bool enable) {
     // Callbacks may add or switch objects while we walk, so index and re-check as we go.
     for (size_t i = 0; i < go->components_.size(); ++i) {
         Component* c = go->components_[i].get();
@@ -88,7 +108,7 @@ void Engine::SendEnable(GameObject* go, bool enable) {
     for (size_t i = 0; i < go->children_.size(); ++i) {
         GameObject* child = go->children_[i].get();
         if (child->active_ && !child->destroyed_)
-            SendEnable(child, enable);
+            SendEnableWalk(child, enable);
     }
 }
 
@@ -135,7 +155,7 @@ void Engine::Destroy(GameObject* go) {
     for (size_t i = 0; i < destroyHooks_.size(); ++i)
         destroyHooks_[i](go);
     pendingDestroyObjects_.push_back(go);
-    if (!inFrame_)
+    if (!inFrame_ && walking_ == 0)
         FlushDestroyed();
 }
 
@@ -150,7 +170,7 @@ void Engine::Destroy(Component* c) {
     if (c->awoken_)
         c->OnDestroy();
     pendingDestroyComponents_.push_back(c);
-    if (!inFrame_)
+    if (!inFrame_ && walking_ == 0)
         FlushDestroyed();
 }
 
@@ -260,6 +280,15 @@ void Engine::RunTimedCalls() {
                  timed_.end());
 }
 
+void Engine::RunHooks(Stage stage) {
+    // By index: a hook may install another one while it runs.
+    auto& list = hooks_[static_cast<int>(stage)];
+    for (size_t i = 0; i < list.size(); ++i) {
+        auto hook = list[i];
+        hook();
+    }
+}
+
 void Engine::Step(float unscaledDt) {
     inFrame_ = true;
     time_.unscaledDeltaTime = unscaledDt;
@@ -269,8 +298,7 @@ void Engine::Step(float unscaledDt) {
     ++time_.frameCount;
 
     RunStart();
-    for (auto& h : hooks_[static_cast<int>(Stage::Physics)])
-        h();
+    RunHooks(Stage::Physics);
     const size_t n = components_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
@@ -278,18 +306,15 @@ void Engine::Step(float unscaledDt) {
             c->Update();
     }
     RunTimedCalls();
-    for (auto& h : hooks_[static_cast<int>(Stage::Tweens)])
-        h();
-    for (auto& h : hooks_[static_cast<int>(Stage::Animators)])
-        h();
+    RunHooks(Stage::Tweens);
+    RunHooks(Stage::Animators);
     const size_t m = components_.size();
     for (size_t i = 0; i < m; ++i) {
         Component* c = components_[i];
         if (c->started_ && c->isActiveAndEnabled())
             c->LateUpdate();
     }
-    for (auto& h : hooks_[static_cast<int>(Stage::EndOfFrame)])
-        h();
+    RunHooks(Stage::EndOfFrame);
     inFrame_ = false;
     FlushDestroyed();
 }

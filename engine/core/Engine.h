@@ -66,6 +66,11 @@ public:
     // template's components find their whole hierarchy when they wake.
     void BeginBatch() { ++batch_; }
     void EndBatch(GameObject* root);
+    // Wakes an object built while batching, once the batch is over.
+    void EndBatchWake(GameObject* root) {
+        if (!batching() && root && root->activeInHierarchy())
+            SendEnable(root, true);
+    }
     bool batching() const { return batch_ > 0; }
 
     // Components in creation order (destroyed ones removed at the end of the frame).
@@ -96,8 +101,13 @@ private:
     std::unique_ptr<GameObject> TakeRoot(GameObject* go);
     void WakeHierarchy(GameObject* go);
     void SendEnable(GameObject* go, bool enable);
+    void SendEnableWalk(GameObject* go, bool enable);
+    // Outside a frame, objects destroyed between these are freed at the end, not under a caller.
+    void BeginCallbacks();
+    void EndCallbacks();
     void MarkDestroyed(GameObject* go);
     void RunStart();
+    void RunHooks(Stage stage);
     void RunTimedCalls();
 
     std::vector<std::unique_ptr<GameObject>> roots_;
@@ -111,6 +121,7 @@ private:
     uint64_t nextSeq_ = 1;
     uint64_t nextTimedSeq_ = 1;
     int batch_ = 0;
+    int walking_ = 0;
     bool inFrame_ = false;
     Engine* previous_ = nullptr;
 };

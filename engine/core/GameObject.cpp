@@ -148,12 +148,14 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
     Engine& e = Engine::Current();
     e.Register(c);
     if (!e.batching() && activeInHierarchy()) {
+        e.BeginCallbacks();
         c->awoken_ = true;
         c->Awake();
         if (c->enabled_ && !c->destroyed_ && !c->live_ && activeInHierarchy()) {
             c->live_ = true;
             c->OnEnable();
         }
+        e.EndCallbacks();
     }
     return c;
 }

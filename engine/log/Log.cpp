@@ -67,6 +67,12 @@ void Log::SetConsole(bool on) {
     }
 }
 
+void Log::SetConsoleLevelWarnings() {
+    for (auto& s : Logger().sinks())
+        if (std::dynamic_pointer_cast<spdlog::sinks::stderr_color_sink_mt>(s))
+            s->set_level(spdlog::level::warn);
+}
+
 void Log::Flush() {
     Logger().flush();
 }

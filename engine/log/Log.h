@@ -30,6 +30,8 @@ public:
     static bool AddFile(const std::string& path, std::string* error = nullptr);
     // Console output on or off (the headless runner and tests keep it quiet).
     static void SetConsole(bool on);
+    // Console shows warnings and errors only (the file still gets everything).
+    static void SetConsoleLevelWarnings();
     static void Flush();
 };
 

@@ -1,0 +1,31 @@
+#include "app/cli/NumberParse.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace app {
+
+namespace {
+template <class T> bool Whole(std::string_view text, T& out) {
+    if (text.empty())
+        return false;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end;
+}
+} // namespace
+
+bool ParseInt64(std::string_view text, int64_t& out) {
+    return Whole(text, out);
+}
+bool ParseUint64(std::string_view text, uint64_t& out) {
+    return Whole(text, out);
+}
+
+bool ParseDouble(std::string_view text, double& out) {
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    return Whole(text, out) && std::isfinite(out);
+}
+
+} // namespace app

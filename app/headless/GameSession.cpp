@@ -1,0 +1,76 @@
+#include "app/headless/GameSession.h"
+
+#include "game/core/GameBoot.h"
+#include "game/core/GameStateMgr.h"
+#include "game/core/Launch.h"
+#include "game/core/LocalSave.h"
+#include "game/core/Singleton.h"
+#include "game/core/StateDump.h"
+
+#include "engine/assets/Resources.h"
+#include "engine/assets/Template.h"
+#include "engine/core/Random.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/UI.h"
+
+namespace app {
+
+std::unique_ptr<GameSession> GameSession::Create(const SessionOptions& options,
+                                                 std::string& error) {
+    std::unique_ptr<GameSession> session(new GameSession());
+    if (options.savePath.empty()) {
+        session->store_ = engine::PrefStore::InMemory();
+    } else {
+        auto opened = engine::PrefStore::Open(options.savePath);
+        if (!opened) {
+            error = opened.error;
+            return nullptr;
+        }
+        session->store_ = std::move(opened.store);
+    }
+    session->store_->AttachTo(session->engine_);
+    game::LocalSave::SetStore(session->store_.get());
+
+    engine::Random::InitState(options.seed);
+    engine::UIScreen::SetSize(options.screenWidth, options.screenHeight);
+    engine::EventSystem::Reset();
+    if (!options.assetRoot.empty() && options.assetRoot != engine::Resources::Root()) {
+        engine::Resources::SetRoot(options.assetRoot);
+        engine::Templates::ClearCache();
+    }
+    game::RegisterGameComponents();
+    if (!game::LoadMainScene()) {
+        error = "the game's assets are missing under " + engine::Resources::Root().string();
+        return nullptr;
+    }
+    return session;
+}
+
+GameSession::~GameSession() {
+    if (store_)
+        store_->Commit();
+    // The scene goes first so its components still find the managers when they are torn down;
+    // then the managers, so the next session in this process starts from nothing.
+    for (auto& root : engine_.roots())
+        engine_.Destroy(root.get());
+    engine_.FlushDestroyed();
+    game::ResetAllSingletons();
+    game::LocalSave::SetStore(nullptr);
+    engine::EventSystem::Reset();
+}
+
+nlohmann::json GameSession::Dump() const {
+    return game::DumpState(engine_, store_.get());
+}
+
+bool GameSession::InPlay() const {
+    return game::GameStateMgr::Exists() &&
+           game::GameStateMgr::Instance().curState == game::GameState::Battle;
+}
+
+std::string GameSession::FailedStartupStep() const {
+    auto* launch = game::Launch::InstanceOrNull();
+    return launch ? launch->failedStep() : std::string();
+}
+
+} // namespace app

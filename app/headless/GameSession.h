@@ -1,0 +1,49 @@
+#pragma once
+
+#include "engine/core/Engine.h"
+#include "engine/prefs/PrefStore.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace app {
+
+struct SessionOptions {
+    std::filesystem::path savePath; // empty: a store that keeps nothing on disk
+    std::filesystem::path assetRoot;
+    uint64_t seed = 0;
+    int screenWidth = 1080;
+    int screenHeight = 1920;
+};
+
+// One run of the game in this process: the engine, the player's store and the loaded scene.
+// The headless runner, the window and the tests all drive the game through it.
+class GameSession {
+public:
+    // None, with the reason in `error`, when the store can't be opened or the scene is missing.
+    static std::unique_ptr<GameSession> Create(const SessionOptions& options, std::string& error);
+    ~GameSession();
+    GameSession(const GameSession&) = delete;
+    GameSession& operator=(const GameSession&) = delete;
+
+    void Step(float dt) { engine_.Step(dt); }
+    engine::Engine& engine() { return engine_; }
+    engine::PrefStore& store() { return *store_; }
+    nlohmann::json Dump() const;
+    // True once start-up has reached play.
+    bool InPlay() const;
+    // The start-up step that stopped the game, or empty.
+    std::string FailedStartupStep() const;
+
+private:
+    GameSession() = default;
+
+    engine::Engine engine_;
+    std::unique_ptr<engine::PrefStore> store_;
+};
+
+} // namespace app

@@ -1,0 +1,91 @@
+#include "app/headless/HeadlessRunner.h"
+
+#include "app/cli/SavePath.h"
+#include "app/headless/GameSession.h"
+#include "app/headless/InputScript.h"
+
+#include "game/core/GameBoot.h"
+#include "game/currency/CurrencyMgr.h"
+
+#include "engine/log/Log.h"
+
+#include <cmath>
+#include <fstream>
+#include <ostream>
+
+namespace app {
+
+int RunHeadless(const RunOptions& options, const std::string& programPath, std::ostream& out,
+                std::ostream& err) {
+    if (!options.log.empty()) {
+        std::string why;
+        if (!engine::Log::AddFile(options.log, &why)) {
+            err << "beantobar: cannot write the log file " << options.log << ": " << why << "\n";
+            return 1;
+        }
+    }
+
+    InputScript script;
+    if (!options.input.empty()) {
+        std::string why;
+        if (!script.Load(options.input, why)) {
+            err << "beantobar: " << why << "\n";
+            return 2;
+        }
+    }
+
+    SessionOptions so;
+    so.savePath = options.save.empty() ? DefaultSavePath() : std::filesystem::path(options.save);
+    so.assetRoot = game::DefaultAssetRoot(programPath);
+    so.seed = options.seed;
+    so.screenWidth = options.screenWidth;
+    so.screenHeight = options.screenHeight;
+
+    std::string error;
+    auto session = GameSession::Create(so, error);
+    if (!session) {
+        err << "beantobar: " << error << "\n";
+        return 1;
+    }
+
+    int64_t frames = 60;
+    if (options.frames)
+        frames = *options.frames;
+    if (options.seconds)
+        frames = static_cast<int64_t>(std::llround(*options.seconds / options.dt));
+    const float dt = static_cast<float>(options.dt);
+    for (int64_t f = 0; f < frames; ++f) {
+        script.FeedUntil(session->engine().time().time);
+        session->Step(dt);
+    }
+
+    const nlohmann::json dump = session->Dump();
+    if (!options.dump.empty()) {
+        if (options.dump == "-") {
+            out << dump.dump(2) << "\n";
+        } else {
+            std::ofstream file(options.dump, std::ios::binary | std::ios::trunc);
+            file << dump.dump(2) << "\n";
+            if (!file) {
+                err << "beantobar: cannot write the dump file " << options.dump << "\n";
+                return 1;
+            }
+        }
+    }
+    engine::Log::Flush();
+
+    const std::string failed = session->FailedStartupStep();
+    if (!session->InPlay()) {
+        err << "beantobar: start-up did not reach play"
+            << (failed.empty() ? "" : " (stopped at " + failed + ")") << "; see the log\n";
+        return 1;
+    }
+    if (options.dump != "-") {
+        out << "frame " << dump["frame"].get<int64_t>() << ", state "
+            << dump["gameState"].get<std::string>() << ", gold "
+            << game::CurrencyMgr::Instance().Gold() << ", store " << so.savePath.string() << "\n";
+    }
+    return 0;
+}
+
+} // namespace app

@@ -1,0 +1,86 @@
+#include "app/headless/InputScript.h"
+
+#include "app/cli/NumberParse.h"
+
+#include "engine/ui/EventSystem.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+namespace app {
+
+bool InputScript::Parse(const std::string& text, std::string& error) {
+    events_.clear();
+    next_ = 0;
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (auto hash = line.find('#'); hash != std::string::npos)
+            line.erase(hash);
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string s; words >> s;)
+            w.push_back(s);
+        if (w.empty())
+            continue;
+        InputEvent e;
+        double x = 0, y = 0;
+        const auto bad = [&](const std::string& why) {
+            error = "input line " + std::to_string(number) + ": " + why + ": \"" + line + "\"";
+            return false;
+        };
+        if (w.size() != 4)
+            return bad("expected <seconds> down|drag|up <x> <y>");
+        if (!ParseDouble(w[0], e.time) || e.time < 0)
+            return bad("bad time");
+        if (w[1] == "down")
+            e.kind = InputEvent::Kind::Down;
+        else if (w[1] == "drag")
+            e.kind = InputEvent::Kind::Drag;
+        else if (w[1] == "up")
+            e.kind = InputEvent::Kind::Up;
+        else
+            return bad("unknown event \"" + w[1] + "\"");
+        if (!ParseDouble(w[2], x) || !ParseDouble(w[3], y))
+            return bad("bad position");
+        e.position = {static_cast<float>(x), static_cast<float>(y)};
+        events_.push_back(e);
+    }
+    // Events keep their written order when they share a time.
+    std::stable_sort(events_.begin(), events_.end(),
+                     [](auto& a, auto& b) { return a.time < b.time; });
+    return true;
+}
+
+bool InputScript::Load(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read input file " + path;
+        return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return Parse(ss.str(), error);
+}
+
+void InputScript::FeedUntil(double now) {
+    while (next_ < events_.size() && events_[next_].time <= now + 1e-9) {
+        const InputEvent& e = events_[next_++];
+        switch (e.kind) {
+        case InputEvent::Kind::Down:
+            engine::EventSystem::PointerDown(e.position);
+            break;
+        case InputEvent::Kind::Drag:
+            engine::EventSystem::PointerDrag(e.position);
+            break;
+        case InputEvent::Kind::Up:
+            engine::EventSystem::PointerUp(e.position);
+            break;
+        }
+    }
+}
+
+} // namespace app

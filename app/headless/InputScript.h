@@ -1,0 +1,34 @@
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include <string>
+#include <vector>
+
+namespace app {
+
+// Scripted pointer input: one event a line, "<seconds> down|drag|up <x> <y>", seconds from the
+// start of play, pixels from the bottom left; "#" starts a comment.
+struct InputEvent {
+    enum class Kind { Down, Drag, Up };
+    double time = 0.0;
+    Kind kind = Kind::Down;
+    glm::vec2 position{0.0f};
+};
+
+class InputScript {
+public:
+    // False with a message naming the line when the text does not parse.
+    bool Parse(const std::string& text, std::string& error);
+    bool Load(const std::string& path, std::string& error);
+    // Feeds every event due by `now` to the UI, in order.
+    void FeedUntil(double now);
+    bool done() const { return next_ >= events_.size(); }
+    const std::vector<InputEvent>& events() const { return events_; }
+
+private:
+    std::vector<InputEvent> events_;
+    size_t next_ = 0;
+};
+
+} // namespace app

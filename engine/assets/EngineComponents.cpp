@@ -1,0 +1,18 @@
+#include "engine/assets/EngineComponents.h"
+
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/ui/UI.h"
+
+namespace engine {
+
+void RegisterEngineComponents() {
+    ComponentRegistry::Register<RectTransform>("RectTransform");
+    ComponentRegistry::Register<Canvas>("Canvas");
+    ComponentRegistry::Register<CanvasGroup>("CanvasGroup");
+    ComponentRegistry::Register<Image>("Image");
+    ComponentRegistry::Register<Text>("Text");
+    ComponentRegistry::Register<Button>("Button");
+    ComponentRegistry::Register<EventTrigger>("EventTrigger");
+}
+
+} // namespace engine

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "engine/core/GameObject.h"
+
+#include <glm/glm.hpp>
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// One node of a scene template: what the object is called, where it stands, which components
+// it carries with which values, and its children.
+struct TemplateNode {
+    struct ComponentSpec {
+        std::string type;
+        nlohmann::json values = nlohmann::json::object();
+    };
+
+    std::string name;
+    std::string tag = "Untagged";
+    int layer = 0;
+    bool active = true;
+    glm::vec3 position{0.0f};
+    glm::vec3 euler{0.0f};
+    glm::vec3 scale{1.0f};
+    std::vector<ComponentSpec> components;
+    std::vector<TemplateNode> children;
+
+    const TemplateNode* Find(const std::string& path) const;
+    const ComponentSpec* FindComponent(const std::string& type) const;
+};
+
+struct Template {
+    std::string path; // resource path, e.g. "Prefab/MainRoad/BG"
+    TemplateNode root;
+};
+
+// Scene templates: JSON files under the resource root, parsed once and cached.
+//
+// A node is {"name", "tag", "layer", "active", "position", "euler", "scale", "components":
+// [{"type": ..., values...}], "children": [...]}. A node may instead start from another template
+// with {"include": "Prefab/ui/Counter", ...}: its own fields override the included root's,
+// "componentValues": {"Text": {...}} merges into the included components, and its "children"
+// are added after the included ones.
+class Templates {
+public:
+    // The template at the resource path, or none. A missing file is the caller's to report; a
+    // malformed file or an unknown component type logs an error naming the file and the
+    // position or the type, and counts as missing.
+    static const Template* Load(const std::string& path);
+    // Parses template text; on failure returns none and sets `error`.
+    static std::unique_ptr<Template> Parse(const std::string& path, const std::string& text,
+                                           std::string& error);
+    // A copy of the template in the scene under `parent` (a root when none), with the template's
+    // local placement; its components wake together once the whole copy exists.
+    // `name` replaces the root's name before anything wakes.
+    static GameObject* Instantiate(const Template& t, GameObject* parent = nullptr,
+                                   const std::string* name = nullptr);
+    static GameObject* Instantiate(const TemplateNode& node, GameObject* parent = nullptr,
+                                   const std::string* name = nullptr);
+    // Every child of the template's root as a scene root; all of them wake once all exist.
+    static std::vector<GameObject*> InstantiateScene(const Template& scene);
+    static void ClearCache();
+};
+
+} // namespace engine

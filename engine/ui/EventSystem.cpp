@@ -1,0 +1,118 @@
+#include "engine/ui/EventSystem.h"
+
+#include "engine/core/Engine.h"
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+
+struct Press {
+    PointerEventData data;
+    GameObject* pressed = nullptr; // took the press (trigger or button)
+    GameObject* dragged = nullptr; // takes the drags
+};
+
+std::map<int, Press>& Presses() {
+    static std::map<int, Press> presses;
+    return presses;
+}
+
+GameObject* HitIn(GameObject* go, const glm::vec2& p) {
+    if (!go->activeSelf() || go->destroyed())
+        return nullptr;
+    if (auto* g = go->GetComponent<CanvasGroup>(); g && !g->blocksRaycasts)
+        return nullptr;
+    for (size_t i = go->childCount(); i-- > 0;)
+        if (GameObject* hit = HitIn(go->GetChild(i), p))
+            return hit;
+    for (Graphic* gr : go->GetComponents<Graphic>()) {
+        if (!gr->raycastTarget || !gr->enabled())
+            continue;
+        if (auto* rt = go->GetComponent<RectTransform>(); rt && rt->WorldRect().Contains(p))
+            return go;
+    }
+    return nullptr;
+}
+
+template <class Pred> GameObject* Up(GameObject* from, Pred pred) {
+    for (GameObject* g = from; g; g = g->parent())
+        if (pred(g))
+            return g;
+    return nullptr;
+}
+
+bool Alive(GameObject* g) {
+    return g && !g->destroyed() && g->activeInHierarchy();
+}
+
+} // namespace
+
+GameObject* EventSystem::RaycastAt(const glm::vec2& p) {
+    std::vector<Canvas*> canvases = Engine::Current().FindObjectsOfType<Canvas>();
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](Canvas* a, Canvas* b) { return a->sortingOrder > b->sortingOrder; });
+    for (Canvas* c : canvases) {
+        GameObject* go = c->gameObject();
+        for (size_t i = go->childCount(); i-- > 0;)
+            if (GameObject* hit = HitIn(go->GetChild(i), p))
+                return hit;
+    }
+    return nullptr;
+}
+
+void EventSystem::PointerDown(const glm::vec2& pixels, int pointerId) {
+    Press press;
+    press.data.pointerId = pointerId;
+    press.data.position = press.data.pressPosition = pixels;
+    GameObject* hit = RaycastAt(UIScreen::PixelsToCanvas(pixels));
+    // A trigger takes every kind of pointer event, whichever entries it has, as does a button
+    // its press; so a covering button swallows taps meant for what lies under it.
+    press.pressed = Up(hit, [](GameObject* g) {
+        return g->GetComponent<EventTrigger>() != nullptr || g->GetComponent<Button>() != nullptr;
+    });
+    press.dragged =
+        Up(hit, [](GameObject* g) { return g->GetComponent<EventTrigger>() != nullptr; });
+    auto& slot = Presses()[pointerId] = press;
+    if (Alive(slot.pressed))
+        if (auto* t = slot.pressed->GetComponent<EventTrigger>())
+            t->Fire(EventTrigger::Kind::PointerDown, slot.data);
+}
+
+void EventSystem::PointerDrag(const glm::vec2& pixels, int pointerId) {
+    auto it = Presses().find(pointerId);
+    if (it == Presses().end())
+        return; // a drag without a press goes nowhere
+    Press& press = it->second;
+    press.data.delta = pixels - press.data.position;
+    press.data.position = pixels;
+    if (Alive(press.dragged))
+        if (auto* t = press.dragged->GetComponent<EventTrigger>())
+            t->Fire(EventTrigger::Kind::Drag, press.data);
+}
+
+void EventSystem::PointerUp(const glm::vec2& pixels, int pointerId) {
+    auto it = Presses().find(pointerId);
+    if (it == Presses().end())
+        return; // a release without a press is ignored
+    Press press = it->second;
+    Presses().erase(it);
+    press.data.delta = pixels - press.data.position;
+    press.data.position = pixels;
+    if (!Alive(press.pressed))
+        return;
+    if (auto* t = press.pressed->GetComponent<EventTrigger>())
+        t->Fire(EventTrigger::Kind::PointerUp, press.data);
+    if (auto* b = press.pressed->GetComponent<Button>(); b && Alive(press.pressed)) {
+        GameObject* hit = RaycastAt(UIScreen::PixelsToCanvas(pixels));
+        if (hit && hit->IsChildOf(press.pressed))
+            b->Click();
+    }
+}
+
+void EventSystem::Reset() {
+    Presses().clear();
+}
+
+} // namespace engine

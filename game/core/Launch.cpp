@@ -1,0 +1,94 @@
+#include "game/core/Launch.h"
+
+#include "game/core/GameStateMgr.h"
+#include "game/core/ObjectPool.h"
+#include "game/core/RefData/RefDataMgr.h"
+#include "game/currency/CurrencyMgr.h"
+#include "game/factory/ConveyorMgr.h"
+#include "game/factory/FactoryMgr.h"
+#include "game/harvest/GardenMgr.h"
+#include "game/market/CustomerMgr.h"
+#include "game/market/MarketMgr.h"
+#include "game/world/ArrowMgr.h"
+#include "game/world/BattleMgr.h"
+#include "game/world/CameraMgr.h"
+#include "game/world/PlayerMgr.h"
+
+#include "engine/platform/Platform.h"
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <utility>
+
+namespace game {
+
+// Launch sets its own instance when it wakes; the scene holds exactly one.
+void Launch::Awake() {
+    _Instance = this;
+    engine::Log::Info(" Launch Awake Begin......");
+    engine::Log::Info(" VexFrameWork Version:0.1.7");
+    engine::Platform::SetCulture("en-US");
+    engine::Platform::SetSleepTimeout(engine::Platform::NeverSleep);
+    engine::Platform::SetVSyncCount(0);
+}
+
+void Launch::Start() {
+    InitClient();
+}
+
+void Launch::InitClient() {
+    GameStateMgr::Instance().SwitchState(GameState::Loading);
+    RefDataMgr::Instance().InitBasic();
+    InitLogic();
+}
+
+void Launch::InitLogic() {
+    // Every later step takes its objects from the pool, so the pool comes first. A step that
+    // fails stops start-up there: play never begins on a half-built world.
+    const std::pair<const char*, std::function<bool()>> steps[] = {
+        {"ObjectPool",
+         [] {
+             ObjectPool::Instance().Init();
+             return true;
+         }},
+        {"BattleMgr", [] { return BattleMgr::Instance().Init(); }},
+        {"PlayerMgr", [] { return PlayerMgr::Instance().Init(); }},
+        {"CameraMgr", [] { return CameraMgr::Instance().Init(); }},
+        {"GardenMgr", [] { return GardenMgr::Instance().Init(); }},
+        {"ConveyorMgr", [] { return ConveyorMgr::Instance().Init(); }},
+        {"FactoryMgr", [] { return FactoryMgr::Instance().Init(); }},
+        {"MarketMgr", [] { return MarketMgr::Instance().Init(); }},
+        {"CustomerMgr", [] { return CustomerMgr::Instance().Init(); }},
+        {"ArrowMgr", [] { return ArrowMgr::Instance().Init(); }},
+        {"CurrencyMgr",
+         [] {
+             CurrencyMgr::Instance().Init();
+             return true;
+         }},
+    };
+    for (auto& [name, step] : steps) {
+        if (!step()) {
+            failedStep_ = name;
+            engine::Log::Error(std::string("start-up stopped: ") + name +
+                               ".Init failed; the game stays in Loading");
+            return;
+        }
+    }
+    GameStateMgr::Instance().SwitchState(GameState::Battle);
+}
+
+void Launch::Update() {
+    PlayerMgr::Instance().OnUpdate();
+}
+
+void Launch::LateUpdate() {
+    CameraMgr::Instance().OnLateUpdate();
+    CustomerMgr::Instance().OnUpdate();
+}
+
+void Launch::Dump(nlohmann::json& out) const {
+    out["failedStep"] = failedStep_;
+}
+
+} // namespace game

@@ -1,0 +1,89 @@
+#include "game/core/ObjectPool.h"
+
+#include "game/core/LocalAssetMgr.h"
+
+#include "engine/assets/Template.h"
+
+#include <nlohmann/json.hpp>
+
+namespace game {
+
+using engine::GameObject;
+
+void ObjectPool::Init() {
+    poolTrans = GameObject::Create("Pool");
+}
+
+GameObject* ObjectPool::GetGO(const std::string* path, const std::string& prefabName,
+                              GameObject* parentTrans, bool isResetPos) {
+    const std::string& key = prefabName;
+    std::string instanceName = key + "(Clone)";
+    GameObject* go = nullptr;
+
+    if (auto it = poolDic.find(instanceName); it != poolDic.end() && !it->second.empty()) {
+        go = it->second.front(); // parked longest ago
+        it->second.pop_front();
+        go->SetParent(parentTrans, true);
+    } else {
+        const engine::Template* t = nullptr;
+        if (auto cached = GODic.find(key); cached != GODic.end()) {
+            t = cached->second;
+        } else {
+            t = LocalAssetMgr::Instance().Load_Prefab(path ? *path + "/" + key : key);
+            if (!t)
+                return nullptr;
+            GODic.emplace(key, t);
+        }
+        go = engine::Templates::Instantiate(*t, parentTrans, &instanceName);
+    }
+    go->name = std::move(instanceName);
+    if (isResetPos) {
+        go->transform().localPosition = {0, 0, 0};
+        go->transform().SetLocalEulerAngles({0, 0, 0});
+    }
+    go->SetActive(true);
+    return go;
+}
+
+GameObject* ObjectPool::Get(const std::string& prefabName, GameObject* parentTrans,
+                            bool isResetPos) {
+    return GetGO(nullptr, prefabName, parentTrans, isResetPos);
+}
+
+GameObject* ObjectPool::Get(const std::string& prefabName, bool isResetPos) {
+    return GetGO(nullptr, prefabName, poolTrans, isResetPos);
+}
+
+GameObject* ObjectPool::Get(const std::string& path, const std::string& prefabName,
+                            GameObject* parentTrans, bool isResetPos) {
+    return GetGO(&path, prefabName, parentTrans, isResetPos);
+}
+
+GameObject* ObjectPool::Get(const std::string& path, const std::string& prefabName,
+                            bool isResetPos) {
+    return GetGO(&path, prefabName, poolTrans, isResetPos);
+}
+
+GameObject* ObjectPool::Recycle(GameObject* o, bool isResetParent) {
+    poolDic[o->name].push_back(o);
+    if (isResetParent)
+        o->SetParent(poolTrans, true);
+    o->SetActive(false);
+    return o;
+}
+
+void ObjectPool::Clear() {
+    allPoolDic.clear();
+    poolDic.clear();
+    GODic.clear();
+}
+
+void ObjectPool::Dump(nlohmann::json& out) const {
+    nlohmann::json parked = nlohmann::json::object();
+    for (auto& [name, list] : poolDic)
+        parked[name] = list.size();
+    out["parked"] = parked;
+    out["templates"] = GODic.size();
+}
+
+} // namespace game

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "game/core/Singleton.h"
+
+#include "engine/assets/Template.h"
+#include "engine/core/GameObject.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <deque>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace game {
+
+// Hands out copies of templates and takes them back for reuse, so the steady stream of
+// short-lived objects creates nothing new once play has warmed up. Copies are named
+// template name + "(Clone)"; that name is what they are parked under.
+class ObjectPool : public Singleton<ObjectPool> {
+public:
+    std::unordered_map<std::string, std::deque<engine::GameObject*>> poolDic;
+    std::unordered_map<std::string, const engine::Template*> GODic;
+    std::unordered_map<std::string, std::vector<engine::GameObject*>> allPoolDic;
+    engine::GameObject* poolTrans = nullptr;
+
+    void Init();
+    engine::GameObject* PoolTrans() const { return poolTrans; }
+    engine::GameObject* GetTrans() const { return poolTrans; }
+
+    // A copy of template `prefabName` (loaded from "Prefab/" + path + "/" + name, or the bare
+    // name without a path), under `parentTrans`; none when the template is missing.
+    engine::GameObject* GetGO(const std::string* path, const std::string& prefabName,
+                              engine::GameObject* parentTrans, bool isResetPos);
+    engine::GameObject* Get(const std::string& prefabName, engine::GameObject* parentTrans,
+                            bool isResetPos);
+    engine::GameObject* Get(const std::string& prefabName, bool isResetPos);
+    engine::GameObject* Get(const std::string& path, const std::string& prefabName,
+                            engine::GameObject* parentTrans, bool isResetPos);
+    engine::GameObject* Get(const std::string& path, const std::string& prefabName,
+                            bool isResetPos);
+
+    // Parks the copy under its current name, inactive; with `isResetParent` under the pool root.
+    engine::GameObject* Recycle(engine::GameObject* o, bool isResetParent);
+
+    void Clear();
+    void Dump(nlohmann::json& out) const;
+};
+
+} // namespace game

@@ -1,0 +1,91 @@
+#include "support/TempAssets.h"
+
+#include "game/core/ObjectPool.h"
+#include "game/core/Singleton.h"
+
+#include "engine/assets/EngineComponents.h"
+#include "engine/core/Engine.h"
+#include "engine/log/Log.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+using game::ObjectPool;
+
+namespace {
+
+struct ObjectPoolTest : ::testing::Test {
+    Engine engine;
+    testing_support::TempAssets assets;
+    LogCapture log;
+    ObjectPool& pool = ObjectPool::Instance();
+    GameObject* parent = GameObject::Create("parent");
+
+    ObjectPoolTest() {
+        RegisterEngineComponents();
+        assets.Write("Prefab/garden/cocoa.json",
+                     R"({"name": "cocoa", "position": [1, 2, 3], "euler": [0, 45, 0]})");
+        assets.Write("Prefab/Fx/money.json", R"({"name": "money"})");
+        pool.Init();
+    }
+    ~ObjectPoolTest() override { game::ResetAllSingletons(); }
+};
+
+} // namespace
+
+TEST_F(ObjectPoolTest, RecycledCopyIsHandedOutAgainReattachedResetAndActive) {
+    GameObject* a = pool.Get("garden", "cocoa", parent, true);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->name, "cocoa(Clone)");
+    EXPECT_EQ(engine.Find("Pool")->childCount(), 0u);
+    pool.Recycle(a, true);
+    EXPECT_FALSE(a->activeSelf());
+    EXPECT_EQ(a->parent(), pool.poolTrans);
+
+    GameObject* other = GameObject::Create("other");
+    GameObject* b = pool.Get("garden", "cocoa", other, true);
+    EXPECT_EQ(b, a);
+    EXPECT_EQ(b->parent(), other);
+    EXPECT_EQ(b->transform().localPosition, glm::vec3(0));
+    EXPECT_EQ(b->transform().localEulerAngles(), glm::vec3(0));
+    EXPECT_TRUE(b->activeSelf());
+}
+
+TEST_F(ObjectPoolTest, ParkedCopiesComeBackFirstParkedFirst) {
+    GameObject* a = pool.Get("garden", "cocoa", parent, false);
+    GameObject* b = pool.Get("garden", "cocoa", parent, false);
+    pool.Recycle(a, false);
+    pool.Recycle(b, false);
+    EXPECT_EQ(a->parent(), parent) << "kept under its parent without the reset";
+    EXPECT_EQ(pool.Get("garden", "cocoa", parent, false), a);
+    EXPECT_EQ(pool.Get("garden", "cocoa", parent, false), b);
+}
+
+TEST_F(ObjectPoolTest, PlacementWithoutResetKeepsTemplateOrParkedWorldPlacement) {
+    parent->transform().localPosition = {10, 0, 0};
+    GameObject* fresh = pool.Get("garden", "cocoa", parent, false);
+    EXPECT_EQ(fresh->transform().localPosition, glm::vec3(1, 2, 3)) << "template's local placement";
+    fresh->transform().SetPosition({-4, 0, 7});
+    pool.Recycle(fresh, true);
+    GameObject* elsewhere = GameObject::Create("elsewhere");
+    elsewhere->transform().localPosition = {0, 5, 0};
+    GameObject* again = pool.Get("garden", "cocoa", elsewhere, false);
+    EXPECT_NEAR(again->transform().position().x, -4, 1e-5);
+    EXPECT_NEAR(again->transform().position().z, 7, 1e-5);
+}
+
+TEST_F(ObjectPoolTest, MissingTemplateLogsEveryRequestAndCachesNothing) {
+    EXPECT_EQ(pool.Get("garden", "nothing", parent, true), nullptr);
+    EXPECT_EQ(pool.Get("garden", "nothing", parent, true), nullptr);
+    EXPECT_EQ(log.Count("Failed Load_UIPrefab from Prefab/garden/nothing"), 2);
+    EXPECT_EQ(pool.GODic.count("nothing"), 0u);
+}
+
+TEST_F(ObjectPoolTest, TemplateCacheIsKeyedByBareName) {
+    GameObject* first = pool.Get("Fx", "money", parent, true);
+    ASSERT_NE(first, nullptr);
+    // Another folder's "money" gets the template already loaded, without touching the disk.
+    GameObject* second = pool.Get("MainRoad", "money", parent, true);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(log.Lines().empty());
+}
