@@ -1,0 +1,117 @@
+#include "support/TempAssets.h"
+
+#include "game/core/GameBoot.h"
+#include "game/core/RefData/D2TableMgr.h"
+
+#include "engine/assets/Resources.h"
+#include "engine/assets/Template.h"
+#include "engine/log/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+// What the game's code looks up in its packaged assets. A template that lacks a child, a tag or
+// a component listed here fails this test rather than a play session.
+
+using engine::Templates;
+using engine::TemplateNode;
+
+namespace {
+
+struct Need {
+    std::string child; // "" for the root itself
+    std::vector<std::string> components;
+    std::string tag = "";
+};
+
+struct Contract {
+    std::string path;
+    std::vector<Need> needs;
+};
+
+const std::vector<Contract>& Contracts() {
+    static const std::vector<Contract> contracts = {
+        {"Scene/Main",
+         {{"Launch", {"Launch"}},
+          {"AdsManager", {"AdsManager"}},
+          {"UIRoot", {"UIRootTwoD"}},
+          {"UIRoot/Normal", {"Canvas"}},
+          {"UIRoot/Modal", {"Canvas"}},
+          {"UIRoot/Tips", {"Canvas"}},
+          {"UIRoot/System", {"Canvas"}}}},
+        {"ui/Win_BattleWindow", {{"", {"WindowInfo", "BattleWindow", "RectTransform"}}}},
+        {"ui/Win_LoadingWindow", {{"", {"WindowInfo", "LoadingWindow", "RectTransform"}}}},
+        {"Prefab/ui/WindowMask", {{"", {"RectTransform", "Image"}}}},
+        {"Prefab/ui/WindowClose", {{"", {"RectTransform", "Button", "Image"}}}},
+    };
+    return contracts;
+}
+
+struct TemplateContractTest : ::testing::Test {
+    engine::LogCapture log;
+    std::filesystem::path previous = engine::Resources::Root();
+    TemplateContractTest() {
+        game::RegisterGameComponents();
+        engine::Resources::SetRoot(testing_support::GameAssets());
+        engine::Templates::ClearCache();
+    }
+    ~TemplateContractTest() override {
+        engine::Resources::SetRoot(previous);
+        engine::Templates::ClearCache();
+    }
+};
+
+} // namespace
+
+TEST_F(TemplateContractTest, EveryPackagedTemplateLoads) {
+    int checked = 0;
+    for (const char* folder : {"Prefab", "ui", "Scene"}) {
+        for (auto& e : std::filesystem::recursive_directory_iterator(testing_support::GameAssets() / folder)) {
+            if (e.path().extension() != ".json") continue;
+            auto rel = std::filesystem::relative(e.path(), testing_support::GameAssets()).replace_extension("");
+            EXPECT_NE(Templates::Load(rel.generic_string()), nullptr) << rel;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 0);
+    for (auto& line : log.Lines()) ADD_FAILURE() << line.text;
+}
+
+TEST_F(TemplateContractTest, TemplatesCarryWhatTheCodeLooksUp) {
+    for (const Contract& c : Contracts()) {
+        const engine::Template* t = Templates::Load(c.path);
+        ASSERT_NE(t, nullptr) << c.path;
+        for (const Need& need : c.needs) {
+            const TemplateNode* node = need.child.empty() ? &t->root : t->root.Find(need.child);
+            ASSERT_NE(node, nullptr) << c.path << " lacks child " << need.child;
+            for (const std::string& type : need.components)
+                EXPECT_NE(node->FindComponent(type), nullptr) << c.path << "/" << need.child << " lacks " << type;
+            if (!need.tag.empty()) {
+                EXPECT_EQ(node->tag, need.tag) << c.path << "/" << need.child;
+            }
+        }
+    }
+}
+
+TEST_F(TemplateContractTest, StateWindowsAreStoredActiveInAGroupTheStateSwitchCloses) {
+    for (const char* path : {"ui/Win_BattleWindow", "ui/Win_LoadingWindow"}) {
+        const engine::Template* t = Templates::Load(path);
+        ASSERT_NE(t, nullptr);
+        EXPECT_TRUE(t->root.active) << path << " must be active so its controls are found at creation";
+        const auto* info = t->root.FindComponent("WindowInfo");
+        ASSERT_NE(info, nullptr);
+        const int group = info->values.value("group", 0);
+        EXPECT_GE(group, 0) << path;
+        EXPECT_LE(group, 4) << path;
+    }
+}
+
+TEST_F(TemplateContractTest, ShopTableAndPublisherSettingsAreShipped) {
+    auto shop = engine::Resources::LoadText("refdata/shop");
+    ASSERT_TRUE(shop);
+    const auto table = game::D2TableMgr::LoadTableByText("shop", shop->text, 2, 3);
+    EXPECT_GT(table.size(), 0u);
+    EXPECT_NE(engine::Resources::LoadSettings("SDKBundle/Settings"), nullptr);
+    EXPECT_TRUE(engine::Resources::LoadSettings("SDKBundle/Settings")->is_object());
+}

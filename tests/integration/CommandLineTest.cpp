@@ -1,0 +1,156 @@
+#include "support/Process.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+using testing_support::ReadFile;
+using testing_support::RunProcess;
+using testing_support::TempDir;
+
+namespace {
+
+const std::string kBinary = BEANTOBAR_BINARY;
+
+struct CommandLineTest : ::testing::Test {
+    TempDir dir;
+    std::string save = dir / "prefs.sqlite3";
+
+    testing_support::ProcessResult Run(std::vector<std::string> args) { return RunProcess(kBinary, args); }
+    testing_support::ProcessResult Play(int frames, const std::string& dump, std::vector<std::string> extra = {}) {
+        std::vector<std::string> args = {"--headless", "--frames", std::to_string(frames), "--save", save,
+                                         "--dump", dump};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return Run(args);
+    }
+    nlohmann::json Dump(const std::string& path) { return nlohmann::json::parse(ReadFile(path)); }
+    const nlohmann::json* Object(const nlohmann::json& dump, const std::string& path) {
+        for (auto& o : dump["objects"])
+            if (o["path"] == path) return &o;
+        return nullptr;
+    }
+};
+
+} // namespace
+
+TEST_F(CommandLineTest, FreshHeadlessRunReachesPlayWithOnlyTheHud) {
+    const std::string dumpPath = dir / "dump.json", logPath = dir / "log.txt";
+    auto r = Play(3, dumpPath, {"--log", logPath});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto d = Dump(dumpPath);
+    EXPECT_EQ(d["frame"], 3);
+    EXPECT_EQ(d["gameState"], "Battle");
+    EXPECT_EQ(d["preState"], "Loading");
+    EXPECT_EQ(d["openWindows"], nlohmann::json::array({"BattleWindow"}));
+    EXPECT_EQ(d["managers"]["CurrencyMgr"]["Gold"], 50);
+    const auto* loading = Object(d, "UIRoot/System/Win_LoadingWindow");
+    ASSERT_NE(loading, nullptr);
+    EXPECT_EQ((*loading)["active"], false);
+    const auto* hud = Object(d, "UIRoot/Normal/Win_BattleWindow");
+    ASSERT_NE(hud, nullptr);
+    EXPECT_EQ((*hud)["active"], true);
+
+    const std::string log = ReadFile(logPath);
+    const char* order[] = {" Launch Awake Begin......", " VexFrameWork Version:0.1.7", "LoadTable:<shop> start ...",
+                           "LoadTable:<shop> end !!! cnt:", "inter"};
+    size_t at = 0;
+    for (const char* line : order) {
+        const size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << log;
+        at = found;
+    }
+    EXPECT_EQ(log.find("[error]"), std::string::npos) << log;
+}
+
+TEST_F(CommandLineTest, SameSeedAndInputGiveIdenticalDumps) {
+    const std::string input = dir / "input.txt";
+    std::ofstream(input) << "# a press, a drag and a release on the lower half\n"
+                            "0.1 down 540 400\n0.2 drag 640 400\n0.5 up 640 400\n";
+    const std::string a = dir / "a.json", b = dir / "b.json";
+    ASSERT_EQ(Run({"--headless", "--seconds", "1", "--seed", "7", "--save", dir / "a.db", "--input", input, "--dump", a}).exitCode, 0);
+    ASSERT_EQ(Run({"--headless", "--seconds", "1", "--seed", "7", "--save", dir / "b.db", "--input", input, "--dump", b}).exitCode, 0);
+    EXPECT_EQ(ReadFile(a), ReadFile(b));
+    EXPECT_EQ(Dump(a)["frame"], 60);
+}
+
+TEST_F(CommandLineTest, BadUsageNamesTheProblemPrintsUsageAndExitsTwo) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* named;
+    } cases[] = {
+        {{"--headless", "--bogus"}, "--bogus"},
+        {{"--headless", "--frames", "abc"}, "--frames"},
+        {{"--headless", "--frames", "-1"}, "--frames"},
+        {{"--headless", "--frames"}, "--frames"},
+        {{"--headless", "--seconds", "1,5"}, "--seconds"},
+        {{"--headless", "--dt", "0"}, "--dt"},
+        {{"--headless", "--seed", "x1"}, "--seed"},
+        {{"--headless", "--screen", "1080"}, "--screen"},
+        {{"--headless", "--frames", "3", "--seconds", "1"}, "--seconds"},
+        {{"--headless", "--save"}, "--save"},
+        {{"prefs", "frobnicate"}, "frobnicate"},
+    };
+    for (auto& c : cases) {
+        auto r = Run(c.args);
+        EXPECT_EQ(r.exitCode, 2) << c.named << ": " << r.err;
+        EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("usage"), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(CommandLineTest, BadInputScriptIsRefusedWithItsLine) {
+    const std::string input = dir / "bad.txt";
+    std::ofstream(input) << "0.1 down 1 2\n0.2 wiggle 3 4\n";
+    auto r = Run({"--headless", "--frames", "1", "--save", save, "--input", input});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("line 2"), std::string::npos) << r.err;
+}
+
+TEST_F(CommandLineTest, StoredGoldSetByThePrefsToolIsWhatTheGameStartsWith) {
+    auto set = Run({"prefs", "set", "Gold", "int", "30", "--save", save});
+    ASSERT_EQ(set.exitCode, 0) << set.err;
+    const std::string dumpPath = dir / "d.json";
+    ASSERT_EQ(Play(3, dumpPath).exitCode, 0);
+    EXPECT_EQ(Dump(dumpPath)["managers"]["CurrencyMgr"]["Gold"], 30);
+    EXPECT_EQ(Dump(dumpPath)["prefs"]["Gold"]["value"], 30);
+
+    auto bad = Run({"prefs", "set", "Gold", "int", "3x", "--save", save});
+    EXPECT_EQ(bad.exitCode, 2);
+    auto get = Run({"prefs", "get", "Gold", "--save", save});
+    EXPECT_EQ(get.exitCode, 0);
+    EXPECT_EQ(get.out, "30\n") << "store untouched by the refused write";
+}
+
+TEST_F(CommandLineTest, UnreadableSaveIsKeptAsideAndTheGameStartsFresh) {
+    std::ofstream(save, std::ios::binary) << std::string("this is not a store\0\x01\x02", 22);
+    const std::string original = ReadFile(save);
+    const std::string dumpPath = dir / "d.json";
+    auto r = Play(2, dumpPath);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(Dump(dumpPath)["managers"]["CurrencyMgr"]["Gold"], 50);
+    std::string aside;
+    for (auto& e : std::filesystem::directory_iterator(dir.path()))
+        if (e.path().filename().string().rfind("prefs.sqlite3.", 0) == 0 &&
+            e.path().filename().string().find("unreadable") != std::string::npos)
+            aside = e.path().string();
+    ASSERT_FALSE(aside.empty()) << "the old file is kept under a name that says so";
+    EXPECT_EQ(ReadFile(aside), original);
+    EXPECT_NE(r.err.find(save), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(aside), std::string::npos) << r.err;
+}
+
+TEST_F(CommandLineTest, UnwritableSaveLocationFailsNamingThePath) {
+    const std::string blocker = dir / "file.txt";
+    std::ofstream(blocker) << "a plain file where a folder should be";
+    const std::string impossible = blocker + "/prefs.sqlite3";
+    auto r = Run({"--headless", "--frames", "1", "--save", impossible});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find(impossible), std::string::npos) << r.err;
+    EXPECT_EQ(ReadFile(blocker), "a plain file where a folder should be") << "nothing deleted";
+}
+
+TEST_F(CommandLineTest, GoldSurvivesARestart) {
+    ASSERT_EQ(Run({"prefs", "set", "Gold", "int", "12", "--save", save}).exitCode, 0);
+    ASSERT_EQ(Play(1, dir / "a.json").exitCode, 0);
+    ASSERT_EQ(Play(1, dir / "b.json").exitCode, 0);
+    EXPECT_EQ(Dump(dir / "b.json")["managers"]["CurrencyMgr"]["Gold"], 12);
+}
