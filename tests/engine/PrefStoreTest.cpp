@@ -346,13 +346,22 @@ TEST_F(PrefStoreTest, JournalIsCopiedIntoTheFileWhileTheStoreStaysOpen) {
     EXPECT_LT(fs::file_size(dir / "prefs.sqlite3-wal"), 20u << 20) << "the journal is reused";
 }
 
+namespace {
+
 struct BadFileCase {
     const char* name;
     void (*make)(const fs::path& file);
 };
 
+// Test names in the listing show the case, not its bytes.
+void PrintTo(const BadFileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class PrefStoreBadFileTest : public PrefStoreTest,
                              public ::testing::WithParamInterface<BadFileCase> {};
+
+} // namespace
 
 TEST_P(PrefStoreBadFileTest, UnreadableFileIsMovedAsideIntactAndTheStoreStartsEmpty) {
     GetParam().make(file);

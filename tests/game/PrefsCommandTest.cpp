@@ -90,6 +90,11 @@ struct CommandCase {
     Contents after;
 };
 
+// Test names in the listing show the case, not its bytes.
+void PrintTo(const CommandCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class PrefsCommandCaseTest : public PrefsCommandTest,
                              public ::testing::WithParamInterface<CommandCase> {};
 
@@ -253,6 +258,11 @@ struct EnvCase {
     const char* home; // null: unset
     const char* expected;
 };
+
+// Test names in the listing show the case, not its bytes.
+void PrintTo(const EnvCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SavePathTest : public ::testing::TestWithParam<EnvCase> {
 protected:
