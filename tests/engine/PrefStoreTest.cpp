@@ -342,8 +342,8 @@ TEST_F(PrefStoreTest, JournalIsCopiedIntoTheFileWhileTheStoreStaysOpen) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_GT(copied, 0);
-    // Unchecked, 6000 commits of two pages each would leave a journal of about 48 MB.
-    EXPECT_LT(fs::file_size(dir / "prefs.sqlite3-wal"), 20u << 20) << "the journal is reused";
+    // Commits back to back outrun the background copy; unchecked, the journal would pass 24 MB.
+    EXPECT_LT(fs::file_size(dir / "prefs.sqlite3-wal"), 16u << 20) << "the journal is reused";
 }
 
 namespace {
@@ -454,7 +454,7 @@ TEST_F(PrefStoreTest, RowsThatHoldNoValidValueAreSkippedWithAWarning) {
 TEST_F(PrefStoreTest, UnwritableLocationFailsWithThePathAndTouchesNothing) {
     WriteBytes(dir / "file.txt", "keep me");
     const fs::path cases[] = {dir / "file.txt" / "prefs.sqlite3",
-                              "/proc/self/beantobar/prefs.sqlite3", "/proc/version"};
+                              "/proc/self/beantobar/prefs.sqlite3", "/proc/version", ""};
     for (const fs::path& p : cases) {
         auto r = PrefStore::Open(p);
         EXPECT_FALSE(r) << p;
