@@ -346,6 +346,17 @@ TEST_F(PrefStoreTest, JournalIsCopiedIntoTheFileWhileTheStoreStaysOpen) {
     EXPECT_LT(fs::file_size(dir / "prefs.sqlite3-wal"), 16u << 20) << "the journal is reused";
 }
 
+TEST_F(PrefStoreTest, CheckpointLeavesEverythingInTheFileAndAnEmptyJournal) {
+    auto store = OpenOk(file);
+    store->SetInt("Gold", 9);
+    ASSERT_TRUE(store->Commit());
+    ASSERT_TRUE(store->Checkpoint());
+    EXPECT_EQ(fs::file_size(dir / "prefs.sqlite3-wal"), 0u);
+    const fs::path copy = dir / "copy.sqlite3";
+    fs::copy_file(file, copy);
+    EXPECT_EQ(OnDisk(copy).at("Gold"), "int:9");
+}
+
 namespace {
 
 struct BadFileCase {
