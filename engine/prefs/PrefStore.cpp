@@ -44,7 +44,7 @@ constexpr int kCheckpointPages = 256;
 // The journal only starts over once a copy has caught up with it between two commits, which
 // frame-paced commits always allow. Commits back to back can outrun the background copy; past
 // this size the commit copies the journal itself, a stall but a bounded journal.
-constexpr int kJournalLimitPages = 4096;
+constexpr int kJournalLimitPages = 2048;
 // Another process holding the write lock (a second copy of the game) gets this long per
 // commit before the commit is retried next frame.
 constexpr int kBusyTimeoutMs = 100;
@@ -431,6 +431,11 @@ std::unique_ptr<PrefStore> PrefStore::InMemory() {
 
 PrefStore::OpenResult PrefStore::Open(const fs::path& path) {
     OpenResult result;
+    if (path.empty()) {
+        // SQLite would hand out a temporary database that vanishes on close.
+        result.error = "cannot open the preference file: no path given";
+        return result;
+    }
     std::error_code ec;
     const fs::path folder = path.parent_path();
     if (!folder.empty() && !fs::is_directory(folder, ec)) {

@@ -342,17 +342,37 @@ TEST_F(PrefStoreTest, JournalIsCopiedIntoTheFileWhileTheStoreStaysOpen) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_GT(copied, 0);
-    // Unchecked, 6000 commits of two pages each would leave a journal of about 48 MB.
-    EXPECT_LT(fs::file_size(dir / "prefs.sqlite3-wal"), 20u << 20) << "the journal is reused";
+    // Commits back to back outrun the background copy; unchecked, the journal would pass 24 MB.
+    EXPECT_LT(fs::file_size(dir / "prefs.sqlite3-wal"), 16u << 20) << "the journal is reused";
 }
+
+TEST_F(PrefStoreTest, CheckpointLeavesEverythingInTheFileAndAnEmptyJournal) {
+    auto store = OpenOk(file);
+    store->SetInt("Gold", 9);
+    ASSERT_TRUE(store->Commit());
+    ASSERT_TRUE(store->Checkpoint());
+    EXPECT_EQ(fs::file_size(dir / "prefs.sqlite3-wal"), 0u);
+    const fs::path copy = dir / "copy.sqlite3";
+    fs::copy_file(file, copy);
+    EXPECT_EQ(OnDisk(copy).at("Gold"), "int:9");
+}
+
+namespace {
 
 struct BadFileCase {
     const char* name;
     void (*make)(const fs::path& file);
 };
 
+// Test names in the listing show the case, not its bytes.
+void PrintTo(const BadFileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class PrefStoreBadFileTest : public PrefStoreTest,
                              public ::testing::WithParamInterface<BadFileCase> {};
+
+} // namespace
 
 TEST_P(PrefStoreBadFileTest, UnreadableFileIsMovedAsideIntactAndTheStoreStartsEmpty) {
     GetParam().make(file);
@@ -445,7 +465,7 @@ TEST_F(PrefStoreTest, RowsThatHoldNoValidValueAreSkippedWithAWarning) {
 TEST_F(PrefStoreTest, UnwritableLocationFailsWithThePathAndTouchesNothing) {
     WriteBytes(dir / "file.txt", "keep me");
     const fs::path cases[] = {dir / "file.txt" / "prefs.sqlite3",
-                              "/proc/self/beantobar/prefs.sqlite3", "/proc/version"};
+                              "/proc/self/beantobar/prefs.sqlite3", "/proc/version", ""};
     for (const fs::path& p : cases) {
         auto r = PrefStore::Open(p);
         EXPECT_FALSE(r) << p;

@@ -30,6 +30,11 @@ struct BoolCase {
     bool expected;
 };
 
+// Test names in the listing show the case, not its bytes.
+void PrintTo(const BoolCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class LocalSaveBoolTest : public LocalSaveTest, public ::testing::WithParamInterface<BoolCase> {};
 
 } // namespace
