@@ -1,16 +1,14 @@
 // Cost of one bus message: GoldChange [change, balance] to three listeners, as the wallet
 // sends it on every payment tick. Also counts heap allocations per send.
+#include "bench/support/AllocationCounter.h"
+
 #include "game/core/Send.h"
 
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 namespace {
 
-std::atomic<long long> g_allocations{0};
+using bench_support::Allocations;
 
 struct GoldLabel {
     int shown = 0;
@@ -18,8 +16,7 @@ struct GoldLabel {
 };
 
 void ReportAllocations(benchmark::State& state, long long before) {
-    state.counters["allocs_per_send"] = benchmark::Counter(
-        static_cast<double>(g_allocations.load() - before), benchmark::Counter::kAvgIterations);
+    bench_support::ReportAllocations(state, "allocs_per_send", before);
 }
 
 void BM_GoldChangeToThreeListeners(benchmark::State& state) {
@@ -29,7 +26,7 @@ void BM_GoldChangeToThreeListeners(benchmark::State& state) {
         game::Send::RegisterMsg(game::SendType::GoldChange,
                                 game::BroadcastCallBack::Of(&l, &GoldLabel::OnGoldChange));
     int balance = 50;
-    const long long before = g_allocations.load();
+    const long long before = Allocations();
     for (auto _ : state) {
         ++balance;
         game::Send::SendMsg(game::SendType::GoldChange, 1, balance);
@@ -50,7 +47,7 @@ void BM_GoldChangeWithRegistrationBetweenSends(benchmark::State& state) {
                                 game::BroadcastCallBack::Of(&l, &GoldLabel::OnGoldChange));
     const auto last = game::BroadcastCallBack::Of(&labels[2], &GoldLabel::OnGoldChange);
     int balance = 50;
-    const long long before = g_allocations.load();
+    const long long before = Allocations();
     for (auto _ : state) {
         game::Send::UnregisterMsg(game::SendType::GoldChange, last);
         game::Send::RegisterMsg(game::SendType::GoldChange, last);
@@ -63,23 +60,3 @@ void BM_GoldChangeWithRegistrationBetweenSends(benchmark::State& state) {
 BENCHMARK(BM_GoldChangeWithRegistrationBetweenSends);
 
 } // namespace
-
-// Counts every allocation of the program; the default array forms come through here too.
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-// The replaced new takes its memory from malloc, so free is the right release. Kept out of
-// line so that the compiler, inlining a delete into a new-expression, does not take the pair
-// for a mismatch.
-[[gnu::noinline]] static void Release(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p) noexcept {
-    Release(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    Release(p);
-}

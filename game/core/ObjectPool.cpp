@@ -17,7 +17,7 @@ void ObjectPool::Init() {
 GameObject* ObjectPool::GetGO(const std::string* path, const std::string& prefabName,
                               GameObject* parentTrans, bool isResetPos) {
     const std::string& key = prefabName;
-    std::string instanceName = key + "(Clone)";
+    const std::string& instanceName = InstanceName(key);
     GameObject* go = nullptr;
 
     if (auto it = poolDic.find(instanceName); it != poolDic.end() && !it->second.empty()) {
@@ -36,7 +36,7 @@ GameObject* ObjectPool::GetGO(const std::string* path, const std::string& prefab
         }
         go = engine::Templates::Instantiate(*t, parentTrans, &instanceName);
     }
-    go->name = std::move(instanceName);
+    go->name = instanceName; // a parked copy's name already has the room, so nothing allocates
     if (isResetPos) {
         go->transform().localPosition = {0, 0, 0};
         go->transform().SetLocalEulerAngles({0, 0, 0});
@@ -70,6 +70,13 @@ GameObject* ObjectPool::Recycle(GameObject* o, bool isResetParent) {
         o->SetParent(poolTrans, true);
     o->SetActive(false);
     return o;
+}
+
+const std::string& ObjectPool::InstanceName(const std::string& key) {
+    auto it = instanceNames_.find(key);
+    if (it == instanceNames_.end())
+        it = instanceNames_.emplace(key, key + "(Clone)").first;
+    return it->second;
 }
 
 void ObjectPool::Clear() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/core/RingQueue.h"
 #include "game/core/Singleton.h"
 
 #include "engine/assets/Template.h"
@@ -7,7 +8,6 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include <deque>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -19,7 +19,7 @@ namespace game {
 // template name + "(Clone)"; that name is what they are parked under.
 class ObjectPool : public Singleton<ObjectPool> {
 public:
-    std::unordered_map<std::string, std::deque<engine::GameObject*>> poolDic;
+    std::unordered_map<std::string, RingQueue<engine::GameObject*>> poolDic;
     std::unordered_map<std::string, const engine::Template*> GODic;
     std::unordered_map<std::string, std::vector<engine::GameObject*>> allPoolDic;
     engine::GameObject* poolTrans = nullptr;
@@ -45,6 +45,13 @@ public:
 
     void Clear();
     void Dump(nlohmann::json& out) const;
+
+private:
+    // Template name + "(Clone)", made once per template: a reuse then builds no new text, which
+    // for names too long for a string's inline buffer would mean an allocation on every Get.
+    const std::string& InstanceName(const std::string& key);
+
+    std::unordered_map<std::string, std::string> instanceNames_;
 };
 
 } // namespace game

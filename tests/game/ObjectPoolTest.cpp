@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace engine;
 using game::ObjectPool;
 
@@ -59,6 +61,25 @@ TEST_F(ObjectPoolTest, ParkedCopiesComeBackFirstParkedFirst) {
     EXPECT_EQ(a->parent(), parent) << "kept under its parent without the reset";
     EXPECT_EQ(pool.Get("garden", "cocoa", parent, false), a);
     EXPECT_EQ(pool.Get("garden", "cocoa", parent, false), b);
+}
+
+TEST_F(ObjectPoolTest, FirstParkedFirstOutHoldsWhileTheParkedListWrapsAndGrows) {
+    std::vector<GameObject*> c;
+    for (int i = 0; i < 7; ++i)
+        c.push_back(pool.Get("garden", "cocoa", parent, false));
+    // Park and take back in a pattern that moves the front along, wraps the list past its end
+    // and then makes it grow while the front sits in the middle.
+    for (int i : {0, 1, 2})
+        pool.Recycle(c[i], true);
+    EXPECT_EQ(pool.Get("garden", "cocoa", parent, false), c[0]);
+    EXPECT_EQ(pool.Get("garden", "cocoa", parent, false), c[1]);
+    for (int i : {3, 4, 5, 0, 1, 6})
+        pool.Recycle(c[i], true);
+    std::vector<GameObject*> handedOut;
+    for (int i = 0; i < 7; ++i)
+        handedOut.push_back(pool.Get("garden", "cocoa", parent, false));
+    EXPECT_EQ(handedOut, (std::vector<GameObject*>{c[2], c[3], c[4], c[5], c[0], c[1], c[6]}));
+    EXPECT_EQ(pool.poolDic["cocoa(Clone)"].size(), 0u);
 }
 
 TEST_F(ObjectPoolTest, PlacementWithoutResetKeepsTemplateOrParkedWorldPlacement) {
