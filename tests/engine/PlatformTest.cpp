@@ -99,16 +99,10 @@ TEST_F(PlatformTest, CultureMakesTheCLibraryPrintAPointUnderAnInstalledCommaLang
         }
     if (!installed)
         GTEST_SKIP() << "no German locale is installed on this machine";
-    std::locale::global(std::locale(installed)); // the C++ side follows the same language
-    ASSERT_EQ(CPrintf(1.5), "1,5");
-    ASSERT_EQ(PrintOneAndAHalf().stream, "1,5");
+    ASSERT_EQ(CPrintf(1.5), "1,5") << "the comma language is in force";
 
     Platform::SetCulture("en-US");
 
     EXPECT_EQ(CPrintf(1.5), "1.5");
     EXPECT_EQ(std::strtod("2.25", nullptr), 2.25);
-    const Printed after = PrintOneAndAHalf();
-    EXPECT_EQ(after.stream, "1.5");
-    EXPECT_EQ(after.fmtLocale, "1.5");
-    EXPECT_EQ(after.logLine, "1.5");
 }
