@@ -80,6 +80,22 @@ TEST_F(StartupTest, LoadingWindowIsClosedAndNoLongerListensForProgress) {
     EXPECT_TRUE(listeners == nullptr || listeners->empty());
 }
 
+TEST_F(StartupTest, LoadingWindowListensForProgressOnlyWhileOpen) {
+    Boot();
+    const auto listeners = [] {
+        const Send::Listeners* list = Send::Instance().ListenersOf(SendType::LoadingProgress);
+        return list ? list->size() : 0u;
+    };
+    for (int round = 0; round < 2; ++round) {
+        GameStateMgr::Instance().SwitchState(GameState::Loading);
+        EXPECT_TRUE(LoadingWindow::Instance()->listening());
+        EXPECT_EQ(listeners(), 1u);
+        GameStateMgr::Instance().SwitchState(GameState::Battle);
+        EXPECT_FALSE(LoadingWindow::Instance()->listening());
+        EXPECT_EQ(listeners(), 0u);
+    }
+}
+
 TEST_F(StartupTest, StartupLogsItsStepsInOrderAndNoError) {
     Boot();
     const std::vector<std::string> texts = log.Texts();
