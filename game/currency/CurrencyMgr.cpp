@@ -5,6 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 namespace game {
 
 void CurrencyMgr::Init() {
@@ -15,8 +19,11 @@ void CurrencyMgr::SetGold(int value) {
     const int old = m_gold;
     m_gold = value;
     LocalSave::SetInt(GOLD, value);
-    // The change is computed in 64 bits and wraps like the 32-bit balance it describes.
-    const int change = static_cast<int>(static_cast<int64_t>(value) - static_cast<int64_t>(old));
+    // A jump across most of the range has a change that does not fit in 32 bits; the nearest
+    // one that does keeps its sign, so a listener never sees a loss announced as a gain.
+    const int64_t exact = static_cast<int64_t>(value) - static_cast<int64_t>(old);
+    const int change = static_cast<int>(std::clamp<int64_t>(exact, std::numeric_limits<int>::min(),
+                                                            std::numeric_limits<int>::max()));
     Send::SendMsg(SendType::GoldChange, change, value);
 }
 
