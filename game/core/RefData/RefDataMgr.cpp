@@ -5,6 +5,8 @@
 namespace game {
 
 void RefDataMgr::InitBasic() {
+    // A second start-up in the same process (tests, replays) reads the table afresh.
+    RefShop::cacheMap.clear();
     LoadGeneric<int, RefShop>(RefShop::cacheMap);
 }
 
