@@ -1,6 +1,7 @@
 #include "engine/assets/EngineComponents.h"
 
 #include "engine/assets/ComponentRegistry.h"
+#include "engine/render/Renderables.h"
 #include "engine/ui/UI.h"
 
 namespace engine {
@@ -13,6 +14,9 @@ void RegisterEngineComponents() {
     ComponentRegistry::Register<Text>("Text");
     ComponentRegistry::Register<Button>("Button");
     ComponentRegistry::Register<EventTrigger>("EventTrigger");
+    ComponentRegistry::Register<MeshRenderer>("MeshRenderer");
+    ComponentRegistry::Register<Camera>("Camera");
+    ComponentRegistry::Register<Light>("Light");
 }
 
 } // namespace engine

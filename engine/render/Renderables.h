@@ -1,0 +1,56 @@
+#pragma once
+
+#include "engine/core/Component.h"
+
+#include <glm/glm.hpp>
+
+#include <string>
+
+namespace engine {
+
+// A simple shape drawn at its object's placement. Every mesh is unit sized and centred on the
+// object's origin (a plane lies flat in x-z, a cylinder, cone or capsule stands along y); the
+// object's scale sizes it.
+class MeshRenderer : public Component {
+public:
+    enum class Mesh { Box, Cylinder, Sphere, Cone, Capsule, Plane };
+    Mesh mesh = Mesh::Box;
+    glm::vec4 color{1.0f};
+    // Unlit shapes ignore the light (effects, markers).
+    bool unlit = false;
+
+    std::string TypeName() const override { return "MeshRenderer"; }
+    void Load(const nlohmann::json& v) override;
+    void Dump(nlohmann::json& out) const override;
+    static const char* ToString(Mesh m);
+};
+
+// The eye the world is drawn from: the object's placement with a perspective projection.
+class Camera : public Component {
+public:
+    float fieldOfView = 40.0f; // vertical, degrees
+    float nearClip = 0.3f;
+    float farClip = 200.0f;
+    glm::vec4 background{0.55f, 0.78f, 0.93f, 1.0f};
+
+    // The first enabled camera in the scene, or none.
+    static Camera* main();
+    std::string TypeName() const override { return "Camera"; }
+    void Load(const nlohmann::json& v) override;
+    void Dump(nlohmann::json& out) const override;
+};
+
+// Sunlight: shines along the object's forward direction, plus an even ambient share.
+class Light : public Component {
+public:
+    glm::vec3 color{1.0f, 0.97f, 0.9f};
+    float intensity = 1.0f;
+    glm::vec3 ambient{0.45f, 0.45f, 0.5f};
+
+    static Light* main();
+    std::string TypeName() const override { return "Light"; }
+    void Load(const nlohmann::json& v) override;
+    void Dump(nlohmann::json& out) const override;
+};
+
+} // namespace engine
