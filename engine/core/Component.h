@@ -16,7 +16,8 @@ class Engine;
 
 // Behaviour attached to a scene object. The engine calls Awake when the object is first active,
 // OnEnable/OnDisable as it is switched, Start before its first Update, then Update and LateUpdate
-// every frame, and the trigger callbacks when a volume of the object meets another collider.
+// every frame, the trigger callbacks when a volume of the object meets another collider, and
+// OnAnimationEvent when a clip of the object's animator passes one of its events.
 // A type's class name without namespace or template arguments ("BattleWindow").
 std::string ClassNameOf(const std::type_info& type);
 template <class T> std::string ClassNameOf() {
@@ -50,6 +51,9 @@ public:
     virtual void OnDestroy() {}
     virtual void OnTriggerEnter(Collider* /*other*/) {}
     virtual void OnTriggerExit(Collider* /*other*/) {}
+    // A clip of the object's animator reached an event (the blow of a chop, the last frame of
+    // an unlock); `name` is the event's name, as the clip data gives it.
+    virtual void OnAnimationEvent(const std::string& /*name*/) {}
 
     // The class name, as templates and dumps name it.
     virtual std::string TypeName() const;

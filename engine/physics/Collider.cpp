@@ -1,0 +1,116 @@
+#include "engine/physics/Collider.h"
+
+#include "engine/assets/JsonValues.h"
+#include "engine/core/Engine.h"
+#include "engine/physics/Physics.h"
+
+#include <nlohmann/json.hpp>
+
+#include <stdexcept>
+
+namespace engine {
+
+namespace {
+
+float NonNegative(const nlohmann::json& v, const char* key, float fallback) {
+    const float x = v.value(key, fallback);
+    if (!(x >= 0.0f))
+        throw std::runtime_error(std::string("\"") + key + "\" must not be negative");
+    return x;
+}
+
+nlohmann::json Array(const glm::vec3& v) {
+    return nlohmann::json::array({v.x, v.y, v.z});
+}
+
+} // namespace
+
+Collider::~Collider() {
+    // Normally gone already (OnDisable or OnDestroy); a collider freed without either must not
+    // stay behind in the scene's list.
+    if (scene_)
+        scene_->Remove(this);
+}
+
+void Collider::OnEnable() {
+    PhysicsScene::Of(Engine::Current()).Add(this);
+}
+
+void Collider::OnDisable() {
+    if (scene_)
+        scene_->Remove(this);
+}
+
+void Collider::OnDestroy() {
+    if (scene_)
+        scene_->Remove(this);
+}
+
+const std::string& Collider::tag() const {
+    return gameObject()->tag;
+}
+
+int Collider::layer() const {
+    return gameObject()->layer;
+}
+
+void Collider::Load(const nlohmann::json& v) {
+    isTrigger = v.value("isTrigger", isTrigger);
+    center = ReadVec3(v, "center", center);
+    if (auto it = v.find("enabled"); it != v.end())
+        SetEnabled(it->get<bool>());
+}
+
+void Collider::Dump(nlohmann::json& out) const {
+    out["isTrigger"] = isTrigger;
+    out["enabled"] = enabled();
+    out["center"] = Array(center);
+}
+
+WorldShape BoxCollider::worldShape() const {
+    return MakeBox(transform(), center, size);
+}
+
+void BoxCollider::Load(const nlohmann::json& v) {
+    Collider::Load(v);
+    size = ReadVec3(v, "size", size);
+    if (!(size.x >= 0 && size.y >= 0 && size.z >= 0))
+        throw std::runtime_error("\"size\" must not be negative");
+}
+
+void BoxCollider::Dump(nlohmann::json& out) const {
+    Collider::Dump(out);
+    out["size"] = Array(size);
+}
+
+WorldShape SphereCollider::worldShape() const {
+    return MakeSphere(transform(), center, radius);
+}
+
+void SphereCollider::Load(const nlohmann::json& v) {
+    Collider::Load(v);
+    radius = NonNegative(v, "radius", radius);
+}
+
+void SphereCollider::Dump(nlohmann::json& out) const {
+    Collider::Dump(out);
+    out["radius"] = radius;
+}
+
+WorldShape CapsuleCollider::worldShape() const {
+    return MakeCapsule(transform(), center, radius, height);
+}
+
+void CapsuleCollider::Load(const nlohmann::json& v) {
+    Collider::Load(v);
+    radius = NonNegative(v, "radius", radius);
+    height = NonNegative(v, "height", height);
+}
+
+void CapsuleCollider::Dump(nlohmann::json& out) const {
+    Collider::Dump(out);
+    out["radius"] = radius;
+    out["height"] = height;
+}
+
+} // namespace engine
