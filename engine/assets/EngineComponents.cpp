@@ -1,5 +1,6 @@
 #include "engine/assets/EngineComponents.h"
 
+#include "engine/anim/Animator.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
@@ -23,6 +24,7 @@ void RegisterEngineComponents() {
     ComponentRegistry::Register<SphereCollider>("SphereCollider");
     ComponentRegistry::Register<CapsuleCollider>("CapsuleCollider");
     ComponentRegistry::Register<CharacterController>("CharacterController");
+    ComponentRegistry::Register<Animator>("Animator");
 }
 
 } // namespace engine

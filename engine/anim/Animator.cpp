@@ -1,0 +1,662 @@
+#include "engine/anim/Animator.h"
+
+#include "engine/core/Engine.h"
+#include "engine/log/Log.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace engine {
+
+namespace {
+
+using json = nlohmann::json;
+
+[[noreturn]] void Fail(const std::string& where, const std::string& what) {
+    throw std::runtime_error(where + what);
+}
+
+const char* KindName(AnimatorParameterType t) {
+    switch (t) {
+    case AnimatorParameterType::Float:
+        return "float";
+    case AnimatorParameterType::Int:
+        return "int";
+    case AnimatorParameterType::Bool:
+        return "bool";
+    case AnimatorParameterType::Trigger:
+        return "trigger";
+    }
+    return "?";
+}
+
+AnimatorCondition::Mode ParseMode(const std::string& op, const std::string& where) {
+    using M = AnimatorCondition::Mode;
+    if (op == "If")
+        return M::If;
+    if (op == "IfNot")
+        return M::IfNot;
+    if (op == "Greater")
+        return M::Greater;
+    if (op == "Less")
+        return M::Less;
+    if (op == "Equals")
+        return M::Equals;
+    if (op == "NotEqual")
+        return M::NotEqual;
+    Fail(where, "no condition op \"" + op + "\"");
+}
+
+bool ModeFits(AnimatorCondition::Mode m, AnimatorParameterType t) {
+    using M = AnimatorCondition::Mode;
+    using T = AnimatorParameterType;
+    switch (t) {
+    case T::Float:
+        return m == M::Greater || m == M::Less;
+    case T::Int:
+        return m == M::Greater || m == M::Less || m == M::Equals || m == M::NotEqual;
+    case T::Bool:
+        return m == M::If || m == M::IfNot;
+    case T::Trigger:
+        return m == M::If;
+    }
+    return false;
+}
+
+TransformCurve ParseCurve(const json& v, const std::string& where) {
+    TransformCurve c;
+    c.path = v.value("path", std::string());
+    const std::string property = v.value("property", std::string("localScale"));
+    if (property == "localPosition")
+        c.property = TransformCurve::Property::LocalPosition;
+    else if (property == "localEulerAngles")
+        c.property = TransformCurve::Property::LocalEulerAngles;
+    else if (property == "localScale")
+        c.property = TransformCurve::Property::LocalScale;
+    else
+        Fail(where, "no curve property \"" + property + "\"");
+    for (const json& k : v.at("keys")) {
+        if (!k.is_array() || k.size() != 4)
+            Fail(where, "a curve key is [time, x, y, z]");
+        c.keys.push_back(
+            {k[0].get<float>(), {k[1].get<float>(), k[2].get<float>(), k[3].get<float>()}});
+    }
+    if (c.keys.empty())
+        Fail(where, "a curve needs a key");
+    std::stable_sort(c.keys.begin(), c.keys.end(),
+                     [](const auto& a, const auto& b) { return a.time < b.time; });
+    return c;
+}
+
+AnimatorState ParseState(const json& v, const std::string& layerWhere) {
+    AnimatorState s;
+    s.name = v.at("name").get<std::string>();
+    const std::string where = layerWhere + "state \"" + s.name + "\": ";
+    s.length = v.value("length", s.length);
+    s.speed = v.value("speed", s.speed);
+    s.loop = v.value("loop", s.loop);
+    if (!(s.length > 0.0f) || !std::isfinite(s.length))
+        Fail(where, "\"length\" must be above 0");
+    if (!(s.speed >= 0.0f) || !std::isfinite(s.speed))
+        Fail(where, "\"speed\" must not be negative");
+    if (auto it = v.find("events"); it != v.end())
+        for (const json& e : *it) {
+            AnimationEvent ev;
+            ev.time = e.at("time").get<float>();
+            ev.name = e.at("name").get<std::string>();
+            ev.floatParameter = e.value("float", 0.0f);
+            if (!(ev.time >= 0.0f && ev.time <= 1.0f))
+                Fail(where, "event \"" + ev.name + "\" needs a time from 0 to 1");
+            if (ev.name.empty())
+                Fail(where, "an event needs a name");
+            s.events.push_back(std::move(ev));
+        }
+    std::stable_sort(s.events.begin(), s.events.end(),
+                     [](const auto& a, const auto& b) { return a.time < b.time; });
+    if (auto it = v.find("curves"); it != v.end())
+        for (const json& c : *it)
+            s.curves.push_back(ParseCurve(c, where));
+    return s;
+}
+
+} // namespace
+
+glm::vec3 TransformCurve::Sample(float t) const {
+    if (t <= keys.front().time)
+        return keys.front().value;
+    if (t >= keys.back().time)
+        return keys.back().value;
+    auto next = std::upper_bound(keys.begin(), keys.end(), t,
+                                 [](float x, const Key& k) { return x < k.time; });
+    auto prev = next - 1;
+    const float span = next->time - prev->time;
+    const float u = span > 0.0f ? (t - prev->time) / span : 1.0f;
+    return glm::mix(prev->value, next->value, u);
+}
+
+int AnimatorLayer::FindState(const std::string& n) const {
+    for (size_t i = 0; i < states.size(); ++i)
+        if (states[i].name == n)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int AnimatorController::FindParameter(const std::string& n) const {
+    for (size_t i = 0; i < parameters.size(); ++i)
+        if (parameters[i].name == n)
+            return static_cast<int>(i);
+    return -1;
+}
+
+std::shared_ptr<const AnimatorController> AnimatorController::Parse(const json& v) {
+    auto c = std::make_shared<AnimatorController>();
+    auto add = [&c](AnimatorParameter p) {
+        if (p.name.empty())
+            Fail("", "a parameter needs a name");
+        if (c->FindParameter(p.name) >= 0)
+            Fail("", "parameter \"" + p.name + "\" is named twice");
+        c->parameters.push_back(std::move(p));
+    };
+    if (auto ps = v.find("parameters"); ps != v.end()) {
+        if (auto it = ps->find("floats"); it != ps->end())
+            for (auto& [name, value] : it->items())
+                add({name, AnimatorParameterType::Float, value.get<float>(), 0, false});
+        if (auto it = ps->find("ints"); it != ps->end())
+            for (auto& [name, value] : it->items())
+                add({name, AnimatorParameterType::Int, 0.0f, value.get<int>(), false});
+        if (auto it = ps->find("bools"); it != ps->end())
+            for (auto& [name, value] : it->items())
+                add({name, AnimatorParameterType::Bool, 0.0f, 0, value.get<bool>()});
+        if (auto it = ps->find("triggers"); it != ps->end())
+            for (const json& name : *it)
+                add({name.get<std::string>(), AnimatorParameterType::Trigger, 0.0f, 0, false});
+    }
+
+    if (auto ls = v.find("layers"); ls != v.end()) {
+        for (const json& lv : *ls) {
+            AnimatorLayer layer;
+            layer.name = lv.value("name", "Layer " + std::to_string(c->layers.size()));
+            const std::string where = "layer \"" + layer.name + "\": ";
+            if (c->layers.end() !=
+                std::find_if(c->layers.begin(), c->layers.end(),
+                             [&](const auto& l) { return l.name == layer.name; }))
+                Fail(where, "named twice");
+            layer.weight = std::clamp(lv.value("weight", 1.0f), 0.0f, 1.0f);
+            if (auto it = lv.find("states"); it != lv.end())
+                for (const json& sv : *it) {
+                    AnimatorState s = ParseState(sv, where);
+                    if (layer.FindState(s.name) >= 0)
+                        Fail(where, "state \"" + s.name + "\" is named twice");
+                    layer.states.push_back(std::move(s));
+                }
+            auto state = [&](const std::string& n) {
+                const int i = layer.FindState(n);
+                if (i < 0)
+                    Fail(where, "no state \"" + n + "\"");
+                return i;
+            };
+            if (auto it = lv.find("default"); it != lv.end())
+                layer.defaultState = state(it->get<std::string>());
+            else if (!layer.states.empty())
+                layer.defaultState = 0;
+
+            layer.stateTransitions.resize(layer.states.size());
+            if (auto it = lv.find("transitions"); it != lv.end())
+                for (const json& tv : *it) {
+                    AnimatorTransition t;
+                    const std::string from = tv.at("from").get<std::string>();
+                    t.from = from == "Any" ? AnimatorTransition::kAnyState : state(from);
+                    t.to = state(tv.at("to").get<std::string>());
+                    const std::string twhere =
+                        where + "transition " + from + " -> " + layer.states[t.to].name + ": ";
+                    if (auto e = tv.find("exitTime"); e != tv.end()) {
+                        t.hasExitTime = true;
+                        t.exitTime = e->get<float>();
+                        if (!(t.exitTime >= 0.0f))
+                            Fail(twhere, "\"exitTime\" must not be negative");
+                    }
+                    t.canTransitionToSelf = tv.value("canTransitionToSelf", true);
+                    t.offset = tv.value("offset", 0.0f);
+                    if (!(t.offset >= 0.0f))
+                        Fail(twhere, "\"offset\" must not be negative");
+                    if (auto cs = tv.find("conditions"); cs != tv.end())
+                        for (const json& cv : *cs) {
+                            AnimatorCondition cond;
+                            const std::string param = cv.at("param").get<std::string>();
+                            cond.parameter = c->FindParameter(param);
+                            if (cond.parameter < 0)
+                                Fail(twhere, "no parameter \"" + param + "\"");
+                            cond.mode = ParseMode(cv.value("op", std::string("If")), twhere);
+                            cond.threshold = cv.value("value", 0.0f);
+                            const auto type = c->parameters[cond.parameter].type;
+                            if (!ModeFits(cond.mode, type))
+                                Fail(twhere, std::string("that op does not fit the ") +
+                                                 KindName(type) + " \"" + param + "\"");
+                            t.conditions.push_back(cond);
+                        }
+                    // Without either it would be taken at every step.
+                    if (t.conditions.empty() && !t.hasExitTime)
+                        Fail(twhere, "needs a condition or an exit time");
+                    const int index = static_cast<int>(layer.transitions.size());
+                    if (t.from == AnimatorTransition::kAnyState)
+                        layer.anyTransitions.push_back(index);
+                    else
+                        layer.stateTransitions[t.from].push_back(index);
+                    layer.transitions.push_back(std::move(t));
+                }
+            c->layers.push_back(std::move(layer));
+        }
+    }
+    return c;
+}
+
+// The animator.
+
+Animator::~Animator() {
+    if (system_)
+        system_->Remove(this);
+}
+
+void Animator::OnEnable() {
+    if (!controller_)
+        SetController(std::make_shared<AnimatorController>());
+    if (everEnabled_ && !keepStateOnDisable)
+        ResetToDefaults();
+    everEnabled_ = true;
+    Animators::Of(Engine::Current()).Add(this);
+}
+
+void Animator::OnDisable() {
+    if (system_)
+        system_->Remove(this);
+}
+
+void Animator::OnDestroy() {
+    if (system_)
+        system_->Remove(this);
+}
+
+void Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
+    controller_ = controller ? std::move(controller) : std::make_shared<AnimatorController>();
+    ResetToDefaults();
+}
+
+void Animator::ResetToDefaults() {
+    values_.assign(controller_->parameters.size(), Value{});
+    for (size_t i = 0; i < values_.size(); ++i) {
+        const AnimatorParameter& p = controller_->parameters[i];
+        values_[i] = {p.defaultFloat, p.defaultInt, p.defaultBool};
+    }
+    layers_.assign(controller_->layers.size(), LayerState{});
+    for (size_t i = 0; i < layers_.size(); ++i) {
+        layers_[i].weight = controller_->layers[i].weight;
+        Enter(static_cast<int>(i), controller_->layers[i].defaultState, 0.0, true);
+    }
+}
+
+void Animator::Warn(const std::string& what) const {
+    if (!warned_.insert(what).second)
+        return;
+    const std::string where = gameObject() ? gameObject()->Path() : std::string("?");
+    Log::Warning("Animator on \"" + where + "\": " + what);
+}
+
+int Animator::Parameter(const std::string& name, AnimatorParameterType type,
+                        const char* kind) const {
+    const int i = controller_ ? controller_->FindParameter(name) : -1;
+    if (i < 0 || controller_->parameters[i].type != type) {
+        Warn(std::string("no ") + kind + " parameter \"" + name + "\"");
+        return -1;
+    }
+    return i;
+}
+
+void Animator::SetFloat(const std::string& name, float value) {
+    if (int i = Parameter(name, AnimatorParameterType::Float, "float"); i >= 0)
+        values_[i].f = value;
+}
+
+float Animator::GetFloat(const std::string& name) const {
+    const int i = Parameter(name, AnimatorParameterType::Float, "float");
+    return i >= 0 ? values_[i].f : 0.0f;
+}
+
+void Animator::SetInteger(const std::string& name, int value) {
+    if (int i = Parameter(name, AnimatorParameterType::Int, "int"); i >= 0)
+        values_[i].i = value;
+}
+
+int Animator::GetInteger(const std::string& name) const {
+    const int i = Parameter(name, AnimatorParameterType::Int, "int");
+    return i >= 0 ? values_[i].i : 0;
+}
+
+void Animator::SetBool(const std::string& name, bool value) {
+    if (int i = Parameter(name, AnimatorParameterType::Bool, "bool"); i >= 0)
+        values_[i].b = value;
+}
+
+bool Animator::GetBool(const std::string& name) const {
+    const int i = Parameter(name, AnimatorParameterType::Bool, "bool");
+    return i >= 0 && values_[i].b;
+}
+
+void Animator::SetTrigger(const std::string& name) {
+    if (int i = Parameter(name, AnimatorParameterType::Trigger, "trigger"); i >= 0)
+        values_[i].b = true;
+}
+
+void Animator::ResetTrigger(const std::string& name) {
+    if (int i = Parameter(name, AnimatorParameterType::Trigger, "trigger"); i >= 0)
+        values_[i].b = false;
+}
+
+bool Animator::IsTriggerSet(const std::string& name) const {
+    const int i = Parameter(name, AnimatorParameterType::Trigger, "trigger");
+    return i >= 0 && values_[i].b;
+}
+
+int Animator::layerCount() const {
+    return static_cast<int>(layers_.size());
+}
+
+int Animator::GetLayerIndex(const std::string& name) const {
+    if (!controller_)
+        return -1;
+    for (size_t i = 0; i < controller_->layers.size(); ++i)
+        if (controller_->layers[i].name == name)
+            return static_cast<int>(i);
+    return -1;
+}
+
+std::string Animator::GetLayerName(int layer) const {
+    return layer >= 0 && layer < layerCount() ? controller_->layers[layer].name : std::string();
+}
+
+float Animator::GetLayerWeight(int layer) const {
+    return layer >= 0 && layer < layerCount() ? layers_[layer].weight : 0.0f;
+}
+
+float Animator::GetLayerWeight(const std::string& layer) const {
+    return GetLayerWeight(GetLayerIndex(layer));
+}
+
+void Animator::SetLayerWeight(int layer, float weight) {
+    if (layer < 0 || layer >= layerCount()) {
+        Warn("no layer " + std::to_string(layer));
+        return;
+    }
+    layers_[layer].weight = std::isnan(weight) ? 0.0f : std::clamp(weight, 0.0f, 1.0f);
+}
+
+void Animator::SetLayerWeight(const std::string& layer, float weight) {
+    const int i = GetLayerIndex(layer);
+    if (i < 0) {
+        Warn("no layer \"" + layer + "\"");
+        return;
+    }
+    SetLayerWeight(i, weight);
+}
+
+bool Animator::HasState(int layer, const std::string& stateName) const {
+    return layer >= 0 && layer < layerCount() &&
+           controller_->layers[layer].FindState(stateName) >= 0;
+}
+
+void Animator::Play(const std::string& stateName, int layer, float normalizedTime) {
+    if (layer < 0) {
+        for (int i = 0; i < layerCount() && layer < 0; ++i)
+            if (HasState(i, stateName))
+                layer = i;
+    }
+    if (!HasState(layer, stateName)) {
+        Warn("no state \"" + stateName + "\"" +
+             (layer >= 0 ? " on layer " + std::to_string(layer) : std::string()));
+        return;
+    }
+    const int state = controller_->layers[layer].FindState(stateName);
+    if (normalizedTime == -std::numeric_limits<float>::infinity())
+        Enter(layer, state, 0.0, true);
+    else
+        Enter(layer, state, std::isfinite(normalizedTime) ? normalizedTime : 0.0, false);
+}
+
+AnimatorStateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
+    AnimatorStateInfo info;
+    if (layer < 0 || layer >= layerCount() || layers_[layer].state < 0)
+        return info;
+    const AnimatorState& s = controller_->layers[layer].states[layers_[layer].state];
+    info.name = s.name;
+    info.normalizedTime = static_cast<float>(layers_[layer].time);
+    info.length = s.length;
+    info.loop = s.loop;
+    return info;
+}
+
+void Animator::Enter(int layer, int state, double time, bool fresh) {
+    LayerState& l = layers_[layer];
+    l.state = state;
+    l.time = time;
+    l.fresh = fresh;
+    ++l.entries;
+}
+
+bool Animator::Holds(const AnimatorCondition& c) const {
+    using M = AnimatorCondition::Mode;
+    const Value& v = values_[c.parameter];
+    const AnimatorParameterType type = controller_->parameters[c.parameter].type;
+    const bool isInt = type == AnimatorParameterType::Int;
+    switch (c.mode) {
+    case M::If:
+        return v.b;
+    case M::IfNot:
+        return !v.b;
+    case M::Greater:
+        return isInt ? static_cast<float>(v.i) > c.threshold : v.f > c.threshold;
+    case M::Less:
+        return isInt ? static_cast<float>(v.i) < c.threshold : v.f < c.threshold;
+    case M::Equals:
+        return static_cast<float>(v.i) == c.threshold;
+    case M::NotEqual:
+        return static_cast<float>(v.i) != c.threshold;
+    }
+    return false;
+}
+
+void Animator::TakeTransition(int layer) {
+    const AnimatorLayer& def = controller_->layers[layer];
+    LayerState& l = layers_[layer];
+    auto passes = [&](const AnimatorTransition& t) {
+        if (t.from == AnimatorTransition::kAnyState && t.to == l.state && !t.canTransitionToSelf)
+            return false;
+        if (t.hasExitTime && (l.state < 0 || l.time < t.exitTime))
+            return false;
+        return std::all_of(t.conditions.begin(), t.conditions.end(),
+                           [this](const AnimatorCondition& c) { return Holds(c); });
+    };
+    const AnimatorTransition* taken = nullptr;
+    for (int i : def.anyTransitions)
+        if (passes(def.transitions[i])) {
+            taken = &def.transitions[i];
+            break;
+        }
+    if (!taken && l.state >= 0)
+        for (int i : def.stateTransitions[l.state])
+            if (passes(def.transitions[i])) {
+                taken = &def.transitions[i];
+                break;
+            }
+    if (!taken)
+        return;
+    for (const AnimatorCondition& c : taken->conditions)
+        if (controller_->parameters[c.parameter].type == AnimatorParameterType::Trigger)
+            values_[c.parameter].b = false;
+    Enter(layer, taken->to, taken->offset, true);
+}
+
+bool Animator::Advance(int layer, double by) {
+    LayerState& l = layers_[layer];
+    if (l.state < 0 || by <= 0.0)
+        return true;
+    const AnimatorState& s = controller_->layers[layer].states[l.state];
+    const double a = l.time;
+    const double b = a + by * s.speed / s.length;
+    const bool fresh = l.fresh;
+    l.time = b;
+    l.fresh = false;
+    if (s.events.empty() || b <= a)
+        return true;
+
+    // Each pass of the clip (each loop) fires its events once, in time order.
+    const uint32_t entries = l.entries;
+    const double firstPass = s.loop ? std::max(0.0, std::floor(a)) : 0.0;
+    const double lastPass = s.loop ? std::floor(b) : 0.0;
+    for (double pass = firstPass; pass <= lastPass; ++pass) {
+        for (const AnimationEvent& e : s.events) {
+            const double t = pass + e.time;
+            if (t > b)
+                break;
+            if (t < a || (t == a && !fresh))
+                continue;
+            firing_ = &e;
+            GameObject* go = gameObject();
+            const size_t count = go->components().size();
+            for (size_t k = 0; k < count && k < go->components().size(); ++k) {
+                Component* c = go->components()[k].get();
+                if (c->isActiveAndEnabled())
+                    c->OnAnimationEvent(e.name);
+            }
+            firing_ = nullptr;
+            if (!isActiveAndEnabled())
+                return false;
+            if (layers_[layer].entries != entries)
+                return true; // a handler switched the state; the old clip says no more
+        }
+    }
+    return true;
+}
+
+void Animator::ApplyCurves(int layer) {
+    const LayerState& l = layers_[layer];
+    if (l.state < 0)
+        return;
+    const AnimatorState& s = controller_->layers[layer].states[l.state];
+    if (s.curves.empty())
+        return;
+    const double whole = std::floor(l.time);
+    const float t = static_cast<float>(s.loop ? l.time - whole : std::min(l.time, 1.0));
+    // The first layer always plays in full; the others blend in by their weight.
+    const float w = layer == 0 ? 1.0f : l.weight;
+    if (w <= 0.0f)
+        return;
+    for (const TransformCurve& c : s.curves) {
+        GameObject* target = c.path.empty() ? gameObject() : gameObject()->Find(c.path);
+        if (!target)
+            continue;
+        Transform& tr = target->transform();
+        const glm::vec3 v = c.Sample(t);
+        switch (c.property) {
+        case TransformCurve::Property::LocalPosition:
+            tr.localPosition = glm::mix(tr.localPosition, v, w);
+            break;
+        case TransformCurve::Property::LocalEulerAngles:
+            tr.SetLocalEulerAngles(glm::mix(tr.localEulerAngles(), v, w));
+            break;
+        case TransformCurve::Property::LocalScale:
+            tr.localScale = glm::mix(tr.localScale, v, w);
+            break;
+        }
+    }
+}
+
+void Animator::Step(float dt) {
+    if (!controller_)
+        return;
+    const double by = static_cast<double>(std::max(dt, 0.0f)) * std::max(speed, 0.0f);
+    for (int i = 0; i < layerCount(); ++i) {
+        TakeTransition(i);
+        if (!Advance(i, by))
+            return;
+    }
+    for (int i = 0; i < layerCount(); ++i)
+        ApplyCurves(i);
+}
+
+void Animator::Load(const nlohmann::json& v) {
+    SetController(AnimatorController::Parse(v));
+    speed = v.value("speed", speed);
+    if (!(speed >= 0.0f))
+        throw std::runtime_error("\"speed\" must not be negative");
+    keepStateOnDisable = v.value("keepStateOnDisable", keepStateOnDisable);
+}
+
+void Animator::Dump(nlohmann::json& out) const {
+    out["speed"] = speed;
+    json layers = json::array();
+    for (int i = 0; i < layerCount(); ++i) {
+        const AnimatorStateInfo info = GetCurrentAnimatorStateInfo(i);
+        layers.push_back({{"name", GetLayerName(i)},
+                          {"state", info.name},
+                          {"normalizedTime", info.normalizedTime},
+                          {"weight", layers_[i].weight}});
+    }
+    out["layers"] = std::move(layers);
+    json params = json::object();
+    for (size_t i = 0; i < values_.size(); ++i) {
+        const AnimatorParameter& p = controller_->parameters[i];
+        switch (p.type) {
+        case AnimatorParameterType::Float:
+            params[p.name] = values_[i].f;
+            break;
+        case AnimatorParameterType::Int:
+            params[p.name] = values_[i].i;
+            break;
+        case AnimatorParameterType::Bool:
+        case AnimatorParameterType::Trigger:
+            params[p.name] = values_[i].b;
+            break;
+        }
+    }
+    out["parameters"] = std::move(params);
+}
+
+// The engine's animators.
+
+void Animators::Install(Engine& engine, const std::shared_ptr<Animators>& self) {
+    engine.AddStageHook(Engine::Stage::Animators, [self] { self->Step(); });
+}
+
+Animators& Animators::Of(Engine& engine) {
+    return ModuleOf<Animators>(engine);
+}
+
+void Animators::Add(Animator* a) {
+    a->system_ = this;
+    list_.Add(a);
+}
+
+void Animators::Remove(Animator* a) {
+    if (a->system_ != this)
+        return;
+    a->system_ = nullptr;
+    list_.Remove(a);
+}
+
+size_t Animators::count() const {
+    return list_.items().size();
+}
+
+void Animators::Step() {
+    // Event handlers may switch animators on or off: step the ones there at the start that are
+    // still there when their turn comes; the new ones start next frame.
+    stepping_ = list_.items();
+    const float dt = engine_->time().deltaTime;
+    for (Animator* a : stepping_)
+        if (a->system_ == this)
+            a->Step(dt);
+}
+
+} // namespace engine
