@@ -2,6 +2,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/assets/ComponentRegistry.h"
+#include "engine/fx/ParticleSystem.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Renderables.h"
@@ -25,6 +26,7 @@ void RegisterEngineComponents() {
     ComponentRegistry::Register<CapsuleCollider>("CapsuleCollider");
     ComponentRegistry::Register<CharacterController>("CharacterController");
     ComponentRegistry::Register<Animator>("Animator");
+    ComponentRegistry::Register<ParticleSystem>("ParticleSystem");
 }
 
 } // namespace engine
