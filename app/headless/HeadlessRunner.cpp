@@ -54,9 +54,14 @@ int RunHeadless(const RunOptions& options, const std::string& programPath, std::
     if (options.seconds)
         frames = static_cast<int64_t>(std::llround(*options.seconds / options.dt));
     const float dt = static_cast<float>(options.dt);
+    // Script times count from the start of play, the end of the frame that built the world.
+    std::optional<double> playStart;
     for (int64_t f = 0; f < frames; ++f) {
-        script.FeedUntil(session->engine().time().time);
+        if (playStart)
+            script.FeedUntil(session->engine().time().time - *playStart);
         session->Step(dt);
+        if (!playStart && session->InPlay())
+            playStart = session->engine().time().time;
     }
 
     const nlohmann::json dump = session->Dump();

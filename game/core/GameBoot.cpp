@@ -1,6 +1,10 @@
 #include "game/core/GameBoot.h"
 
 #include "game/core/Launch.h"
+#include "game/factory/ChocolateEndControl.h"
+#include "game/harvest/AttrackControl.h"
+#include "game/harvest/PlayerControl.h"
+#include "game/harvest/WoodBacketControl.h"
 #include "game/services/AdsManager.h"
 #include "game/ui/BattleWindow.h"
 #include "game/ui/LoadingWindow.h"
@@ -23,6 +27,10 @@ void RegisterGameComponents() {
     ComponentRegistry::Register<WindowInfo>("WindowInfo");
     ComponentRegistry::Register<BattleWindow>("BattleWindow");
     ComponentRegistry::Register<LoadingWindow>("LoadingWindow");
+    ComponentRegistry::Register<PlayerControl>("PlayerControl");
+    ComponentRegistry::Register<AttrackControl>("AttrackControl");
+    ComponentRegistry::Register<WoodBacketControl>("WoodBacketControl");
+    ComponentRegistry::Register<ChocolateEndControl>("ChocolateEndControl");
 }
 
 std::filesystem::path DefaultAssetRoot(const std::filesystem::path& programPath) {

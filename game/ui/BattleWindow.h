@@ -1,11 +1,50 @@
 #pragma once
 
+#include "game/core/BroadcastCallBack.h"
 #include "game/ui/WindowMgr.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace engine {
+class EventTrigger;
+class Text;
+struct PointerEventData;
+} // namespace engine
 
 namespace game {
 
-// The gameplay HUD, open for the whole of play: the joystick area, the resource counters, the
-// tips and the hiring panel.
-class BattleWindow : public BaseWindow, public BaseWindowWrapper<BattleWindow> {};
+// The gameplay HUD, open for the whole of play: the joystick area, the resource counters (gold,
+// cocoa carried, chocolate of each kind carried), the tips and the hiring panel.
+class BattleWindow : public BaseWindow, public BaseWindowWrapper<BattleWindow> {
+public:
+    engine::EventTrigger* imgCtrl = nullptr;
+    engine::GameObject* MouseControl = nullptr;
+    engine::GameObject* In = nullptr;
+    engine::GameObject* Out = nullptr;
+    engine::GameObject* SourceRoot = nullptr;
+    std::vector<engine::GameObject*> SourceObj;
+    std::vector<engine::Text*> SourceTxt;
+    std::vector<int> SourceNum;
+    int i = 0;
+    std::array<engine::GameObject*, 2> tip{nullptr, nullptr};
+    std::array<std::string, 2> objName{"TipBG", "TipBG_Shelf"};
+
+    void InitCtrl() override;
+    void OnPreOpen() override;
+    void InitMsg() override;
+    void ClearMsg() override;
+    void Dump(nlohmann::json& out) const override;
+
+    void OnPointDown(engine::PointerEventData& e);
+    void OnDrag(engine::PointerEventData& e);
+    void OnPointUp(engine::PointerEventData& e);
+    void ChangeGold(MsgPayload payload);
+    void ChangeChocoaCarry(MsgPayload payload);
+    void ChangeChocolateNum(MsgPayload payload);
+    // Refreshes the counters; every 11th refresh, from the first, asks for an interstitial.
+    void ResetUI();
+};
 
 } // namespace game

@@ -1,5 +1,6 @@
 #include "game/world/BattleMgr.h"
 
+#include "game/core/ObjectPool.h"
 #include "game/core/WorldRoot.h"
 #include "game/world/PlayerMgr.h"
 
@@ -27,12 +28,20 @@ const char* ToString(BattleState s) {
 
 bool BattleMgr::Init() {
     EnsureRoot(MainRoad, "MainRoad");
-    InitMainRoad();
-    return true;
+    return InitMainRoad();
 }
 
-void BattleMgr::InitMainRoad() {
-    // The road, floor and door templates arrive with the world layout.
+bool BattleMgr::InitMainRoad() {
+    ObjectPool& pool = ObjectPool::Instance();
+    // Placed as the templates store them: the road's layout is the templates' own.
+    if (!pool.Get("MainRoad", "BG", MainRoad, false))
+        return false;
+    engine::GameObject* floor = pool.Get("MainRoad", "floor", MainRoad, false);
+    if (!floor)
+        return false;
+    CustomerPosStart = floor->Find("CustomerPosStart");
+    CustomerPosEnd = floor->Find("CustomerPosEnd");
+    return pool.Get("MainRoad", "door", MainRoad, false) != nullptr;
 }
 
 void BattleMgr::StartBattle() {

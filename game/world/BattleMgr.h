@@ -19,8 +19,9 @@ public:
     engine::GameObject* CustomerPosStart = nullptr;
     engine::GameObject* CustomerPosEnd = nullptr;
 
+    // False when a road template is missing.
     bool Init();
-    void InitMainRoad();
+    bool InitMainRoad();
     // Play begins: the player may move from now on.
     void StartBattle();
     void InitMsg() {}

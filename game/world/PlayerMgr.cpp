@@ -1,24 +1,141 @@
 #include "game/world/PlayerMgr.h"
 
+#include "game/core/ObjectPool.h"
+#include "game/core/Send.h"
+#include "game/core/Util.h"
 #include "game/core/WorldRoot.h"
+#include "game/harvest/AttrackControl.h"
+#include "game/harvest/PlayerControl.h"
+
+#include "engine/anim/Animator.h"
+#include "engine/core/Engine.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/ui/UI.h"
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+
 namespace game {
+
+const char* ToString(PlayerMoveCondition c) {
+    return c == PlayerMoveCondition::Move ? "Move" : "Idle";
+}
 
 bool PlayerMgr::Init() {
     canMove = false;
-    EnsureRoot(root, "PlayerF");
+    EnsureRoot(PlayerF, "PlayerF");
+    if (!InitPlayer())
+        return false;
+    InitMsg();
     return true;
 }
 
+bool PlayerMgr::InitPlayer() {
+    Player = ObjectPool::Instance().Get("Player", "Char", PlayerF, false);
+    if (!Player)
+        return false;
+    Player->transform().SetPosition({0, 0, -21});
+    animator = Player->GetComponent<engine::Animator>();
+    playerControl = Player->GetComponent<PlayerControl>();
+    characterController = Player->GetComponent<engine::CharacterController>();
+    attrackControl = Util::GetChildControl<AttrackControl>(Player, "AttrackPos");
+    ArrowRoot = Player->Find("GuideArrowRoot");
+    if (ArrowRoot)
+        ArrowRoot->SetActive(false);
+    return true;
+}
+
+void PlayerMgr::InitMsg() {
+    Send::RegisterMsg(SendType::CtrlUp, BroadcastCallBack::Of(this, &PlayerMgr::OnCtrlUp));
+    Send::RegisterMsg(SendType::CtrlDown, BroadcastCallBack::Of(this, &PlayerMgr::OnCtrlDown));
+    Send::RegisterMsg(SendType::CtrlDrag, BroadcastCallBack::Of(this, &PlayerMgr::OnCtrlDrag));
+}
+
+void PlayerMgr::ClearMsg() {
+    Send::UnregisterMsg(SendType::CtrlUp, BroadcastCallBack::Of(this, &PlayerMgr::OnCtrlUp));
+    Send::UnregisterMsg(SendType::CtrlDown, BroadcastCallBack::Of(this, &PlayerMgr::OnCtrlDown));
+    Send::UnregisterMsg(SendType::CtrlDrag, BroadcastCallBack::Of(this, &PlayerMgr::OnCtrlDrag));
+}
+
+void PlayerMgr::OnCtrlDown(MsgPayload payload) {
+    const engine::PointerEventData* e = payload.GetPointer(0);
+    MouseEnter = {e->position.x, e->position.y, 0.0f};
+    if (MouseControl)
+        MouseControl->SetActive(true);
+    if (In) {
+        // The base goes under the finger, in canvas units.
+        const glm::ivec2 screen = engine::UIScreen::Size();
+        In->transform().localPosition.x = initwidth * (MouseEnter.x / static_cast<float>(screen.x));
+        In->transform().localPosition.y =
+            initheight * (MouseEnter.y / static_cast<float>(screen.y));
+    }
+}
+
+void PlayerMgr::OnCtrlDrag(MsgPayload payload) {
+    const engine::PointerEventData* e = payload.GetPointer(0);
+    MouseDrag = {e->position.x, e->position.y, 0.0f};
+    glm::vec3 v = MouseDrag - MouseEnter;
+    const float length = glm::length(v);
+    if (length >= JoystickRadius)
+        v = (length > 0.00001f ? v / length : glm::vec3(0.0f)) * JoystickRadius;
+    nowDirection = v;
+    if (Out) {
+        // The knob offset stays in screen pixels.
+        Out->transform().localPosition.x = v.x;
+        Out->transform().localPosition.y = v.y;
+    }
+}
+
+void PlayerMgr::OnCtrlUp(MsgPayload) {
+    nowDirection = {0, 0, 0};
+    if (MouseControl)
+        MouseControl->SetActive(false);
+}
+
 void PlayerMgr::OnUpdate() {
-    if (!canMove)
+    if (!canMove || !Player)
         return;
+    // The guide arrow's step joins here with the guide.
+
+    const float s = glm::dot(nowDirection, nowDirection) / (JoystickRadius * JoystickRadius);
+    if (animator)
+        animator->SetFloat("speed", s);
+    const bool moving = s > MoveThreshold;
+    playerMoveCondition = moving ? PlayerMoveCondition::Move : PlayerMoveCondition::Idle;
+    if (attrackControl)
+        attrackControl->IsMove = moving;
+
+    // Even a deflection below the threshold creeps, while the player still counts as idle.
+    const float dt = engine::Time::deltaTime();
+    const glm::vec3 step{nowDirection.x * speed * dt, 0.0f, nowDirection.y * speed * dt};
+    if (characterController)
+        characterController->Move(step);
+    else
+        Player->transform().SetPosition(Player->transform().position() + step);
+
+    // Facing comes from the raw pointer positions, so it keeps the last drag after release.
+    const glm::vec3 d = MouseDrag - MouseEnter;
+    const float dl = glm::length(d);
+    const glm::vec3 u = dl > 0.00001f ? d / dl : glm::vec3(0.0f);
+    const float a = std::acos(glm::clamp(u.y, -1.0f, 1.0f));
+    const float yaw = MouseDrag.x > MouseEnter.x ? a * 57.29578f : a * -57.29578f;
+    Player->transform().SetLocalEulerAngles({0.0f, yaw, 0.0f});
 }
 
 void PlayerMgr::Dump(nlohmann::json& out) const {
     out["canMove"] = canMove;
+    out["playerMoveCondition"] = ToString(playerMoveCondition);
+    out["nowDirection"] = {nowDirection.x, nowDirection.y, nowDirection.z};
+    out["MouseEnter"] = {MouseEnter.x, MouseEnter.y};
+    out["MouseDrag"] = {MouseDrag.x, MouseDrag.y};
+    out["initwidth"] = initwidth;
+    out["initheight"] = initheight;
+    if (Player) {
+        const glm::vec3 p = Player->transform().position();
+        out["position"] = {p.x, p.y, p.z};
+        out["yaw"] = Player->transform().localEulerAngles().y;
+    }
 }
 
 } // namespace game

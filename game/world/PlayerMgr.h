@@ -1,25 +1,66 @@
 #pragma once
 
+#include "game/core/BroadcastCallBack.h"
 #include "game/core/Singleton.h"
 
 #include "engine/core/GameObject.h"
 
+#include <glm/glm.hpp>
 #include <nlohmann/json_fwd.hpp>
+
+namespace engine {
+class Animator;
+class CharacterController;
+} // namespace engine
 
 namespace game {
 
-// The player character: its movement from the joystick, once play has started.
+class PlayerControl;
+class AttrackControl;
+
+enum class PlayerMoveCondition : int { Idle = 0, Move = 1 };
+const char* ToString(PlayerMoveCondition c);
+
+// The player character: made at start-up, steered by the joystick messages, moved, turned and
+// animated once a frame, and known to the rest of the game as moving or standing still.
 class PlayerMgr : public Singleton<PlayerMgr> {
 public:
-    bool canMove = false;
-    engine::GameObject* root = nullptr;
+    static constexpr float JoystickRadius = 40.0f; // pixels
+    static constexpr float MoveThreshold = 0.1f;   // of full deflection squared
 
+    engine::GameObject* PlayerF = nullptr;
+    engine::GameObject* Player = nullptr;
+    engine::CharacterController* characterController = nullptr;
+    engine::Animator* animator = nullptr;
+    glm::vec3 MouseEnter{0.0f};
+    glm::vec3 MouseDrag{0.0f};
+    glm::vec3 nowDirection{0.0f};
+    engine::GameObject* MouseControl = nullptr;
+    engine::GameObject* In = nullptr;
+    engine::GameObject* Out = nullptr;
+    bool canMove = false;
+    float speed = 0.2f;
+    engine::GameObject* ArrowRoot = nullptr;
+    PlayerControl* playerControl = nullptr;
+    AttrackControl* attrackControl = nullptr;
+    PlayerMoveCondition playerMoveCondition = PlayerMoveCondition::Idle;
+    float initwidth = 0.0f;
+    float initheight = 0.0f;
+
+    // False when the character's template is missing.
     bool Init();
-    // The per-frame step; nothing happens until play has started.
+    bool InitPlayer();
+    void InitMsg();
+    void ClearMsg();
+    void Clear() { ClearMsg(); }
+    void StartBattle() { canMove = true; }
+
+    void OnCtrlDown(MsgPayload payload);
+    void OnCtrlDrag(MsgPayload payload);
+    void OnCtrlUp(MsgPayload payload);
+    // The frame step: nothing happens until play has started.
     void OnUpdate();
-    void InitMsg() {}
-    void Clear() {}
-    void ClearMsg() {}
+
     void Dump(nlohmann::json& out) const;
 };
 

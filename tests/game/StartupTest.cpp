@@ -174,7 +174,8 @@ TEST_F(StartupTest, SwitchingToPlayAgainReopensTheHudAndStartsPlayAgain) {
     EXPECT_EQ(counter->enables, enablesBefore + 1) << "and opened again";
     EXPECT_TRUE(hud->hasOpen);
     EXPECT_EQ(WindowMgr::Instance().openList, std::vector<std::string>{"BattleWindow"});
-    EXPECT_EQ(log.Count("inter"), 1) << "play started again";
+    // The reopened HUD asks for an advert, then play starts again.
+    EXPECT_EQ(log.Count("inter"), 2);
     EXPECT_TRUE(PlayerMgr::Instance().canMove);
     EXPECT_EQ(GameStateMgr::Instance().curState, GameState::Battle);
     EXPECT_EQ(GameStateMgr::Instance().preState, GameState::Battle);

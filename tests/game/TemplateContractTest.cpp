@@ -14,8 +14,8 @@
 // What the game's code looks up in its packaged assets. A template that lacks a child, a tag or
 // a component listed here fails this test rather than a play session.
 
-using engine::Templates;
 using engine::TemplateNode;
+using engine::Templates;
 
 namespace {
 
@@ -40,7 +40,11 @@ const std::vector<Contract>& Contracts() {
           {"UIRoot/Modal", {"Canvas"}},
           {"UIRoot/Tips", {"Canvas"}},
           {"UIRoot/System", {"Canvas"}}}},
-        {"ui/Win_BattleWindow", {{"", {"WindowInfo", "BattleWindow", "RectTransform"}}}},
+        {"ui/Win_BattleWindow",
+         {{"", {"WindowInfo", "BattleWindow", "RectTransform"}},
+          {"imgCtrl", {"EventTrigger", "Image", "RectTransform"}},
+          {"MouseControl", {"RectTransform"}},
+          {"SourceRoot", {"RectTransform"}}}},
         {"ui/Win_LoadingWindow", {{"", {"WindowInfo", "LoadingWindow", "RectTransform"}}}},
         {"Prefab/ui/WindowMask", {{"", {"RectTransform", "Image"}}}},
         {"Prefab/ui/WindowClose", {{"", {"RectTransform", "Button", "Image"}}}},
@@ -67,15 +71,19 @@ struct TemplateContractTest : ::testing::Test {
 TEST_F(TemplateContractTest, EveryPackagedTemplateLoads) {
     int checked = 0;
     for (const char* folder : {"Prefab", "ui", "Scene"}) {
-        for (auto& e : std::filesystem::recursive_directory_iterator(testing_support::GameAssets() / folder)) {
-            if (e.path().extension() != ".json") continue;
-            auto rel = std::filesystem::relative(e.path(), testing_support::GameAssets()).replace_extension("");
+        for (auto& e : std::filesystem::recursive_directory_iterator(testing_support::GameAssets() /
+                                                                     folder)) {
+            if (e.path().extension() != ".json")
+                continue;
+            auto rel = std::filesystem::relative(e.path(), testing_support::GameAssets())
+                           .replace_extension("");
             EXPECT_NE(Templates::Load(rel.generic_string()), nullptr) << rel;
             ++checked;
         }
     }
     EXPECT_GT(checked, 0);
-    for (auto& line : log.Lines()) ADD_FAILURE() << line.text;
+    for (auto& line : log.Lines())
+        ADD_FAILURE() << line.text;
 }
 
 TEST_F(TemplateContractTest, TemplatesCarryWhatTheCodeLooksUp) {
@@ -86,7 +94,8 @@ TEST_F(TemplateContractTest, TemplatesCarryWhatTheCodeLooksUp) {
             const TemplateNode* node = need.child.empty() ? &t->root : t->root.Find(need.child);
             ASSERT_NE(node, nullptr) << c.path << " lacks child " << need.child;
             for (const std::string& type : need.components)
-                EXPECT_NE(node->FindComponent(type), nullptr) << c.path << "/" << need.child << " lacks " << type;
+                EXPECT_NE(node->FindComponent(type), nullptr)
+                    << c.path << "/" << need.child << " lacks " << type;
             if (!need.tag.empty()) {
                 EXPECT_EQ(node->tag, need.tag) << c.path << "/" << need.child;
             }
@@ -98,12 +107,30 @@ TEST_F(TemplateContractTest, StateWindowsAreStoredActiveInAGroupTheStateSwitchCl
     for (const char* path : {"ui/Win_BattleWindow", "ui/Win_LoadingWindow"}) {
         const engine::Template* t = Templates::Load(path);
         ASSERT_NE(t, nullptr);
-        EXPECT_TRUE(t->root.active) << path << " must be active so its controls are found at creation";
+        EXPECT_TRUE(t->root.active)
+            << path << " must be active so its controls are found at creation";
         const auto* info = t->root.FindComponent("WindowInfo");
         ASSERT_NE(info, nullptr);
         const int group = info->values.value("group", 0);
         EXPECT_GE(group, 0) << path;
         EXPECT_LE(group, 4) << path;
+    }
+}
+
+TEST_F(TemplateContractTest, HudHasJoystickAndSevenCountersInOrder) {
+    const engine::Template* t = Templates::Load("ui/Win_BattleWindow");
+    ASSERT_NE(t, nullptr);
+    const TemplateNode* mouse = t->root.Find("MouseControl");
+    ASSERT_NE(mouse, nullptr);
+    ASSERT_FALSE(mouse->children.empty()) << "the joystick base is MouseControl's first child";
+    ASSERT_FALSE(mouse->children[0].children.empty()) << "the knob is the base's first child";
+    const TemplateNode* counters = t->root.Find("SourceRoot");
+    ASSERT_NE(counters, nullptr);
+    ASSERT_EQ(counters->children.size(), 7u) << "gold, cocoa, then chocolate of kinds 1 to 5";
+    for (auto& counter : counters->children) {
+        const TemplateNode* num = counter.Find("num");
+        ASSERT_NE(num, nullptr) << counter.name;
+        EXPECT_NE(num->FindComponent("Text"), nullptr) << counter.name;
     }
 }
 

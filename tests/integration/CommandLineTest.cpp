@@ -13,19 +13,23 @@ const std::string kBinary = BEANTOBAR_BINARY;
 
 struct CommandLineTest : ::testing::Test {
     TempDir dir;
-    std::string save = dir / "prefs.sqlite3";
+    std::string save = (dir / "prefs.sqlite3").string();
 
-    testing_support::ProcessResult Run(std::vector<std::string> args) { return RunProcess(kBinary, args); }
-    testing_support::ProcessResult Play(int frames, const std::string& dump, std::vector<std::string> extra = {}) {
-        std::vector<std::string> args = {"--headless", "--frames", std::to_string(frames), "--save", save,
-                                         "--dump", dump};
+    testing_support::ProcessResult Run(std::vector<std::string> args) {
+        return RunProcess(kBinary, args);
+    }
+    testing_support::ProcessResult Play(int frames, const std::string& dump,
+                                        std::vector<std::string> extra = {}) {
+        std::vector<std::string> args = {
+            "--headless", "--frames", std::to_string(frames), "--save", save, "--dump", dump};
         args.insert(args.end(), extra.begin(), extra.end());
         return Run(args);
     }
     nlohmann::json Dump(const std::string& path) { return nlohmann::json::parse(ReadFile(path)); }
     const nlohmann::json* Object(const nlohmann::json& dump, const std::string& path) {
         for (auto& o : dump["objects"])
-            if (o["path"] == path) return &o;
+            if (o["path"] == path)
+                return &o;
         return nullptr;
     }
 };
@@ -50,8 +54,8 @@ TEST_F(CommandLineTest, FreshHeadlessRunReachesPlayWithOnlyTheHud) {
     EXPECT_EQ((*hud)["active"], true);
 
     const std::string log = ReadFile(logPath);
-    const char* order[] = {" Launch Awake Begin......", " VexFrameWork Version:0.1.7", "LoadTable:<shop> start ...",
-                           "LoadTable:<shop> end !!! cnt:", "inter"};
+    const char* order[] = {" Launch Awake Begin......", " VexFrameWork Version:0.1.7",
+                           "LoadTable:<shop> start ...", "LoadTable:<shop> end !!! cnt:", "inter"};
     size_t at = 0;
     for (const char* line : order) {
         const size_t found = log.find(line, at);
@@ -66,8 +70,14 @@ TEST_F(CommandLineTest, SameSeedAndInputGiveIdenticalDumps) {
     std::ofstream(input) << "# a press, a drag and a release on the lower half\n"
                             "0.1 down 540 400\n0.2 drag 640 400\n0.5 up 640 400\n";
     const std::string a = dir / "a.json", b = dir / "b.json";
-    ASSERT_EQ(Run({"--headless", "--seconds", "1", "--seed", "7", "--save", dir / "a.db", "--input", input, "--dump", a}).exitCode, 0);
-    ASSERT_EQ(Run({"--headless", "--seconds", "1", "--seed", "7", "--save", dir / "b.db", "--input", input, "--dump", b}).exitCode, 0);
+    ASSERT_EQ(Run({"--headless", "--seconds", "1", "--seed", "7", "--save", dir / "a.db", "--input",
+                   input, "--dump", a})
+                  .exitCode,
+              0);
+    ASSERT_EQ(Run({"--headless", "--seconds", "1", "--seed", "7", "--save", dir / "b.db", "--input",
+                   input, "--dump", b})
+                  .exitCode,
+              0);
     EXPECT_EQ(ReadFile(a), ReadFile(b));
     EXPECT_EQ(Dump(a)["frame"], 60);
 }

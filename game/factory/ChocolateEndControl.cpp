@@ -1,0 +1,26 @@
+#include "game/factory/ChocolateEndControl.h"
+
+#include <nlohmann/json.hpp>
+
+namespace game {
+
+void ChocolateEndControl::OnStart(int code) {
+    bh = code;
+    condition.clear();
+    for (auto& child : gameObject()->children()) {
+        condition.push_back(child.get());
+        child->SetActive(false);
+    }
+    if (bh >= 0 && bh < static_cast<int>(condition.size()))
+        condition[static_cast<size_t>(bh)]->SetActive(true);
+}
+
+void ChocolateEndControl::Load(const nlohmann::json& v) {
+    bh = v.value("bh", bh);
+}
+
+void ChocolateEndControl::Dump(nlohmann::json& out) const {
+    out["bh"] = bh;
+}
+
+} // namespace game

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "engine/core/Component.h"
+
+#include <vector>
+
+namespace game {
+
+// A crate model that shows a given number of cocoa pieces.
+class WoodBacketControl : public engine::Component {
+public:
+    std::vector<engine::GameObject*> cocoas;
+    engine::GameObject* cocoa = nullptr;
+
+    void Awake() override;
+    // Shows the first `nowNum` pieces and hides the rest.
+    void OnStart(int nowNum);
+    void AllToDisable();
+    void Dump(nlohmann::json& out) const override;
+};
+
+} // namespace game

@@ -1,0 +1,163 @@
+#include "game/ui/BattleWindow.h"
+
+#include "game/core/Send.h"
+#include "game/core/Util.h"
+#include "game/currency/CurrencyMgr.h"
+#include "game/services/AdsManager.h"
+#include "game/services/SDKBundle.h"
+#include "game/world/PlayerMgr.h"
+
+#include "engine/log/Log.h"
+#include "engine/ui/UI.h"
+
+#include <nlohmann/json.hpp>
+
+namespace game {
+
+using engine::EventTrigger;
+
+void BattleWindow::InitCtrl() {
+    engine::GameObject* go = gameObject();
+    imgCtrl = Util::GetChildControl<EventTrigger>(go, "imgCtrl");
+    MouseControl = go->Find("MouseControl");
+    if (MouseControl)
+        MouseControl->SetActive(false);
+    In = MouseControl ? MouseControl->GetChild(0) : nullptr;
+    Out = In ? In->GetChild(0) : nullptr;
+    PlayerMgr& player = PlayerMgr::Instance();
+    player.MouseControl = MouseControl;
+    player.In = In;
+    player.Out = Out;
+
+    SourceRoot = go->Find("SourceRoot");
+    SourceObj.clear();
+    SourceTxt.clear();
+    SourceNum.clear();
+    if (SourceRoot) {
+        for (auto& counter : SourceRoot->children()) {
+            SourceObj.push_back(counter.get());
+            SourceTxt.push_back(Util::GetChildControl<engine::Text>(counter.get(), "num"));
+            SourceNum.push_back(0);
+        }
+    }
+    if (!SourceNum.empty())
+        SourceNum[0] = CurrencyMgr::Instance().Gold();
+}
+
+void BattleWindow::OnPreOpen() {
+    if (AdsManager* ads = AdsManager::Instance())
+        ads->RequestInterstitial();
+    SDKBundle::OnGameStarted();
+    SDKBundle::LevelStart(1, 1);
+    PlayerMgr& player = PlayerMgr::Instance();
+    engine::GameObject* canvas = gameObject()->parent();
+    if (auto* rt = canvas ? canvas->GetComponent<engine::RectTransform>() : nullptr) {
+        player.initwidth = rt->rectSize().x;
+        player.initheight = rt->rectSize().y;
+    } else {
+        const glm::vec2 size = engine::UIScreen::CanvasSize(); // a canvas spans the whole screen
+        player.initwidth = size.x;
+        player.initheight = size.y;
+    }
+    ResetUI();
+    engine::Log::Info("inter");
+    if (AdsManager* ads = AdsManager::Instance())
+        ads->ShowInterstitial();
+}
+
+void BattleWindow::InitMsg() {
+    Util::AddListener(imgCtrl, EventTrigger::Kind::Drag, this, "OnDrag",
+                      [this](auto& e) { OnDrag(e); });
+    Util::AddListener(imgCtrl, EventTrigger::Kind::PointerUp, this, "OnPointUp",
+                      [this](auto& e) { OnPointUp(e); });
+    Util::AddListener(imgCtrl, EventTrigger::Kind::PointerDown, this, "OnPointDown",
+                      [this](auto& e) { OnPointDown(e); });
+    Send::RegisterMsg(SendType::GoldChange, BroadcastCallBack::Of(this, &BattleWindow::ChangeGold));
+    Send::RegisterMsg(SendType::ChocoaCarryChange,
+                      BroadcastCallBack::Of(this, &BattleWindow::ChangeChocoaCarry));
+    Send::RegisterMsg(SendType::ChocolateNumChange,
+                      BroadcastCallBack::Of(this, &BattleWindow::ChangeChocolateNum));
+}
+
+void BattleWindow::ClearMsg() {
+    Util::RemoveListener(imgCtrl, EventTrigger::Kind::Drag, this, "OnDrag");
+    Util::RemoveListener(imgCtrl, EventTrigger::Kind::PointerUp, this, "OnPointUp");
+    Util::RemoveListener(imgCtrl, EventTrigger::Kind::PointerDown, this, "OnPointDown");
+    Send::UnregisterMsg(SendType::GoldChange,
+                        BroadcastCallBack::Of(this, &BattleWindow::ChangeGold));
+    Send::UnregisterMsg(SendType::ChocoaCarryChange,
+                        BroadcastCallBack::Of(this, &BattleWindow::ChangeChocoaCarry));
+    Send::UnregisterMsg(SendType::ChocolateNumChange,
+                        BroadcastCallBack::Of(this, &BattleWindow::ChangeChocolateNum));
+}
+
+void BattleWindow::OnPointDown(engine::PointerEventData& e) {
+    Send::SendMsg(SendType::CtrlDown, &e);
+}
+void BattleWindow::OnDrag(engine::PointerEventData& e) {
+    Send::SendMsg(SendType::CtrlDrag, &e);
+}
+void BattleWindow::OnPointUp(engine::PointerEventData& e) {
+    Send::SendMsg(SendType::CtrlUp, &e);
+}
+
+void BattleWindow::ChangeGold(MsgPayload payload) {
+    if (!SourceNum.empty())
+        SourceNum[0] = payload.GetInt(1);
+    ResetUI();
+}
+
+void BattleWindow::ChangeChocoaCarry(MsgPayload payload) {
+    if (SourceNum.size() > 1)
+        SourceNum[1] = payload.GetInt(0);
+    ResetUI();
+}
+
+void BattleWindow::ChangeChocolateNum(MsgPayload payload) {
+    for (size_t n = 2; n < 7 && n < SourceNum.size(); ++n)
+        SourceNum[n] = 0;
+    for (size_t k = 0; k < 5 && k < payload.size(); ++k) {
+        const int kind = payload.GetInt(k);
+        // Kinds are 1 to 5; anything else has no counter.
+        if (kind != 0 && kind + 1 >= 2 && static_cast<size_t>(kind + 1) < SourceNum.size())
+            ++SourceNum[static_cast<size_t>(kind + 1)];
+    }
+    ResetUI();
+}
+
+void BattleWindow::ResetUI() {
+    engine::Log::Info("2");
+    if (!SourceObj.empty()) {
+        if (SourceTxt[0])
+            SourceTxt[0]->text = std::to_string(CurrencyMgr::Instance().Gold());
+        SourceObj[0]->SetActive(true);
+    }
+    for (size_t n = 1; n < SourceObj.size(); ++n) {
+        if (SourceNum[n] > 0) {
+            if (SourceTxt[n])
+                SourceTxt[n]->text = std::to_string(SourceNum[n]);
+            SourceObj[n]->SetActive(true);
+        } else {
+            SourceObj[n]->SetActive(false);
+        }
+    }
+    if (i % 11 == 0) {
+        engine::Log::Info("inter");
+        if (AdsManager* ads = AdsManager::Instance())
+            ads->ShowInterstitial();
+    }
+    ++i;
+}
+
+void BattleWindow::Dump(nlohmann::json& out) const {
+    BaseWindow::Dump(out);
+    out["SourceNum"] = SourceNum;
+    nlohmann::json counters = nlohmann::json::array();
+    for (size_t n = 0; n < SourceObj.size(); ++n)
+        counters.push_back({{"text", SourceTxt[n] ? SourceTxt[n]->text : ""},
+                            {"shown", SourceObj[n]->activeSelf()}});
+    out["counters"] = counters;
+    out["refreshes"] = i;
+}
+
+} // namespace game
