@@ -15,7 +15,10 @@ namespace app {
 namespace {
 
 const char* kUsage =
-    "usage: beantobar [--save PATH] [--seed N]                      play in a window\n"
+    "usage: beantobar [--save PATH] [--seed N] [--screen WxH] [--ads-demo]    play in a window\n"
+    "       beantobar --screenshot FILE.png [--frames N] [--dt SECONDS] [--screen WxH]\n"
+    "                 [--ads-demo]                  draw N frames, save the last as a PNG\n"
+    "                 (the window takes --log, --input, --dump, --frames and --dt too)\n"
     "       beantobar --headless [--frames N | --seconds S] [--dt SECONDS] [--seed N] [--save "
     "PATH]\n"
     "                 [--log FILE] [--dump FILE|-] [--screen WxH] [--input FILE]\n"
@@ -43,7 +46,7 @@ bool ParseScreen(const std::string& text, int& w, int& h) {
 
 } // namespace
 
-int RunCommandLine(int argc, char** argv) {
+int RunCommandLine(int argc, char** argv, WindowedRunner windowed) {
     std::vector<std::string> args(argv + 1, argv + argc);
     const std::string program = argc > 0 ? argv[0] : "beantobar";
 
@@ -90,6 +93,7 @@ int RunCommandLine(int argc, char** argv) {
                 return Usage("--dt needs a frame time above 0 and at most 1 second, got \"" + v +
                              "\"");
             o.dt = d;
+            o.dtGiven = true;
         } else if (a == "--seed") {
             uint64_t s = 0;
             if (!value(v) || !ParseUint64(v, s))
@@ -98,10 +102,18 @@ int RunCommandLine(int argc, char** argv) {
         } else if (a == "--screen") {
             if (!value(v) || !ParseScreen(v, o.screenWidth, o.screenHeight))
                 return Usage("--screen needs WIDTHxHEIGHT in pixels, got \"" + v + "\"");
-        } else if (a == "--save" || a == "--log" || a == "--dump" || a == "--input") {
+            o.screenGiven = true;
+        } else if (a == "--ads-demo") {
+            o.adsDemo = true;
+        } else if (a == "--save" || a == "--log" || a == "--dump" || a == "--input" ||
+                   a == "--screenshot") {
             if (!value(v) || v.empty())
                 return Usage(a + " needs a path");
-            (a == "--save" ? o.save : a == "--log" ? o.log : a == "--dump" ? o.dump : o.input) = v;
+            (a == "--save"         ? o.save
+             : a == "--log"        ? o.log
+             : a == "--dump"       ? o.dump
+             : a == "--screenshot" ? o.screenshot
+                                   : o.input) = v;
         } else {
             return Usage("unknown option \"" + a + "\"");
         }
@@ -109,11 +121,19 @@ int RunCommandLine(int argc, char** argv) {
     if (o.frames && o.seconds)
         return Usage("--frames and --seconds can't both be given");
 
-    if (!o.headless) {
-        std::cerr << "beantobar: this build has no window yet; run it with --headless\n";
-        return 1;
-    }
+    if (o.headless && !o.screenshot.empty())
+        return Usage("--screenshot draws in a window; leave out --headless");
+    if (o.headless && o.adsDemo)
+        return Usage("--ads-demo shows adverts in a window; leave out --headless");
+
     engine::Log::SetConsoleLevelWarnings();
+    if (!o.headless) {
+        if (!windowed) {
+            std::cerr << "beantobar: this build has no window; run it with --headless\n";
+            return 1;
+        }
+        return windowed(o, program, std::cout, std::cerr);
+    }
     return RunHeadless(o, program, std::cout, std::cerr);
 }
 

@@ -15,6 +15,21 @@
 
 namespace app {
 
+bool WriteDump(const nlohmann::json& dump, const std::string& path, std::ostream& out,
+               std::ostream& err) {
+    if (path == "-") {
+        out << dump.dump(2) << "\n";
+        return true;
+    }
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << dump.dump(2) << "\n";
+    if (!file) {
+        err << "beantobar: cannot write the dump file " << path << "\n";
+        return false;
+    }
+    return true;
+}
+
 int RunHeadless(const RunOptions& options, const std::string& programPath, std::ostream& out,
                 std::ostream& err) {
     if (!options.log.empty()) {
@@ -65,18 +80,8 @@ int RunHeadless(const RunOptions& options, const std::string& programPath, std::
     }
 
     const nlohmann::json dump = session->Dump();
-    if (!options.dump.empty()) {
-        if (options.dump == "-") {
-            out << dump.dump(2) << "\n";
-        } else {
-            std::ofstream file(options.dump, std::ios::binary | std::ios::trunc);
-            file << dump.dump(2) << "\n";
-            if (!file) {
-                err << "beantobar: cannot write the dump file " << options.dump << "\n";
-                return 1;
-            }
-        }
-    }
+    if (!options.dump.empty() && !WriteDump(dump, options.dump, out, err))
+        return 1;
     engine::Log::Flush();
 
     const std::string failed = session->FailedStartupStep();

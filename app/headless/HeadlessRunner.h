@@ -1,5 +1,7 @@
 #pragma once
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
@@ -19,7 +21,16 @@ struct RunOptions {
     std::string input;
     int screenWidth = 1080;
     int screenHeight = 1920;
+    bool screenGiven = false; // the window picks its own size otherwise
+    bool dtGiven = false;     // the window then steps by the fixed dt instead of the real time
+    std::string screenshot;   // windowed: the PNG to write after the frames
+    bool adsDemo = false;     // windowed: adverts stay on screen until tapped away
 };
+
+// Writes the state dump to the file, or to `out` for "-". False, with a message on `err`, when
+// the file can't be written.
+bool WriteDump(const nlohmann::json& dump, const std::string& path, std::ostream& out,
+               std::ostream& err);
 
 // Runs the game with a fixed frame time for the asked number of frames, then writes the dump.
 // Returns the exit code: 0 done, 1 failed (store, assets, start-up).

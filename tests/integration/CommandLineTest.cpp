@@ -97,6 +97,9 @@ TEST_F(CommandLineTest, BadUsageNamesTheProblemPrintsUsageAndExitsTwo) {
         {{"--headless", "--screen", "1080"}, "--screen"},
         {{"--headless", "--frames", "3", "--seconds", "1"}, "--seconds"},
         {{"--headless", "--save"}, "--save"},
+        {{"--screenshot"}, "--screenshot"},
+        {{"--headless", "--screenshot", "shot.png"}, "--screenshot"},
+        {{"--headless", "--ads-demo"}, "--ads-demo"},
         {{"prefs", "frobnicate"}, "frobnicate"},
     };
     for (auto& c : cases) {

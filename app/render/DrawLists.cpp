@@ -1,0 +1,191 @@
+#include "app/render/DrawLists.h"
+
+#include "app/render/RenderMath.h"
+
+#include "engine/core/Engine.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <tuple>
+
+namespace app {
+
+namespace {
+
+bool Opaque(const glm::vec4& color) {
+    return color.a >= 1.0f;
+}
+
+// The six planes bounding what the eye sees, each facing inwards, from the rows of the
+// view-projection matrix.
+std::array<glm::vec4, 6> FrustumPlanes(const glm::mat4& m) {
+    const auto row = [&](int i) { return glm::vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
+    std::array<glm::vec4, 6> planes{row(3) + row(0), row(3) - row(0), row(3) + row(1),
+                                    row(3) - row(1), row(3) + row(2), row(3) - row(2)};
+    for (glm::vec4& p : planes)
+        p /= glm::length(glm::vec3(p));
+    return planes;
+}
+
+constexpr float kHalfDiagonal = 0.8661f; // of the unit cube
+
+// Every mesh fits the unit cube around its origin, so a sphere of half the cube's diagonal,
+// stretched by the largest scale, holds the placed shape.
+float BoundingRadius(const glm::mat4& model) {
+    const float stretch =
+        std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                  glm::length(glm::vec3(model[2]))});
+    return kHalfDiagonal * stretch;
+}
+
+bool OutOfSight(const std::array<glm::vec4, 6>& planes, const glm::vec3& centre, float radius) {
+    for (const glm::vec4& p : planes)
+        if (glm::dot(glm::vec3(p), centre) + p.w < -radius)
+            return true;
+    return false;
+}
+
+bool Round(engine::MeshRenderer::Mesh mesh) {
+    return mesh != engine::MeshRenderer::Mesh::Box && mesh != engine::MeshRenderer::Mesh::Plane;
+}
+
+void CollectNode(engine::GameObject* go, float alpha, bool isCanvas, float scaleFactor,
+                 std::vector<UiItem>& out) {
+    if (!go->activeSelf() || go->destroyed())
+        return;
+    if (!isCanvas && go->GetComponent<engine::Canvas>())
+        return;
+    if (auto* group = go->GetComponent<engine::CanvasGroup>(); group && group->enabled())
+        alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
+    if (alpha <= 0.0f)
+        return;
+
+    if (auto* rt = go->GetComponent<engine::RectTransform>()) {
+        const engine::UIRect rect = CanvasToPixels(rt->WorldRect(), scaleFactor);
+        for (engine::Image* image : go->GetComponents<engine::Image>()) {
+            if (!image->enabled())
+                continue;
+            UiItem item;
+            item.kind = UiItem::Kind::Rect;
+            item.rect = rect;
+            item.color = image->color;
+            item.color.a *= alpha;
+            item.fill = image->fillMethod;
+            item.fillAmount = std::clamp(image->fillAmount, 0.0f, 1.0f);
+            item.cornerRadius = std::max(0.0f, image->cornerRadius) * scaleFactor;
+            if (item.color.a <= 0.0f ||
+                (item.fill != engine::Image::FillMethod::None && item.fillAmount <= 0.0f))
+                continue;
+            out.push_back(std::move(item));
+        }
+        for (engine::Text* text : go->GetComponents<engine::Text>()) {
+            if (!text->enabled() || text->text.empty())
+                continue;
+            UiItem item;
+            item.kind = UiItem::Kind::Text;
+            item.rect = rect;
+            item.color = text->color;
+            item.color.a *= alpha;
+            item.text = text->text;
+            item.pixelSize = static_cast<int>(std::lround(text->fontSize * scaleFactor));
+            item.bold = text->bold;
+            item.align = text->alignment;
+            // The letters grow and shrink with their node (a popping counter), drawn at the
+            // node's own size so that an animation does not redraw them every frame.
+            const glm::vec2 own = rt->rectSize();
+            const glm::vec2 shown = rect.size() / scaleFactor;
+            for (int axis = 0; axis < 2; ++axis)
+                if (own[axis] > 0.0f)
+                    item.scale[axis] = shown[axis] / own[axis];
+            if (item.color.a <= 0.0f || item.pixelSize < 1)
+                continue;
+            out.push_back(std::move(item));
+        }
+    }
+    for (size_t i = 0; i < go->childCount(); ++i)
+        CollectNode(go->GetChild(i), alpha, false, scaleFactor, out);
+}
+
+} // namespace
+
+WorldView CollectWorld(const glm::ivec2& size) {
+    WorldView view;
+    engine::Camera* camera = engine::Camera::main();
+    if (!camera)
+        return view;
+    view.hasCamera = true;
+    view.background = camera->background;
+    const engine::Transform& eye = camera->transform();
+    const glm::mat4 viewMatrix = ViewMatrix(eye.position(), eye.rotation());
+    const float aspect =
+        static_cast<float>(std::max(size.x, 1)) / static_cast<float>(std::max(size.y, 1));
+    view.viewProjection =
+        ProjectionMatrix(camera->fieldOfView, aspect, camera->nearClip, camera->farClip) *
+        viewMatrix;
+    // Pixels a unit covers one unit in front of the eye, top to bottom of the screen.
+    const float pixelsPerUnit = 0.5f * static_cast<float>(std::max(size.y, 1)) /
+                                std::tan(glm::radians(0.5f * camera->fieldOfView));
+    const float nearClip = camera->nearClip;
+
+    if (engine::Light* light = engine::Light::main()) {
+        view.toLight = -glm::normalize(light->transform().forward());
+        view.lightColor = light->color * light->intensity;
+        view.ambient = light->ambient;
+    }
+
+    const auto planes = FrustumPlanes(view.viewProjection);
+    for (engine::MeshRenderer* mr :
+         engine::Engine::Current().FindObjectsOfType<engine::MeshRenderer>()) {
+        if (!mr->enabled() || mr->color.a <= 0.0f)
+            continue;
+        ShapeInstance s;
+        s.mesh = mr->mesh;
+        s.model = mr->transform().localToWorldMatrix();
+        // What the eye can't see costs the rasteriser nothing if it never gets there.
+        const float radius = BoundingRadius(s.model);
+        if (OutOfSight(planes, glm::vec3(s.model[3]), radius)) {
+            ++view.outOfSight;
+            continue;
+        }
+        s.color = mr->color;
+        s.unlit = mr->unlit;
+        s.mirrored = Mirrors(s.model);
+        // GL's eye looks down -z: the distance in front is the negated eye-space z.
+        s.depth = -(viewMatrix * s.model[3]).z;
+        // A round shape's outline is half its widest stretch across.
+        if (Round(s.mesh) && s.depth > nearClip)
+            s.detail = DetailForRadius(0.5f * (radius / kHalfDiagonal) * pixelsPerUnit / s.depth);
+        (Opaque(s.color) ? view.opaque : view.transparent).push_back(s);
+    }
+    std::stable_sort(view.opaque.begin(), view.opaque.end(), [](const auto& a, const auto& b) {
+        return std::make_tuple(static_cast<int>(a.mesh), static_cast<int>(a.detail), a.mirrored) <
+               std::make_tuple(static_cast<int>(b.mesh), static_cast<int>(b.detail), b.mirrored);
+    });
+    std::stable_sort(view.transparent.begin(), view.transparent.end(),
+                     [](const auto& a, const auto& b) { return a.depth > b.depth; });
+    return view;
+}
+
+std::vector<UiItem> CollectUi() {
+    std::vector<engine::Canvas*> canvases =
+        engine::Engine::Current().FindObjectsOfType<engine::Canvas>();
+    std::stable_sort(canvases.begin(), canvases.end(), [](engine::Canvas* a, engine::Canvas* b) {
+        return a->sortingOrder < b->sortingOrder;
+    });
+    const float scaleFactor = engine::UIScreen::ScaleFactor();
+    std::vector<UiItem> out;
+    for (engine::Canvas* canvas : canvases) {
+        if (!canvas->enabled())
+            continue;
+        // Groups above the canvas fade it too.
+        float alpha = 1.0f;
+        for (engine::GameObject* g = canvas->gameObject()->parent(); g; g = g->parent())
+            if (auto* group = g->GetComponent<engine::CanvasGroup>(); group && group->enabled())
+                alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
+        CollectNode(canvas->gameObject(), alpha, true, scaleFactor, out);
+    }
+    return out;
+}
+
+} // namespace app

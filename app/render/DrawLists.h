@@ -1,0 +1,69 @@
+#pragma once
+
+#include "app/render/MeshGen.h"
+
+#include "engine/render/Renderables.h"
+#include "engine/ui/UI.h"
+
+#include <glm/glm.hpp>
+
+#include <string>
+#include <vector>
+
+namespace app {
+
+// One shape to draw: its mesh at its object's world placement.
+struct ShapeInstance {
+    engine::MeshRenderer::Mesh mesh = engine::MeshRenderer::Mesh::Box;
+    Detail detail = Detail::Fine;
+    glm::mat4 model{1.0f};
+    glm::vec4 color{1.0f};
+    bool unlit = false;
+    bool mirrored = false; // winds the other way on screen
+    float depth = 0.0f;    // distance in front of the eye
+};
+
+// What the world pass needs for one frame, gathered from the scene without touching GL.
+struct WorldView {
+    bool hasCamera = false;
+    glm::vec4 background{0.1f, 0.1f, 0.12f, 1.0f};
+    glm::mat4 viewProjection{1.0f};
+    // Towards the light, in the engine's world; a scene without a light shows its colours flat.
+    glm::vec3 toLight{0.0f, 1.0f, 0.0f};
+    glm::vec3 lightColor{0.0f};
+    glm::vec3 ambient{1.0f};
+    // Opaque shapes grouped by mesh, detail and winding; see-through ones from the farthest in.
+    std::vector<ShapeInstance> opaque;
+    std::vector<ShapeInstance> transparent;
+    int outOfSight = 0; // shapes left out for lying wholly outside the view
+};
+
+// The main camera's view of every enabled mesh renderer on an active object that can be in
+// sight, for a screen of `size` pixels.
+WorldView CollectWorld(const glm::ivec2& size);
+
+// One thing the UI pass draws, in screen pixels with the origin at the bottom left.
+struct UiItem {
+    enum class Kind { Rect, Text };
+    Kind kind = Kind::Rect;
+    engine::UIRect rect;
+    glm::vec4 color{1.0f}; // alpha already times every canvas group above
+    // A rectangle: how much of it shows, and how round its corners are (pixels).
+    engine::Image::FillMethod fill = engine::Image::FillMethod::None;
+    float fillAmount = 1.0f;
+    float cornerRadius = 0.0f;
+    // A text: drawn at `pixelSize`, then stretched by `scale` with its node.
+    std::string text;
+    int pixelSize = 0;
+    bool bold = false;
+    engine::Text::Align align = engine::Text::Align::Center;
+    glm::vec2 scale{1.0f};
+};
+
+// Every screen-space canvas in sorting order (ties in scene order), each drawn depth first in
+// child order; a node's image goes under its text, and both under its children. Inactive nodes,
+// disabled graphics and subtrees faded to nothing are left out; a canvas inside another canvas
+// draws in its own turn, not its parent's.
+std::vector<UiItem> CollectUi();
+
+} // namespace app

@@ -1,0 +1,507 @@
+#include "app/render/Renderer.h"
+
+#include "app/render/MeshGen.h"
+#include "app/render/RenderMath.h"
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <functional>
+
+namespace app {
+
+namespace {
+
+// Lighting is worked out per corner: a directional light and ambient give the same result on a
+// flat face, and it keeps the per-pixel work of a software rasteriser to one colour fetch. The
+// back side's colour rides along for shapes seen from both sides.
+const char* kWorldVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aModel0;
+layout(location = 3) in vec4 aModel1;
+layout(location = 4) in vec4 aModel2;
+layout(location = 5) in vec4 aModel3;
+layout(location = 6) in vec3 aTurn0;
+layout(location = 7) in vec3 aTurn1;
+layout(location = 8) in vec3 aTurn2;
+layout(location = 9) in vec4 aColor;
+layout(location = 10) in float aUnlit;
+uniform mat4 uViewProjection;
+uniform vec3 uToLight;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform bool uTwoSided;
+out vec4 vFront;
+out vec4 vBack;
+void main() {
+    vec4 world = mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0);
+    gl_Position = uViewProjection * world;
+    if (aUnlit > 0.5) {
+        vFront = aColor;
+        vBack = aColor;
+        return;
+    }
+    vec3 n = mat3(aTurn0, aTurn1, aTurn2) * aNormal;
+    float len = length(n);
+    n = len > 1e-20 ? n / len : vec3(0.0, 1.0, 0.0);
+    float facing = dot(n, uToLight);
+    vFront = vec4(aColor.rgb * (uAmbient + uLightColor * max(facing, 0.0)), aColor.a);
+    vBack = uTwoSided ? vec4(aColor.rgb * (uAmbient + uLightColor * max(-facing, 0.0)), aColor.a)
+                      : vFront;
+}
+)";
+
+const char* kWorldFragment = R"(#version 300 es
+precision mediump float;
+in vec4 vFront;
+in vec4 vBack;
+out vec4 fragColor;
+void main() {
+    fragColor = clamp(gl_FrontFacing ? vFront : vBack, 0.0, 1.0);
+}
+)";
+
+// A UI quad: texture times colour, with optional round corners (a signed distance to the rounded
+// rectangle, anti-aliased over one pixel) and a fill that hides part of it: from the left, from
+// the bottom, or clockwise from the top.
+const char* kUiVertex = R"(#version 300 es
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aShape;
+layout(location = 4) in vec3 aFill;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vShape;
+out vec3 vFill;
+void main() {
+    gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
+    vUv = aUv;
+    vColor = aColor;
+    vShape = aShape;
+    vFill = aFill;
+}
+)";
+
+const char* kUiFragment = R"(#version 300 es
+precision highp float;
+uniform sampler2D uTexture;
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vShape;
+in vec3 vFill;
+out vec4 fragColor;
+void main() {
+    vec2 local = vShape.xy;
+    vec2 halfSize = vShape.zw;
+    float coverage = 1.0;
+    float radius = vFill.x;
+    if (radius > 0.0) {
+        vec2 q = abs(local) - halfSize + radius;
+        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;
+        coverage = clamp(0.5 - d, 0.0, 1.0);
+    }
+    int method = int(vFill.y + 0.5);
+    float amount = vFill.z;
+    if (method == 1) {
+        if (local.x + halfSize.x > amount * 2.0 * halfSize.x) discard;
+    } else if (method == 2) {
+        if (local.y + halfSize.y > amount * 2.0 * halfSize.y) discard;
+    } else if (method == 3) {
+        float angle = atan(local.x, local.y);
+        if (angle < 0.0) angle += 6.2831853;
+        if (angle > amount * 6.2831853) discard;
+    }
+    vec4 c = texture(uTexture, vUv) * vColor;
+    fragColor = vec4(c.rgb, c.a * coverage);
+}
+)";
+
+constexpr GLuint kInstanceFloats = 30; // model 16, normal turn 9, colour 4, unlit 1
+constexpr GLsizei kInstanceStride = kInstanceFloats * sizeof(float);
+
+// Texts not drawn for this many frames give their texture back.
+constexpr uint64_t kTextIdleFrames = 300;
+constexpr size_t kTextCacheSoftLimit = 512;
+
+using Mesh = engine::MeshRenderer::Mesh;
+
+void AppendInstance(const ShapeInstance& s, std::vector<float>& out) {
+    const float* m = glm::value_ptr(s.model);
+    out.insert(out.end(), m, m + 16);
+    const glm::mat3 turn = NormalMatrix(s.model);
+    const float* t = glm::value_ptr(turn);
+    out.insert(out.end(), t, t + 9);
+    out.insert(out.end(), {s.color.r, s.color.g, s.color.b, s.color.a, s.unlit ? 1.0f : 0.0f});
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (true) {
+        const size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end == std::string::npos ? end : end - start));
+        if (end == std::string::npos)
+            return lines;
+        start = end + 1;
+    }
+}
+
+} // namespace
+
+size_t Renderer::TextKeyHash::operator()(const TextKey& k) const {
+    const size_t h = std::hash<std::string>{}(k.text);
+    return h ^ (std::hash<int>{}(k.pixelSize * 2 + (k.bold ? 1 : 0)) + 0x9e3779b97f4a7c15ULL +
+                (h << 6) + (h >> 2));
+}
+
+std::unique_ptr<Renderer> Renderer::Create(const std::filesystem::path& fontDir,
+                                           std::string& error) {
+    auto r = std::make_unique<Renderer>(Key{});
+    if (!r->Init(fontDir, error))
+        return nullptr;
+    return r;
+}
+
+bool Renderer::Init(const std::filesystem::path& fontDir, std::string& error) {
+    worldProgram_ = BuildProgram(kWorldVertex, kWorldFragment, error);
+    if (!worldProgram_)
+        return false;
+    uiProgram_ = BuildProgram(kUiVertex, kUiFragment, error);
+    if (!uiProgram_)
+        return false;
+    uViewProjection_ = glGetUniformLocation(worldProgram_, "uViewProjection");
+    uToLight_ = glGetUniformLocation(worldProgram_, "uToLight");
+    uLightColor_ = glGetUniformLocation(worldProgram_, "uLightColor");
+    uAmbient_ = glGetUniformLocation(worldProgram_, "uAmbient");
+    uTwoSided_ = glGetUniformLocation(worldProgram_, "uTwoSided");
+    uScreen_ = glGetUniformLocation(uiProgram_, "uScreen");
+    uTexture_ = glGetUniformLocation(uiProgram_, "uTexture");
+
+    glGenBuffers(1, &instanceBuffer_);
+    for (size_t slot = 0; slot < meshes_.size(); ++slot) {
+        const MeshData data = GenerateMesh(static_cast<Mesh>(slot / DetailCount),
+                                           static_cast<Detail>(slot % DetailCount));
+        MeshBuffers& mb = meshes_[slot];
+        mb.indexCount = static_cast<GLsizei>(data.indices.size());
+        mb.twoSided = data.twoSided;
+        glGenVertexArrays(1, &mb.vao);
+        glBindVertexArray(mb.vao);
+        glGenBuffers(1, &mb.vertices);
+        glBindBuffer(GL_ARRAY_BUFFER, mb.vertices);
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                     data.vertices.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
+        glGenBuffers(1, &mb.indices);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mb.indices);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint16_t)),
+                     data.indices.data(), GL_STATIC_DRAW);
+        for (GLuint loc = 2; loc <= 10; ++loc) {
+            glEnableVertexAttribArray(loc);
+            glVertexAttribDivisor(loc, 1);
+        }
+    }
+
+    glGenVertexArrays(1, &uiVao_);
+    glBindVertexArray(uiVao_);
+    glGenBuffers(1, &uiBuffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiBuffer_);
+    const auto attrib = [](GLuint loc, GLint n, size_t offset) {
+        glEnableVertexAttribArray(loc);
+        glVertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
+                              reinterpret_cast<const void*>(offset));
+    };
+    attrib(0, 2, offsetof(UiVertex, x));
+    attrib(1, 2, offsetof(UiVertex, u));
+    attrib(2, 4, offsetof(UiVertex, r));
+    attrib(3, 4, offsetof(UiVertex, localX));
+    attrib(4, 3, offsetof(UiVertex, radius));
+    glBindVertexArray(0);
+
+    const unsigned char white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &white_);
+    glBindTexture(GL_TEXTURE_2D, white_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    raster_ = std::make_unique<TextRaster>(fontDir);
+    if (!raster_->ok())
+        fontError_ = raster_->error();
+    return true;
+}
+
+Renderer::~Renderer() {
+    for (auto& [key, entry] : texts_)
+        if (entry.texture)
+            glDeleteTextures(1, &entry.texture);
+    for (MeshBuffers& mb : meshes_) {
+        glDeleteBuffers(1, &mb.vertices);
+        glDeleteBuffers(1, &mb.indices);
+        glDeleteVertexArrays(1, &mb.vao);
+    }
+    glDeleteBuffers(1, &instanceBuffer_);
+    glDeleteBuffers(1, &uiBuffer_);
+    glDeleteVertexArrays(1, &uiVao_);
+    glDeleteTextures(1, &white_);
+    glDeleteProgram(worldProgram_);
+    glDeleteProgram(uiProgram_);
+}
+
+void Renderer::DrawScene(const glm::ivec2& size) {
+    ++frame_;
+    stats_ = {};
+    size_ = glm::max(size, 1);
+    glViewport(0, 0, size_.x, size_.y);
+    glDisable(GL_SCISSOR_TEST);
+
+    const WorldView view = CollectWorld(size_);
+    glClearColor(view.background.r, view.background.g, view.background.b, 1.0f);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (view.hasCamera)
+        DrawWorld(view);
+
+    for (const UiItem& item : CollectUi())
+        QueueUi(item);
+    Flush();
+    EvictTexts();
+    stats_.cachedTexts = static_cast<int>(texts_.size());
+}
+
+void Renderer::DrawWorld(const WorldView& view) {
+    stats_.shapes = static_cast<int>(view.opaque.size() + view.transparent.size());
+    stats_.outOfSight = view.outOfSight;
+    if (stats_.shapes == 0)
+        return;
+    instanceData_.clear();
+    instanceData_.reserve(static_cast<size_t>(stats_.shapes) * kInstanceFloats);
+    for (const ShapeInstance& s : view.opaque)
+        AppendInstance(s, instanceData_);
+    for (const ShapeInstance& s : view.transparent)
+        AppendInstance(s, instanceData_);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)),
+                 instanceData_.data(), GL_STREAM_DRAW);
+
+    glUseProgram(worldProgram_);
+    glUniformMatrix4fv(uViewProjection_, 1, GL_FALSE, glm::value_ptr(view.viewProjection));
+    glUniform3fv(uToLight_, 1, glm::value_ptr(view.toLight));
+    glUniform3fv(uLightColor_, 1, glm::value_ptr(view.lightColor));
+    glUniform3fv(uAmbient_, 1, glm::value_ptr(view.ambient));
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+
+    const auto runs = [&](const std::vector<ShapeInstance>& shapes, size_t base) {
+        for (size_t first = 0; first < shapes.size();) {
+            size_t end = first + 1;
+            while (end < shapes.size() && shapes[end].mesh == shapes[first].mesh &&
+                   shapes[end].detail == shapes[first].detail &&
+                   shapes[end].mirrored == shapes[first].mirrored)
+                ++end;
+            DrawRun(shapes, first, end - first, base);
+            first = end;
+        }
+    };
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    runs(view.opaque, 0);
+    if (!view.transparent.empty()) {
+        // See-through shapes blend over what stands behind them and hide nothing themselves.
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        runs(view.transparent, view.opaque.size());
+        glDepthMask(GL_TRUE);
+    }
+    glBindVertexArray(0);
+}
+
+void Renderer::DrawRun(const std::vector<ShapeInstance>& shapes, size_t first, size_t count,
+                       size_t base) {
+    const ShapeInstance& s = shapes[first];
+    const MeshBuffers& mb =
+        meshes_[static_cast<size_t>(s.mesh) * DetailCount + static_cast<size_t>(s.detail)];
+    glBindVertexArray(mb.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    const size_t offset = (base + first) * static_cast<size_t>(kInstanceStride);
+    const auto point = [&](GLuint loc, GLint n, size_t floats) {
+        glVertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, kInstanceStride,
+                              reinterpret_cast<const void*>(offset + floats * sizeof(float)));
+    };
+    for (GLuint c = 0; c < 4; ++c)
+        point(2 + c, 4, c * 4);
+    for (GLuint c = 0; c < 3; ++c)
+        point(6 + c, 3, 16 + c * 3);
+    point(9, 4, 25);
+    point(10, 1, 29);
+    // Outward faces turn clockwise once the world is mirrored into GL's frame; a mirrored shape
+    // turns them back.
+    glFrontFace(s.mirrored ? GL_CCW : GL_CW);
+    if (mb.twoSided)
+        glDisable(GL_CULL_FACE);
+    else
+        glEnable(GL_CULL_FACE);
+    glUniform1i(uTwoSided_, mb.twoSided ? 1 : 0);
+    glCullFace(GL_BACK);
+    glDrawElementsInstanced(GL_TRIANGLES, mb.indexCount, GL_UNSIGNED_SHORT, nullptr,
+                            static_cast<GLsizei>(count));
+    ++stats_.drawCalls;
+}
+
+void Renderer::DrawRect(const engine::UIRect& pixels, const glm::vec4& color, float cornerRadius) {
+    UiItem item;
+    item.rect = pixels;
+    item.color = color;
+    item.cornerRadius = cornerRadius;
+    QueueUi(item);
+}
+
+void Renderer::DrawText(const std::string& text, int pixelSize, bool bold,
+                        const engine::UIRect& pixels, engine::Text::Align align,
+                        const glm::vec4& color) {
+    UiItem item;
+    item.kind = UiItem::Kind::Text;
+    item.rect = pixels;
+    item.color = color;
+    item.text = text;
+    item.pixelSize = pixelSize;
+    item.bold = bold;
+    item.align = align;
+    QueueUi(item);
+}
+
+void Renderer::QueueUi(const UiItem& item) {
+    if (item.kind == UiItem::Kind::Rect) {
+        QueueQuad(item.rect, white_, {0, 0, 1, 1}, item.color, &item);
+        return;
+    }
+    if (!raster_ || !raster_->ok() || item.pixelSize < 1)
+        return;
+    const std::vector<std::string> lines = SplitLines(item.text);
+    const float lineHeight =
+        static_cast<float>(raster_->LineSkip(item.pixelSize, item.bold)) * item.scale.y;
+    const glm::vec2 centre = 0.5f * (item.rect.min + item.rect.max);
+    // The block of lines sits in the middle of the rectangle, on whole pixels when not stretched.
+    const bool snap = item.scale == glm::vec2(1.0f);
+    float top = centre.y + 0.5f * lineHeight * static_cast<float>(lines.size());
+    if (snap)
+        top = std::round(top);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const TextTexture* t = Text(lines[i], item.pixelSize, item.bold);
+        const float lineTop = top - lineHeight * static_cast<float>(i);
+        if (!t)
+            continue;
+        const float w = static_cast<float>(t->width) * item.scale.x;
+        const float h = static_cast<float>(t->height) * item.scale.y;
+        float x = item.align == engine::Text::Align::Left    ? item.rect.min.x
+                  : item.align == engine::Text::Align::Right ? item.rect.max.x - w
+                                                             : centre.x - 0.5f * w;
+        if (snap)
+            x = std::round(x);
+        // Texture rows run from the top of the line down.
+        QueueQuad({{x, lineTop - h}, {x + w, lineTop}}, t->texture, {0, 1, 1, 0}, item.color,
+                  nullptr);
+    }
+}
+
+void Renderer::QueueQuad(const engine::UIRect& rect, GLuint texture, const glm::vec4& uv,
+                         const glm::vec4& color, const UiItem* shape) {
+    if (texture != uiTexture_ && !uiVertices_.empty())
+        Flush();
+    uiTexture_ = texture;
+    const glm::vec2 half = 0.5f * (rect.max - rect.min);
+    const glm::vec2 centre = rect.min + half;
+    const float radius = shape ? std::min(shape->cornerRadius, std::min(half.x, half.y)) : 0.0f;
+    const float method = shape ? static_cast<float>(shape->fill) : 0.0f;
+    const float amount = shape ? shape->fillAmount : 1.0f;
+    const auto corner = [&](float px, float py, float u, float v) {
+        uiVertices_.push_back({px, py, u, v, color.r, color.g, color.b, color.a, px - centre.x,
+                               py - centre.y, half.x, half.y, radius, method, amount});
+    };
+    // uv: left, bottom, right, top texture coordinates.
+    corner(rect.min.x, rect.min.y, uv.x, uv.y);
+    corner(rect.max.x, rect.min.y, uv.z, uv.y);
+    corner(rect.max.x, rect.max.y, uv.z, uv.w);
+    corner(rect.min.x, rect.min.y, uv.x, uv.y);
+    corner(rect.max.x, rect.max.y, uv.z, uv.w);
+    corner(rect.min.x, rect.max.y, uv.x, uv.w);
+    ++stats_.uiQuads;
+}
+
+void Renderer::Flush() {
+    if (uiVertices_.empty())
+        return;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(uiProgram_);
+    glUniform2f(uScreen_, static_cast<float>(size_.x), static_cast<float>(size_.y));
+    glUniform1i(uTexture_, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, uiTexture_);
+    glBindVertexArray(uiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, uiBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiVertices_.size() * sizeof(UiVertex)),
+                 uiVertices_.data(), GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(uiVertices_.size()));
+    glBindVertexArray(0);
+    uiVertices_.clear();
+    ++stats_.drawCalls;
+}
+
+const Renderer::TextTexture* Renderer::Text(const std::string& line, int pixelSize, bool bold) {
+    TextKey key{line, pixelSize, bold};
+    auto it = texts_.find(key);
+    if (it == texts_.end()) {
+        TextTexture entry;
+        const RgbaImage image = raster_->Render(line, pixelSize, bold);
+        if (!image.empty()) {
+            glGenTextures(1, &entry.texture);
+            glBindTexture(GL_TEXTURE_2D, entry.texture);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, image.pixels.data());
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            entry.width = image.width;
+            entry.height = image.height;
+        }
+        // A line the font cannot draw is remembered too, so it is not tried every frame.
+        it = texts_.emplace(std::move(key), entry).first;
+    }
+    it->second.lastUsed = frame_;
+    return it->second.texture ? &it->second : nullptr;
+}
+
+void Renderer::EvictTexts() {
+    // Counters change all the time; a text not shown for a while makes room, and a flood of
+    // new ones keeps only what this frame showed.
+    const bool flooded = texts_.size() > kTextCacheSoftLimit;
+    for (auto it = texts_.begin(); it != texts_.end();) {
+        const uint64_t idle = frame_ - it->second.lastUsed;
+        if (idle > kTextIdleFrames || (flooded && idle > 0)) {
+            if (it->second.texture)
+                glDeleteTextures(1, &it->second.texture);
+            it = texts_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+} // namespace app

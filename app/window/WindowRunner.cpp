@@ -1,0 +1,326 @@
+#include "app/window/WindowRunner.h"
+
+#include "app/cli/SavePath.h"
+#include "app/headless/GameSession.h"
+#include "app/headless/InputScript.h"
+#include "app/render/Renderer.h"
+#include "app/render/Screenshot.h"
+#include "app/window/AdvertOverlay.h"
+#include "app/window/GlWindow.h"
+#include "app/window/InputRouter.h"
+
+#include "game/core/GameBoot.h"
+
+#include "engine/ads/DesktopAdsSdk.h"
+#include "engine/log/Log.h"
+#include "engine/platform/Platform.h"
+#include "engine/ui/UI.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ostream>
+
+namespace app {
+
+namespace {
+
+// A slow frame (a stall, a dragged window) moves the game at most this far at once.
+constexpr double kMaxFrameTime = 0.333;
+// Without waiting for the display, frames are spaced at least this far apart, so the game does
+// not spend a whole core on frames nobody sees.
+constexpr double kUnsyncedFrameTime = 1.0 / 60.0;
+
+int64_t FramesToRun(const RunOptions& o, int64_t fallback) {
+    if (o.frames)
+        return *o.frames;
+    if (o.seconds)
+        return static_cast<int64_t>(std::llround(*o.seconds / o.dt));
+    return fallback;
+}
+
+class WindowGame {
+public:
+    WindowGame(const RunOptions& options, std::ostream& out, std::ostream& err)
+        : o_(options), out_(out), err_(err) {}
+
+    int Run(const std::string& programPath);
+
+private:
+    bool Open(const std::string& programPath);
+    int RunScreenshot();
+    int RunInteractive();
+    // Handles one window event; false once the window is to close.
+    bool Handle(const SDL_Event& e);
+    void StepGame(float dt);
+    void Draw(const glm::ivec2& size);
+    void ApplyPlatformSettings();
+    void Resized();
+    int Finish(int code);
+
+    const RunOptions& o_;
+    std::ostream& out_;
+    std::ostream& err_;
+    InputScript script_;
+    std::unique_ptr<GlWindow> window_;
+    std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<GameSession> session_;
+    std::unique_ptr<InputRouter> router_;
+    engine::DesktopAdsSdk* ads_ = nullptr;
+    glm::ivec2 screen_{DefaultWindowWidth, DefaultWindowHeight};
+    bool paused_ = false;
+    bool redraw_ = false; // while paused: the window lost its picture
+    bool screensaverOff_ = false;
+    bool screensaverKnown_ = false;
+    uint64_t lastTick_ = 0;
+};
+
+int WindowGame::Run(const std::string& programPath) {
+    if (!Open(programPath))
+        return 1;
+    return Finish(o_.screenshot.empty() ? RunInteractive() : RunScreenshot());
+}
+
+bool WindowGame::Open(const std::string& programPath) {
+    if (!o_.log.empty()) {
+        std::string why;
+        if (!engine::Log::AddFile(o_.log, &why)) {
+            err_ << "beantobar: cannot write the log file " << o_.log << ": " << why << "\n";
+            return false;
+        }
+    }
+    if (!o_.input.empty()) {
+        std::string why;
+        if (!script_.Load(o_.input, why)) {
+            err_ << "beantobar: " << why << "\n";
+            return false;
+        }
+    }
+
+    const bool screenshot = !o_.screenshot.empty();
+    GlWindow::Options wo;
+    wo.size = o_.screenGiven ? glm::ivec2{o_.screenWidth, o_.screenHeight}
+                             : glm::ivec2{DefaultWindowWidth, DefaultWindowHeight};
+    wo.hidden = screenshot;
+    wo.needVisibleDisplay = !screenshot;
+    std::string why;
+    window_ = GlWindow::Open(wo, why);
+    if (!window_) {
+        err_ << "beantobar: cannot open a window: " << why
+             << "; run with --headless to play without one\n";
+        return false;
+    }
+
+    const auto assets = game::DefaultAssetRoot(programPath);
+    renderer_ = Renderer::Create(assets / "fonts", why);
+    if (!renderer_) {
+        err_ << "beantobar: the renderer did not start: " << why << "\n";
+        return false;
+    }
+    if (!renderer_->fontError().empty())
+        engine::Log::Warning("texts are not drawn: " + renderer_->fontError());
+
+    ads_ = dynamic_cast<engine::DesktopAdsSdk*>(&engine::Ads::Sdk());
+    if (ads_)
+        ads_->SetDemoMode(o_.adsDemo);
+
+    // A screenshot is drawn offscreen at exactly the asked size; play draws into the window.
+    screen_ = screenshot ? wo.size : window_->drawableSize();
+    SessionOptions so;
+    so.savePath = o_.save.empty() ? DefaultSavePath() : std::filesystem::path(o_.save);
+    so.assetRoot = assets;
+    so.seed = o_.seed;
+    so.screenWidth = screen_.x;
+    so.screenHeight = screen_.y;
+    std::string error;
+    session_ = GameSession::Create(so, error);
+    if (!session_) {
+        err_ << "beantobar: " << error << "\n";
+        return false;
+    }
+    router_ = std::make_unique<InputRouter>(o_.adsDemo ? ads_ : nullptr);
+    router_->SetScreen(screenshot ? screen_ : window_->windowSize(), screen_);
+    return true;
+}
+
+void WindowGame::StepGame(float dt) {
+    script_.FeedUntil(session_->engine().time().time);
+    router_->Update();
+    session_->Step(dt);
+    ApplyPlatformSettings();
+}
+
+void WindowGame::Draw(const glm::ivec2& size) {
+    renderer_->DrawScene(size);
+    if (ads_ && o_.adsDemo)
+        DrawAdverts(*renderer_, *ads_, size);
+    renderer_->Flush();
+}
+
+void WindowGame::ApplyPlatformSettings() {
+    window_->SetSwapInterval(std::clamp(engine::Platform::VSyncCount(), 0, 4));
+    const bool off = engine::Platform::SleepTimeout() == engine::Platform::NeverSleep;
+    if (screensaverKnown_ && off == screensaverOff_)
+        return;
+    off ? SDL_DisableScreenSaver() : SDL_EnableScreenSaver();
+    screensaverOff_ = off;
+    screensaverKnown_ = true;
+}
+
+int WindowGame::RunScreenshot() {
+    OffscreenFrame frame(screen_);
+    if (!frame.ok()) {
+        err_ << "beantobar: cannot draw the screenshot: " << frame.error() << "\n";
+        return 1;
+    }
+    const int64_t frames = FramesToRun(o_, 60);
+    const float dt = static_cast<float>(o_.dt);
+    frame.Bind();
+    // Nothing stepped still draws what the scene holds before its first frame.
+    if (frames == 0)
+        Draw(screen_);
+    for (int64_t f = 0; f < frames; ++f) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e))
+            if (e.type == SDL_QUIT) {
+                err_ << "beantobar: interrupted before the screenshot was taken\n";
+                return 1;
+            }
+        StepGame(dt);
+        Draw(screen_);
+    }
+    const RgbaImage image = ReadFramebuffer(screen_);
+    std::string why;
+    if (!WritePng(o_.screenshot, image, why)) {
+        err_ << "beantobar: " << why << "\n";
+        return 1;
+    }
+    out_ << "screenshot " << o_.screenshot << " (" << image.width << "x" << image.height
+         << ") after frame " << session_->engine().time().frameCount << "\n";
+    return 0;
+}
+
+void WindowGame::Resized() {
+    screen_ = window_->drawableSize();
+    engine::UIScreen::SetSize(screen_.x, screen_.y);
+    router_->SetScreen(window_->windowSize(), screen_);
+}
+
+bool WindowGame::Handle(const SDL_Event& e) {
+    switch (e.type) {
+    case SDL_QUIT:
+        return false;
+    case SDL_WINDOWEVENT:
+        if (e.window.windowID != window_->id())
+            return true;
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            // Nothing moves while the player is away, and nothing stays held for their return.
+            if (!paused_)
+                router_->ReleaseAll();
+            paused_ = true;
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            // The time away is not a frame.
+            paused_ = false;
+            lastTick_ = SDL_GetPerformanceCounter();
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            Resized();
+            redraw_ = true;
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            redraw_ = true;
+            break;
+        default:
+            break;
+        }
+        return true;
+    case SDL_KEYDOWN:
+        if (e.key.keysym.scancode == SDL_SCANCODE_F11 && !e.key.repeat) {
+            window_->ToggleFullscreen();
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    if (!paused_)
+        router_->Handle(e);
+    return true;
+}
+
+int WindowGame::RunInteractive() {
+    // Play lasts until the window closes, unless a number of frames was asked for.
+    const bool limited = o_.frames || o_.seconds;
+    const int64_t limit = limited ? FramesToRun(o_, 0) : 0;
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    ApplyPlatformSettings();
+    lastTick_ = SDL_GetPerformanceCounter();
+    for (int64_t frame = 0; !limited || frame < limit;) {
+        SDL_Event e;
+        if (paused_) {
+            // Asleep until the window comes back; the picture stays as it was, drawn again only
+            // when the window asks for it.
+            if (SDL_WaitEvent(&e) && !Handle(e))
+                return 0;
+        }
+        while (SDL_PollEvent(&e))
+            if (!Handle(e))
+                return 0;
+        if (paused_) {
+            if (redraw_) {
+                Draw(screen_);
+                window_->Swap();
+                redraw_ = false;
+            }
+            continue;
+        }
+
+        const uint64_t now = SDL_GetPerformanceCounter();
+        const double real = static_cast<double>(now - lastTick_) / frequency;
+        lastTick_ = now;
+        StepGame(static_cast<float>(o_.dtGiven ? o_.dt : std::min(real, kMaxFrameTime)));
+        Draw(screen_);
+        window_->Swap();
+        ++frame;
+
+        if (window_->swapInterval() == 0) {
+            const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
+            if (spent < kUnsyncedFrameTime)
+                SDL_Delay(static_cast<Uint32>((kUnsyncedFrameTime - spent) * 1000.0));
+        }
+    }
+    return 0;
+}
+
+int WindowGame::Finish(int code) {
+    if (code == 0 && !o_.dump.empty() && !WriteDump(session_->Dump(), o_.dump, out_, err_))
+        code = 1;
+    engine::Log::Flush();
+    if (code == 0) {
+        const std::string failed = session_->FailedStartupStep();
+        if (!failed.empty()) {
+            err_ << "beantobar: start-up stopped at " << failed << "; see the log\n";
+            code = 1;
+        }
+    }
+    // The scene goes before the renderer and the window, the SDK's demo mode with the window.
+    session_.reset();
+    renderer_.reset();
+    if (ads_)
+        ads_->SetDemoMode(false);
+    window_.reset();
+    return code;
+}
+
+} // namespace
+
+int RunWindowed(const RunOptions& options, const std::string& programPath, std::ostream& out,
+                std::ostream& err) {
+    WindowGame game(options, out, err);
+    return game.Run(programPath);
+}
+
+} // namespace app

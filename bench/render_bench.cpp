@@ -1,0 +1,155 @@
+// Frame cost of the renderer on Mesa's software rasteriser without a display: a world of a few
+// thousand lit shapes and a HUD, at the reference resolution and at half of it. LP_NUM_THREADS
+// sets the rasteriser's threads (the machine's cores when unset).
+#include "app/render/Renderer.h"
+#include "app/render/Screenshot.h"
+#include "app/window/GlWindow.h"
+
+#include "engine/core/Engine.h"
+#include "engine/render/Renderables.h"
+#include "engine/ui/UI.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+
+namespace {
+
+using Mesh = engine::MeshRenderer::Mesh;
+
+struct Gl {
+    std::unique_ptr<app::GlWindow> window;
+    std::unique_ptr<app::Renderer> renderer;
+};
+
+Gl& Context() {
+    static Gl gl = [] {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        Gl g;
+        app::GlWindow::Options o;
+        o.hidden = true;
+        o.needVisibleDisplay = false;
+        std::string why;
+        g.window = app::GlWindow::Open(o, why);
+        if (g.window)
+            g.renderer = app::Renderer::Create(std::string(BEANTOBAR_ASSET_DIR) + "/fonts", why);
+        if (!g.renderer)
+            std::cerr << "render_bench: " << why << "\n";
+        const char* threads = std::getenv("LP_NUM_THREADS");
+        std::cerr << "render_bench: LP_NUM_THREADS=" << (threads ? threads : "(unset)") << "\n";
+        return g;
+    }();
+    return gl;
+}
+
+// A garden of shapes on a ground, seen from above and behind as the game's camera sees it.
+void BuildWorld(int shapes) {
+    engine::GameObject* eye = engine::GameObject::Create("Camera");
+    // High enough that every shape is in the picture: the cost of drawing them all.
+    eye->transform().localPosition = {0, 34, -34};
+    eye->transform().SetLocalEulerAngles({45, 0, 0});
+    eye->AddComponent<engine::Camera>();
+    engine::GameObject* sun = engine::GameObject::Create("Sun");
+    sun->transform().SetLocalEulerAngles({50, 30, 0});
+    sun->AddComponent<engine::Light>();
+    engine::GameObject* ground = engine::GameObject::Create("Ground");
+    ground->transform().localScale = {80, 1, 80};
+    auto* g = ground->AddComponent<engine::MeshRenderer>();
+    g->mesh = Mesh::Plane;
+    g->color = {0.45f, 0.7f, 0.35f, 1};
+    const Mesh kinds[] = {Mesh::Box, Mesh::Sphere, Mesh::Cylinder, Mesh::Cone, Mesh::Capsule};
+    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(shapes))));
+    for (int i = 0; i < shapes; ++i) {
+        engine::GameObject* go = engine::GameObject::Create("Shape");
+        const float x = static_cast<float>(i % side) - side / 2.0f;
+        const float z = static_cast<float>(i / side) - side / 2.0f;
+        go->transform().localPosition = {x * 0.4f, 0.3f, z * 0.4f};
+        go->transform().localScale = {0.3f, 0.5f, 0.3f};
+        go->transform().SetLocalEulerAngles({0, static_cast<float>(i * 37 % 360), 0});
+        auto* mr = go->AddComponent<engine::MeshRenderer>();
+        mr->mesh = kinds[i % 5];
+        mr->color = {0.3f + 0.1f * (i % 7), 0.4f, 0.9f - 0.1f * (i % 5), 1};
+    }
+}
+
+// Counters along the top, a panel with a filled gauge, and the joystick.
+void BuildHud() {
+    engine::GameObject* canvas = engine::GameObject::Create("Canvas");
+    canvas->AddComponent<engine::Canvas>();
+    const auto node = [&](glm::vec2 at, glm::vec2 size, glm::vec4 colour) {
+        engine::GameObject* go = engine::GameObject::Create("Node", canvas);
+        auto* rt = go->AddComponent<engine::RectTransform>();
+        rt->anchorMin = rt->anchorMax = rt->pivot = {0, 0};
+        rt->sizeDelta = size;
+        go->transform().localPosition = {at.x, at.y, 0};
+        auto* img = go->AddComponent<engine::Image>();
+        img->color = colour;
+        img->cornerRadius = 24;
+        return go;
+    };
+    for (int i = 0; i < 7; ++i) {
+        engine::GameObject* counter = node({20 + i * 150.0f, 1780}, {140, 110}, {0, 0, 0, 0.5f});
+        auto* t = counter->AddComponent<engine::Text>();
+        t->text = std::to_string(100 * (i + 1));
+        t->fontSize = 44;
+        t->bold = true;
+    }
+    engine::GameObject* panel = node({140, 200}, {800, 300}, {1, 1, 1, 0.85f});
+    panel->AddComponent<engine::Text>()->text = "Hire a farmer";
+    auto* gauge = node({190, 230}, {700, 40}, {0.2f, 0.8f, 0.3f, 1})->GetComponent<engine::Image>();
+    gauge->fillMethod = engine::Image::FillMethod::Horizontal;
+    gauge->fillAmount = 0.6f;
+    node({390, 520}, {300, 300}, {1, 1, 1, 0.3f})->GetComponent<engine::Image>()->cornerRadius =
+        150;
+}
+
+void BM_Frame(benchmark::State& state) {
+    Gl& gl = Context();
+    if (!gl.renderer) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    const glm::ivec2 size{static_cast<int>(state.range(0)), static_cast<int>(state.range(1))};
+    engine::Engine engine;
+    engine::UIScreen::SetSize(size.x, size.y);
+    BuildWorld(static_cast<int>(state.range(2)));
+    BuildHud();
+    app::OffscreenFrame frame(size);
+    frame.Bind();
+    gl.renderer->DrawScene(size); // shaders and glyphs warm
+    glFinish();
+    for (auto _ : state) {
+        gl.renderer->DrawScene(size);
+        glFinish(); // the rasteriser works behind the calls; a frame is done when it is
+    }
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["drawCalls"] = gl.renderer->stats().drawCalls;
+    state.counters["shapes"] = gl.renderer->stats().shapes;
+}
+
+BENCHMARK(BM_Frame)
+    ->ArgNames({"w", "h", "shapes"})
+    ->Args({1080, 1920, 0})
+    ->Args({1080, 1920, 2000})
+    ->Args({1080, 1920, 4000})
+    ->Args({540, 960, 2000})
+    ->Args({540, 960, 4000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+} // namespace
+
+namespace {
+// The renderer's walk of the scene alone: what it costs the game's thread before GL sees a thing.
+void BM_CollectWorld(benchmark::State& state) {
+    engine::Engine engine;
+    BuildWorld(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(app::CollectWorld({1080, 1920}));
+}
+BENCHMARK(BM_CollectWorld)->ArgName("shapes")->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
+} // namespace

@@ -1,0 +1,250 @@
+#include "app/render/DrawLists.h"
+
+#include "engine/core/Engine.h"
+#include "engine/ui/UI.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using app::UiItem;
+using engine::GameObject;
+
+// A scene built in code: canvases with rectangles and texts, shapes with a camera and a light.
+class DrawLists : public ::testing::Test {
+protected:
+    void SetUp() override { engine::UIScreen::SetSize(540, 960); } // half the reference
+    void TearDown() override { engine::UIScreen::SetSize(1080, 1920); }
+
+    GameObject* Canvas(const std::string& name, int order) {
+        GameObject* go = GameObject::Create(name);
+        go->AddComponent<engine::Canvas>()->sortingOrder = order;
+        return go;
+    }
+    // A node with a full-parent rectangle; `colour` red marks it among the items.
+    GameObject* Node(const std::string& name, GameObject* parent, float red = -1.0f,
+                     const std::string& text = {}) {
+        GameObject* go = GameObject::Create(name, parent);
+        auto* rt = go->AddComponent<engine::RectTransform>();
+        rt->anchorMin = {0, 0};
+        rt->anchorMax = {1, 1};
+        rt->sizeDelta = {0, 0};
+        if (red >= 0.0f)
+            go->AddComponent<engine::Image>()->color = {red, 0, 0, 1};
+        if (!text.empty())
+            go->AddComponent<engine::Text>()->text = text;
+        return go;
+    }
+    static std::vector<std::string> Order(const std::vector<UiItem>& items) {
+        std::vector<std::string> out;
+        for (const auto& i : items)
+            out.push_back(i.kind == UiItem::Kind::Text
+                              ? "text:" + i.text
+                              : "rect:" + std::to_string(int(i.color.r * 10)));
+        return out;
+    }
+
+    engine::Engine engine_;
+};
+
+TEST_F(DrawLists, CanvasesDrawBySortingOrderAndNodesDepthFirstImageUnderText) {
+    GameObject* top = Canvas("Top", 3);
+    GameObject* normal = Canvas("Normal", 0);
+    Node("T", top, 0.9f);
+    GameObject* a = Node("A", normal, 0.1f, "a");
+    Node("A1", a, 0.2f);
+    Node("A2", a, -1.0f, "a2");
+    Node("B", normal, 0.3f);
+    EXPECT_EQ(Order(app::CollectUi()), (std::vector<std::string>{"rect:1", "text:a", "rect:2",
+                                                                 "text:a2", "rect:3", "rect:9"}));
+}
+
+TEST_F(DrawLists, HiddenNodesDisabledGraphicsAndEmptyTextsAreLeftOut) {
+    GameObject* c = Canvas("C", 0);
+    GameObject* hidden = Node("Hidden", c, 0.1f);
+    Node("UnderHidden", hidden, 0.2f);
+    hidden->SetActive(false);
+    Node("Off", c, 0.3f)->GetComponent<engine::Image>()->SetEnabled(false);
+    Node("Blank", c, -1.0f)->AddComponent<engine::Text>();
+    Node("Empty", c, 0.4f)->GetComponent<engine::Image>()->fillMethod =
+        engine::Image::FillMethod::Horizontal;
+    c->Find("Empty")->GetComponent<engine::Image>()->fillAmount = 0.0f;
+    Node("Shown", c, 0.5f);
+    EXPECT_EQ(Order(app::CollectUi()), (std::vector<std::string>{"rect:5"}));
+}
+
+TEST_F(DrawLists, AlphaIsTheColoursTimesEveryCanvasGroupAbove) {
+    GameObject* c = Canvas("C", 0);
+    c->AddComponent<engine::CanvasGroup>()->alpha = 0.5f;
+    GameObject* panel = Node("Panel", c);
+    panel->AddComponent<engine::CanvasGroup>()->alpha = 0.5f;
+    GameObject* leaf = Node("Leaf", panel, 0.1f);
+    leaf->GetComponent<engine::Image>()->color.a = 0.8f;
+    GameObject* faded = Node("Faded", c);
+    faded->AddComponent<engine::CanvasGroup>()->alpha = 0.0f;
+    Node("UnderFaded", faded, 0.2f);
+
+    const auto items = app::CollectUi();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_FLOAT_EQ(items[0].color.a, 0.8f * 0.5f * 0.5f);
+}
+
+TEST_F(DrawLists, ACanvasInsideAnotherDrawsInItsOwnTurn) {
+    GameObject* low = Canvas("Low", 0);
+    GameObject* high = Canvas("High", 5);
+    high->SetParent(low, false);
+    Node("InHigh", high, 0.9f);
+    Node("InLow", low, 0.1f);
+    EXPECT_EQ(Order(app::CollectUi()), (std::vector<std::string>{"rect:1", "rect:9"}));
+}
+
+TEST_F(DrawLists, RectanglesAndTextSizesAreInScreenPixels) {
+    GameObject* c = Canvas("C", 0);
+    GameObject* box = GameObject::Create("Box", c);
+    auto* rt = box->AddComponent<engine::RectTransform>();
+    rt->anchorMin = rt->anchorMax = rt->pivot = {0, 0};
+    rt->sizeDelta = {200, 100};
+    box->transform().localPosition = {40, 60, 0};
+    box->AddComponent<engine::Image>()->cornerRadius = 20;
+    auto* text = box->AddComponent<engine::Text>();
+    text->text = "12";
+    text->fontSize = 48;
+
+    const auto items = app::CollectUi();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].rect.min, glm::vec2(20, 30));
+    EXPECT_EQ(items[0].rect.max, glm::vec2(120, 80));
+    EXPECT_FLOAT_EQ(items[0].cornerRadius, 10.0f);
+    EXPECT_EQ(items[1].pixelSize, 24);
+    EXPECT_EQ(items[1].scale, glm::vec2(1.0f));
+
+    // A node scaled up (a counter's pop) stretches its letters instead of drawing new ones.
+    box->transform().localScale = {1.5f, 1.5f, 1};
+    EXPECT_EQ(app::CollectUi()[1].pixelSize, 24);
+    EXPECT_FLOAT_EQ(app::CollectUi()[1].scale.y, 1.5f);
+}
+
+class WorldLists : public DrawLists {
+protected:
+    GameObject* Shape(const std::string& name, engine::MeshRenderer::Mesh mesh, glm::vec3 pos,
+                      float alpha = 1.0f) {
+        GameObject* go = GameObject::Create(name);
+        go->transform().localPosition = pos;
+        auto* mr = go->AddComponent<engine::MeshRenderer>();
+        mr->mesh = mesh;
+        mr->color.a = alpha;
+        return go;
+    }
+    void Eye() {
+        GameObject* eye = GameObject::Create("Eye");
+        eye->transform().localPosition = {0, 0, -10};
+        eye->AddComponent<engine::Camera>()->background = {0.2f, 0.3f, 0.4f, 1};
+    }
+};
+
+TEST_F(WorldLists, WithoutACameraNothingOfTheWorldIsDrawn) {
+    Shape("Box", engine::MeshRenderer::Mesh::Box, {0, 0, 0});
+    const app::WorldView view = app::CollectWorld({540, 960});
+    EXPECT_FALSE(view.hasCamera);
+    EXPECT_TRUE(view.opaque.empty());
+}
+
+TEST_F(WorldLists, HiddenAndDisabledShapesAreLeftOutAndOpaqueOnesGroupByMesh) {
+    using M = engine::MeshRenderer::Mesh;
+    Eye();
+    Shape("S1", M::Sphere, {0, 0, 0});
+    Shape("B1", M::Box, {0, 0, 1});
+    Shape("S2", M::Sphere, {0, 0, 2});
+    Shape("Hidden", M::Box, {0, 0, 3})->SetActive(false);
+    Shape("Off", M::Box, {0, 0, 4})->GetComponent<engine::MeshRenderer>()->SetEnabled(false);
+    GameObject* mirrored = Shape("B2", M::Box, {0, 0, 5});
+    mirrored->transform().localScale = {-1, 1, 1};
+
+    const app::WorldView view = app::CollectWorld({540, 960});
+    ASSERT_TRUE(view.hasCamera);
+    EXPECT_EQ(view.background, glm::vec4(0.2f, 0.3f, 0.4f, 1));
+    ASSERT_EQ(view.opaque.size(), 4u);
+    EXPECT_EQ(view.opaque[0].mesh, M::Box);
+    EXPECT_FALSE(view.opaque[0].mirrored);
+    EXPECT_EQ(view.opaque[1].mesh, M::Box);
+    EXPECT_TRUE(view.opaque[1].mirrored);
+    EXPECT_EQ(view.opaque[2].mesh, M::Sphere);
+    EXPECT_EQ(view.opaque[2].model[3].z, 0.0f); // creation order kept within a group
+    EXPECT_EQ(view.opaque[3].model[3].z, 2.0f);
+}
+
+TEST_F(WorldLists, SeeThroughShapesComeFarthestFirst) {
+    using M = engine::MeshRenderer::Mesh;
+    Eye();
+    Shape("Near", M::Box, {0, 0, -5}, 0.5f);
+    Shape("Far", M::Sphere, {0, 0, 20}, 0.5f);
+    Shape("Middle", M::Box, {0, 0, 5}, 0.5f);
+    const app::WorldView view = app::CollectWorld({540, 960});
+    ASSERT_EQ(view.transparent.size(), 3u);
+    EXPECT_FLOAT_EQ(view.transparent[0].depth, 30.0f);
+    EXPECT_FLOAT_EQ(view.transparent[1].depth, 15.0f);
+    EXPECT_FLOAT_EQ(view.transparent[2].depth, 5.0f);
+    EXPECT_TRUE(view.opaque.empty());
+}
+
+TEST_F(WorldLists, ShapesWhollyOutOfSightAreLeftOut) {
+    using M = engine::MeshRenderer::Mesh;
+    Eye(); // at z = -10 looking along +z
+    Shape("Ahead", M::Box, {0, 0, 0});
+    Shape("Behind", M::Box, {0, 0, -20});
+    Shape("FarLeft", M::Sphere, {-100, 0, 0});
+    Shape("BeyondTheFarClip", M::Box, {0, 0, 500});
+    // Its middle is out of the picture but its edge reaches in.
+    Shape("BigAtTheEdge", M::Box, {-12, 0, 0})->transform().localScale = {16, 1, 1};
+    const app::WorldView view = app::CollectWorld({540, 960});
+    EXPECT_EQ(view.opaque.size(), 2u);
+    EXPECT_EQ(view.outOfSight, 3);
+}
+
+TEST_F(WorldLists, RoundShapesAreCutByHowBigTheyLook) {
+    using M = engine::MeshRenderer::Mesh;
+    using app::Detail;
+    // 40 degrees tall on 960 pixels: a unit ball ten ahead is about 130 pixels across.
+    Eye();
+    Shape("CloseBall", M::Sphere, {0, 0, -7});
+    Shape("Ball", M::Sphere, {0, 0, 20});
+    Shape("FarBall", M::Sphere, {0, 0, 60});
+    Shape("FarBox", M::Box, {0, 0, 60});
+    Shape("FarBigBall", M::Sphere, {0, 0, 60})->transform().localScale = {4, 4, 4};
+    const app::WorldView view = app::CollectWorld({540, 960});
+    ASSERT_EQ(view.opaque.size(), 5u);
+    EXPECT_EQ(view.opaque[0].detail, Detail::Fine); // a box has one cut
+    const auto ball = [&](float depth, float scale) {
+        for (const auto& s : view.opaque)
+            if (s.mesh == M::Sphere && s.depth == depth && s.model[0].x == scale)
+                return s.detail;
+        ADD_FAILURE() << "no ball at " << depth;
+        return Detail::Fine;
+    };
+    EXPECT_EQ(ball(3, 1), Detail::Fine);    // about 440 pixels across
+    EXPECT_EQ(ball(30, 1), Detail::Medium); // about 44
+    EXPECT_EQ(ball(70, 1), Detail::Coarse); // about 19
+    EXPECT_EQ(ball(70, 4), Detail::Medium); // four times that
+}
+
+TEST_F(WorldLists, LightShinesAlongItsForwardAndNoLightShowsColoursFlat) {
+    Eye();
+    app::WorldView view = app::CollectWorld({540, 960});
+    EXPECT_EQ(view.ambient, glm::vec3(1.0f));
+    EXPECT_EQ(view.lightColor, glm::vec3(0.0f));
+
+    GameObject* sun = GameObject::Create("Sun");
+    sun->transform().SetLocalEulerAngles({90, 0, 0}); // straight down
+    auto* light = sun->AddComponent<engine::Light>();
+    light->intensity = 0.5f;
+    light->color = {1, 1, 1};
+    view = app::CollectWorld({540, 960});
+    EXPECT_NEAR(view.toLight.y, 1.0f, 1e-5f);
+    EXPECT_EQ(view.lightColor, glm::vec3(0.5f));
+    EXPECT_EQ(view.ambient, light->ambient);
+}
+
+} // namespace

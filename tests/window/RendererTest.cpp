@@ -1,0 +1,336 @@
+#include "WindowTestSupport.h"
+
+#include "app/render/Renderer.h"
+#include "app/render/Screenshot.h"
+#include "app/window/AdvertOverlay.h"
+#include "app/window/GlWindow.h"
+
+#include "engine/ads/DesktopAdsSdk.h"
+#include "engine/core/Engine.h"
+#include "engine/ui/UI.h"
+
+#include "support/TempAssets.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testing_support::Near;
+using testing_support::PixelAt;
+using testing_support::Rgb;
+using Fill = engine::Image::FillMethod;
+
+// Draws scenes built in code with the real renderer on the software rasteriser, into a frame of
+// 270 x 480 pixels: a quarter of the reference canvas, so canvas units are four to a pixel.
+class Rendering : public ::testing::Test {
+protected:
+    static constexpr int W = 270, H = 480;
+
+    static void SetUpTestSuite() {
+        testing_support::UseSoftwareDisplay();
+        app::GlWindow::Options o;
+        o.size = {W, H};
+        o.hidden = true;
+        o.needVisibleDisplay = false;
+        std::string why;
+        window_ = app::GlWindow::Open(o, why);
+        ASSERT_TRUE(window_) << why;
+        renderer_ = app::Renderer::Create(testing_support::GameAssets() / "fonts", why);
+        ASSERT_TRUE(renderer_) << why;
+        frame_ = std::make_unique<app::OffscreenFrame>(glm::ivec2{W, H});
+        ASSERT_TRUE(frame_->ok()) << frame_->error();
+    }
+    static void TearDownTestSuite() {
+        // GL objects go before the context that holds them.
+        frame_.reset();
+        renderer_.reset();
+        window_.reset();
+    }
+    void SetUp() override {
+        ASSERT_TRUE(renderer_);
+        engine::UIScreen::SetSize(W, H);
+    }
+    void TearDown() override { engine::UIScreen::SetSize(1080, 1920); }
+
+    app::RgbaImage Draw() {
+        frame_->Bind();
+        renderer_->DrawScene({W, H});
+        return app::ReadFramebuffer({W, H});
+    }
+    engine::GameObject* Canvas() {
+        engine::GameObject* c = engine::GameObject::Create("Canvas");
+        c->AddComponent<engine::Canvas>();
+        return c;
+    }
+    // A rectangle in canvas units from the bottom left of the 1080 x 1920 canvas.
+    engine::GameObject* Panel(engine::GameObject* parent, glm::vec2 at, glm::vec2 size,
+                              glm::vec4 colour) {
+        engine::GameObject* go = engine::GameObject::Create("Panel", parent);
+        auto* rt = go->AddComponent<engine::RectTransform>();
+        rt->anchorMin = rt->anchorMax = rt->pivot = {0, 0};
+        rt->sizeDelta = size;
+        go->transform().localPosition = {at.x, at.y, 0};
+        go->AddComponent<engine::Image>()->color = colour;
+        return go;
+    }
+    engine::GameObject* Eye(glm::vec3 at, glm::vec3 euler = {0, 0, 0}) {
+        engine::GameObject* eye = engine::GameObject::Create("Eye");
+        eye->transform().localPosition = at;
+        eye->transform().SetLocalEulerAngles(euler);
+        auto* cam = eye->AddComponent<engine::Camera>();
+        cam->background = {0, 0, 0, 1};
+        cam->fieldOfView = 60;
+        return eye;
+    }
+    engine::MeshRenderer* Shape(engine::MeshRenderer::Mesh mesh, glm::vec3 at, glm::vec3 scale,
+                                glm::vec4 colour, bool unlit = true) {
+        engine::GameObject* go = engine::GameObject::Create("Shape");
+        go->transform().localPosition = at;
+        go->transform().localScale = scale;
+        auto* mr = go->AddComponent<engine::MeshRenderer>();
+        mr->mesh = mesh;
+        mr->color = colour;
+        mr->unlit = unlit;
+        return mr;
+    }
+
+    static inline std::unique_ptr<app::GlWindow> window_;
+    static inline std::unique_ptr<app::Renderer> renderer_;
+    static inline std::unique_ptr<app::OffscreenFrame> frame_;
+    engine::Engine engine_;
+};
+
+const Rgb kWhite{255, 255, 255};
+const Rgb kClear{26, 26, 31}; // the clear colour of a scene without a camera
+
+struct FillCase {
+    std::string name;
+    Fill fill;
+    float amount;
+    float cornerRadius;
+    std::vector<glm::ivec2> shown;  // pixels from the top left that show the image
+    std::vector<glm::ivec2> hidden; // and that do not
+};
+
+void PrintTo(const FillCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ImageFills : public Rendering, public ::testing::WithParamInterface<FillCase> {};
+
+TEST_P(ImageFills, ShowOnlyTheFilledPart) {
+    const FillCase& c = GetParam();
+    // A white square of 800 canvas units (200 pixels) from (35, 140) to (235, 340).
+    auto* image =
+        Panel(Canvas(), {140, 560}, {800, 800}, {1, 1, 1, 1})->GetComponent<engine::Image>();
+    image->fillMethod = c.fill;
+    image->fillAmount = c.amount;
+    image->cornerRadius = c.cornerRadius;
+    const auto img = Draw();
+    for (const auto& p : c.shown)
+        EXPECT_TRUE(Near(PixelAt(img, p.x, p.y), kWhite)) << "at " << p.x << "," << p.y;
+    for (const auto& p : c.hidden)
+        EXPECT_TRUE(Near(PixelAt(img, p.x, p.y), kClear)) << "at " << p.x << "," << p.y;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Images, ImageFills,
+    ::testing::Values(FillCase{"Whole",
+                               Fill::None,
+                               0.3f,
+                               0,
+                               {{36, 141}, {234, 339}, {135, 240}},
+                               {{30, 240}, {240, 240}}},
+                      FillCase{"HorizontalFromTheLeft",
+                               Fill::Horizontal,
+                               0.5f,
+                               0,
+                               {{40, 240}, {130, 240}},
+                               {{140, 240}, {230, 240}}},
+                      FillCase{"VerticalFromTheBottom",
+                               Fill::Vertical,
+                               0.25f,
+                               0,
+                               {{135, 335}, {135, 295}},
+                               {{135, 285}, {135, 150}}},
+                      // Clockwise from twelve o'clock: a quarter is the top right.
+                      FillCase{"RadialClockwiseFromTheTop",
+                               Fill::Radial360,
+                               0.25f,
+                               0,
+                               {{185, 190}},
+                               {{85, 190}, {85, 290}, {185, 290}}},
+                      FillCase{"RoundCorners",
+                               Fill::None,
+                               1.0f,
+                               200,
+                               {{135, 142}, {37, 240}, {135, 240}},
+                               {{36, 141}, {234, 339}}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(Rendering, CanvasGroupsFadeWhatIsUnderThem) {
+    engine::GameObject* canvas = Canvas();
+    canvas->AddComponent<engine::CanvasGroup>()->alpha = 0.5f;
+    Panel(canvas, {0, 0}, {1080, 1920}, {1, 1, 1, 1});
+    const Rgb p = PixelAt(Draw(), 135, 240);
+    EXPECT_TRUE(Near(p, {140, 140, 143}, 3)) << p.r << " " << p.g << " " << p.b;
+}
+
+TEST_F(Rendering, LaterCanvasesAndLaterChildrenDrawOnTop) {
+    engine::GameObject* top = Canvas();
+    top->GetComponent<engine::Canvas>()->sortingOrder = 2;
+    engine::GameObject* bottom = Canvas();
+    Panel(top, {0, 0}, {540, 1920}, {0, 0, 1, 1});
+    Panel(bottom, {0, 0}, {1080, 1920}, {1, 0, 0, 1});
+    Panel(bottom, {0, 0}, {1080, 960}, {0, 1, 0, 1});
+    const auto img = Draw();
+    EXPECT_TRUE(Near(PixelAt(img, 60, 400), {0, 0, 255}));  // the higher canvas
+    EXPECT_TRUE(Near(PixelAt(img, 200, 400), {0, 255, 0})); // the later child
+    EXPECT_TRUE(Near(PixelAt(img, 200, 100), {255, 0, 0}));
+}
+
+struct AlignCase {
+    std::string name;
+    engine::Text::Align align;
+    int firstInkMin, firstInkMax; // where the leftmost inked column may be
+};
+
+void PrintTo(const AlignCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TextAlignment : public Rendering, public ::testing::WithParamInterface<AlignCase> {};
+
+TEST_P(TextAlignment, LettersSitInTheirRectangleAsAligned) {
+    engine::GameObject* panel = Panel(Canvas(), {0, 760}, {1080, 400}, {0, 0, 0, 1});
+    auto* text = panel->AddComponent<engine::Text>();
+    text->text = "1234";
+    text->fontSize = 120;
+    text->alignment = GetParam().align;
+    const auto img = Draw();
+    // The panel covers rows 190 to 290; ink is what is not black.
+    int first = W, last = -1, inked = 0;
+    for (int y = 190; y < 290; ++y)
+        for (int x = 0; x < W; ++x)
+            if (PixelAt(img, x, y).r > 128) {
+                first = std::min(first, x);
+                last = std::max(last, x);
+                ++inked;
+            }
+    EXPECT_GT(inked, 100);
+    EXPECT_GE(first, GetParam().firstInkMin);
+    EXPECT_LE(first, GetParam().firstInkMax);
+    EXPECT_GT(last - first, 40); // four digits at 30 pixels
+    EXPECT_LT(last - first, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Alignments, TextAlignment,
+    ::testing::Values(AlignCase{"Left", engine::Text::Align::Left, 0, 6},
+                      AlignCase{"Center", engine::Text::Align::Center, 85, 125},
+                      AlignCase{"Right", engine::Text::Align::Right, 170, 230}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(Rendering, TextsNoLongerShownGiveTheirTexturesBack) {
+    engine::GameObject* panel = Panel(Canvas(), {0, 0}, {1080, 400}, {0, 0, 0, 1});
+    auto* text = panel->AddComponent<engine::Text>();
+    text->fontSize = 40;
+    // A counter ticking every frame draws a new text each time, and keeps no pile of them.
+    for (int i = 0; i < 700; ++i) {
+        text->text = std::to_string(i);
+        Draw();
+        ASSERT_LE(renderer_->stats().cachedTexts, 513);
+    }
+    text->SetEnabled(false);
+    for (int i = 0; i < 302; ++i)
+        renderer_->DrawScene({W, H});
+    EXPECT_EQ(renderer_->stats().cachedTexts, 0);
+}
+
+TEST_F(Rendering, UnlitShapesShowTheirColourAndAMissingCameraLeavesTheWorldOut) {
+    Shape(engine::MeshRenderer::Mesh::Box, {0, 0, 5}, {20, 20, 1}, {1, 0, 0, 1});
+    EXPECT_TRUE(Near(PixelAt(Draw(), 135, 240), kClear));
+    Eye({0, 0, 0});
+    EXPECT_TRUE(Near(PixelAt(Draw(), 135, 240), {255, 0, 0}, 0));
+}
+
+TEST_F(Rendering, ClosedShapesShowTheirNearSideFromOutsideAndNothingFromInside) {
+    Eye({0, 0, 0});
+    // The light shines from the eye: the near face is lit, the far side only by ambient.
+    auto* light = engine::GameObject::Create("Sun")->AddComponent<engine::Light>();
+    light->color = {1, 1, 1};
+    light->ambient = {0.2f, 0.2f, 0.2f};
+    auto* box = Shape(engine::MeshRenderer::Mesh::Box, {0, 0, 0}, {4, 4, 4}, {1, 0, 0, 1}, false);
+    // From inside, every face turns its back to the eye.
+    EXPECT_TRUE(Near(PixelAt(Draw(), 135, 240), {0, 0, 0}, 0));
+    box->transform().localPosition = {0, 0, 5};
+    EXPECT_TRUE(Near(PixelAt(Draw(), 135, 240), {255, 0, 0}, 0));
+    // A mirrored box winds the other way round and must still show its near face.
+    box->transform().localScale = {-4, 4, 4};
+    EXPECT_TRUE(Near(PixelAt(Draw(), 135, 240), {255, 0, 0}, 0));
+}
+
+TEST_F(Rendering, APlaneShowsFromBelowAsWellAsAbove) {
+    Eye({0, -3, 0}, {-90, 0, 0}); // looking straight up at it
+    Shape(engine::MeshRenderer::Mesh::Plane, {0, 0, 0}, {20, 1, 20}, {0, 1, 0, 1});
+    EXPECT_TRUE(Near(PixelAt(Draw(), 135, 240), {0, 255, 0}, 0));
+}
+
+TEST_F(Rendering, TheLitSideOfABallFacesTheLight) {
+    Eye({0, 0, -3});
+    Shape(engine::MeshRenderer::Mesh::Sphere, {0, 0, 0}, {1, 1, 1}, {1, 1, 1, 1}, false);
+    engine::GameObject* sun = engine::GameObject::Create("Sun");
+    sun->transform().SetLocalEulerAngles({0, 90, 0}); // shining towards +x, from the left
+    auto* light = sun->AddComponent<engine::Light>();
+    light->color = {1, 1, 1};
+    light->ambient = {0.2f, 0.2f, 0.2f};
+    const auto img = Draw();
+    const Rgb left = PixelAt(img, 135 - 60, 240), right = PixelAt(img, 135 + 60, 240);
+    EXPECT_GT(left.r, 200);
+    EXPECT_TRUE(Near(right, {51, 51, 51}, 3)) << right.r; // ambient alone
+}
+
+TEST_F(Rendering, SeeThroughShapesBlendOverWhatIsBehind) {
+    Eye({0, 0, 0});
+    Shape(engine::MeshRenderer::Mesh::Box, {0, 0, 10}, {30, 30, 1}, {1, 0, 0, 1});
+    Shape(engine::MeshRenderer::Mesh::Box, {0, 0, 5}, {30, 30, 1}, {0, 0, 1, 0.5f});
+    EXPECT_TRUE(Near(PixelAt(Draw(), 135, 240), {128, 0, 128}, 2));
+}
+
+TEST_F(Rendering, TheAdvertPlaceholderCoversEverythingUntilClosed) {
+    Panel(Canvas(), {0, 0}, {1080, 1920}, {1, 1, 1, 1});
+    engine::DesktopAdsSdk ads;
+    ads.SetDemoMode(true);
+    ads.SetLoadDelay(0.0f);
+    auto advert = ads.CreateInterstitial("unit");
+    advert->Load({});
+    for (int i = 0; i < 5 && !advert->IsLoaded(); ++i)
+        engine_.Step(0.1f);
+    advert->Show();
+    ASSERT_TRUE(ads.IsShowing());
+
+    const auto overlaid = [&] {
+        frame_->Bind();
+        renderer_->DrawScene({W, H});
+        app::DrawAdverts(*renderer_, ads, {W, H});
+        renderer_->Flush();
+        return app::ReadFramebuffer({W, H});
+    };
+    auto img = overlaid();
+    EXPECT_TRUE(Near(PixelAt(img, 5, 5), {28, 28, 33}, 6)); // the placeholder, not the white
+    // Its label and the hint are written on it.
+    const int lettered =
+        testing_support::CountPixels(img, 0, 150, W, 300, [](const Rgb& p) { return p.r > 128; });
+    EXPECT_GT(lettered, 100);
+
+    ads.CloseShown();
+    img = overlaid();
+    EXPECT_TRUE(Near(PixelAt(img, 5, 5), kWhite));
+}
+
+} // namespace
