@@ -47,6 +47,23 @@ const std::vector<Contract>& Contracts() {
           {"SourceRoot", {"RectTransform"}}}},
         {"ui/Win_LoadingWindow", {{"", {"WindowInfo", "LoadingWindow", "RectTransform"}}}},
         {"Prefab/ui/WindowMask", {{"", {"RectTransform", "Image"}}}},
+        {"Prefab/MainRoad/BG", {{"", {}}}},
+        {"Prefab/MainRoad/floor", {{"CustomerPosStart", {}}, {"CustomerPosEnd", {}}}},
+        {"Prefab/MainRoad/door", {{"", {}}}},
+        {"Prefab/Player/Char",
+         {{"", {"CharacterController", "Animator", "PlayerControl"}, "Player"},
+          {"AttrackPos", {"AttrackControl", "BoxCollider"}, "Attrack"},
+          {"GuideArrowRoot", {}},
+          {"BoxSum/woodBacket", {"WoodBacketControl"}},
+          {"BoxSum/woodBacket/cocoa", {}},
+          {"BoxSum/ChocolateSum", {}},
+          {"Armature/mixamorig:Hips/mixamorig:Spine/mixamorig:Spine1/mixamorig:Spine2/"
+           "mixamorig:RightShoulder/"
+           "mixamorig:RightArm/mixamorig:RightForeArm/mixamorig:RightHand/axe",
+           {}}}},
+        {"Prefab/Player/camPos", {{"", {"Camera"}}}},
+        {"Prefab/garden/woodBacket", {{"", {"WoodBacketControl"}}, {"cocoa", {}}}},
+        {"Prefab/garden/cocoa", {{"", {"MeshRenderer"}}}},
         {"Prefab/ui/WindowClose", {{"", {"RectTransform", "Button", "Image"}}}},
     };
     return contracts;
@@ -132,6 +149,36 @@ TEST_F(TemplateContractTest, HudHasJoystickAndSevenCountersInOrder) {
         ASSERT_NE(num, nullptr) << counter.name;
         EXPECT_NE(num->FindComponent("Text"), nullptr) << counter.name;
     }
+}
+
+TEST_F(TemplateContractTest, CharacterAndCratesHoldWhatTheCarryStackCounts) {
+    const engine::Template* chr = Templates::Load("Prefab/Player/Char");
+    ASSERT_NE(chr, nullptr);
+    EXPECT_EQ(chr->root.layer, 3);
+    const TemplateNode* slots = chr->root.Find("BoxSum/ChocolateSum");
+    ASSERT_NE(slots, nullptr);
+    ASSERT_EQ(slots->children.size(), 5u) << "the stack always has five slots";
+    for (auto& slot : slots->children) {
+        EXPECT_NE(slot.FindComponent("ChocolateEndControl"), nullptr) << slot.name;
+        EXPECT_GE(slot.children.size(), 12u)
+            << slot.name << " needs a look for every code up to 11";
+    }
+    EXPECT_EQ(chr->root.Find("BoxSum/woodBacket")->children.front().name, "cocoa")
+        << "the crate's first child holds its pieces";
+    for (const char* crate : {"Prefab/Player/Char", "Prefab/garden/woodBacket"}) {
+        const engine::Template* t = Templates::Load(crate);
+        const TemplateNode* pieces = t->root.Find(
+            std::string(crate).find("Char") != std::string::npos ? "BoxSum/woodBacket/cocoa"
+                                                                 : "cocoa");
+        ASSERT_NE(pieces, nullptr) << crate;
+        EXPECT_GE(pieces->children.size(), 10u) << crate << " shows up to ten pieces";
+    }
+    const auto* animator = chr->root.FindComponent("Animator");
+    const std::string values = animator->values.dump();
+    for (const char* needed : {"\"speed\"", "\"Carrying\"", "\"getCocoa\"", "\"slap\"", "\"upper\"",
+                               "\"JudgeAttrackTree\""})
+        EXPECT_NE(values.find(needed), std::string::npos)
+            << "the character's animator lacks " << needed;
 }
 
 TEST_F(TemplateContractTest, ShopTableAndPublisherSettingsAreShipped) {
