@@ -1,5 +1,9 @@
 #include "app/render/DrawLists.h"
 
+#include "engine/fx/ParticleSystem.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "app/render/RenderMath.h"
 
 #include "engine/core/Engine.h"
@@ -157,6 +161,28 @@ WorldView CollectWorld(const glm::ivec2& size) {
         if (Round(s.mesh) && s.depth > nearClip)
             s.detail = DetailForRadius(0.5f * (radius / kHalfDiagonal) * pixelsPerUnit / s.depth);
         (Opaque(s.color) ? view.opaque : view.transparent).push_back(s);
+    }
+    // Particles are small unlit balls: effects glow in their own colour.
+    for (engine::ParticleSystem* ps :
+         engine::Engine::Current().FindObjectsOfType<engine::ParticleSystem>()) {
+        if (!ps->enabled())
+            continue;
+        for (const engine::Particle& p : ps->particles()) {
+            if (p.color.a <= 0.0f || p.size <= 0.0f)
+                continue;
+            ShapeInstance s;
+            s.mesh = engine::MeshRenderer::Mesh::Sphere;
+            s.model = glm::scale(glm::translate(glm::mat4(1.0f), p.position), glm::vec3(p.size));
+            if (OutOfSight(planes, p.position, p.size)) {
+                ++view.outOfSight;
+                continue;
+            }
+            s.color = p.color;
+            s.unlit = true;
+            s.depth = -(viewMatrix * s.model[3]).z;
+            s.detail = Detail::Coarse;
+            (Opaque(s.color) ? view.opaque : view.transparent).push_back(s);
+        }
     }
     std::stable_sort(view.opaque.begin(), view.opaque.end(), [](const auto& a, const auto& b) {
         return std::make_tuple(static_cast<int>(a.mesh), static_cast<int>(a.detail), a.mirrored) <
