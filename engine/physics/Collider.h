@@ -18,7 +18,9 @@ class PhysicsScene;
 //
 // Only active, enabled colliders take part. One that is switched off, deactivated or destroyed
 // while it overlaps something simply drops out: neither side hears an exit. Switched on again
-// while still overlapping, it enters again. Colliders on the same object never meet each other.
+// while still overlapping, it enters again. An object and the objects below it are one body:
+// their colliders never meet each other (the player's chopping trigger does not report the
+// player's own capsule).
 class Collider : public Component {
 public:
     bool isTrigger = false;

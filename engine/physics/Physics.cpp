@@ -37,6 +37,13 @@ void PhysicsScene::Remove(Collider* c) {
                  pairs_.end());
 }
 
+// Colliders of one object, or of an object and the parts below it, are one body: they overlap
+// for good and would only tell each other about themselves.
+static bool OneBody(const Collider* a, const Collider* b) {
+    return a->gameObject()->IsChildOf(b->gameObject()) ||
+           b->gameObject()->IsChildOf(a->gameObject());
+}
+
 bool PhysicsScene::PairBefore(const Pair& x, const Pair& y) {
     if (x.a->sequence() != y.a->sequence())
         return x.a->sequence() < y.a->sequence();
@@ -80,7 +87,7 @@ void PhysicsScene::Simulate() {
                 continue;
             if (a.lo.y > b.hi.y || b.lo.y > a.hi.y || a.lo.z > b.hi.z || b.lo.z > a.hi.z)
                 continue;
-            if (list[i]->gameObject() == list[j]->gameObject() || !Overlaps(a.shape, b.shape))
+            if (!Overlaps(a.shape, b.shape) || OneBody(list[i], list[j]))
                 continue;
             next_.push_back(i < j ? Pair{list[i], list[j]} : Pair{list[j], list[i]});
         }

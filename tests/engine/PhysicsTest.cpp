@@ -1,6 +1,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/EngineComponents.h"
+#include "engine/assets/Template.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
@@ -249,12 +250,22 @@ TEST_F(PhysicsTest, TwoTriggersReportEachOtherButTwoSolidBodiesDoNot) {
     EXPECT_EQ(events[0], "padB enter wall (0 Untagged)");
 }
 
-TEST_F(PhysicsTest, CollidersOfOneObjectNeverMeet) {
+TEST_F(PhysicsTest, AnObjectsOwnCollidersAndThoseOfItsPartsNeverMeet) {
     BoxCollider* pad = Pad("pad", {0, 0, 0});
-    auto* inner = pad->gameObject()->AddComponent<SphereCollider>();
-    inner->isTrigger = true;
+    pad->gameObject()->AddComponent<SphereCollider>()->isTrigger = true;
+    GameObject* part = Object("part", {0, 0, 0}, 0, "Untagged", pad->gameObject());
+    GameObject* piece = Object("piece", {0, 0, 0}, 0, "Untagged", part);
+    piece->AddComponent<SphereCollider>();
+    Listen(piece);
     Frames();
     EXPECT_TRUE(Take().empty());
+
+    GameObject* neighbour = Object("neighbour", {0, 0, 0});
+    neighbour->AddComponent<SphereCollider>();
+    Frames();
+    EXPECT_EQ(Take(),
+              (Strings{"pad enter neighbour (0 Untagged)", "pad enter neighbour (0 Untagged)"}))
+        << "each of the pad's two volumes meets an object that is not part of it";
 }
 
 TEST_F(PhysicsTest, OnlyActiveEnabledComponentsHearEvents) {
@@ -372,6 +383,25 @@ TEST_F(PhysicsTest, ColliderValuesComeFromTheTemplateAndBadOnesAreRefused) {
     auto cc = ComponentRegistry::Create("CharacterController");
     cc->Load({{"isTrigger", true}});
     EXPECT_FALSE(static_cast<Collider*>(cc.get())->actsAsTrigger()) << "a body is always solid";
+}
+
+TEST_F(PhysicsTest, ATemplateCopysTriggerTakesPartOnceTheCopyHasWoken) {
+    RegisterEngineComponents();
+    std::string error;
+    auto pad = Templates::Parse("Prefab/test/pad", R"({
+        "name": "pad", "position": [4, 0, 0],
+        "components": [{"type": "BoxCollider", "isTrigger": true, "size": [2, 1, 2]}],
+        "children": [{"name": "sign", "position": [0, 0, 0],
+                      "components": [{"type": "SphereCollider", "isTrigger": true}]}]})",
+                                error);
+    ASSERT_NE(pad, nullptr) << error;
+    GameObject* copy = Templates::Instantiate(*pad);
+    Listen(copy);
+    Body({4, 0, 0});
+    Frames();
+    EXPECT_EQ(Take(), (Strings{"pad enter body (3 Player)", "body enter pad (0 Untagged)",
+                               "body enter sign (0 Untagged)"}))
+        << "the pad and its own sign say nothing of each other";
 }
 
 // The character controller.
