@@ -5,8 +5,12 @@
 
 #include "engine/assets/Resources.h"
 #include "engine/assets/Template.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
+#include "engine/render/Renderables.h"
 
+#include <glm/glm.hpp>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -21,9 +25,17 @@ namespace {
 
 struct Need {
     std::string child; // "" for the root itself
-    std::vector<std::string> components;
+    std::vector<std::string> components = {};
     std::string tag = "";
+    int layer = -1;      // -1: any layer
+    int childCount = -1; // -1: any number of children
+    int minChildren = 0;
 };
+
+// The hand that holds the axe, as the carry logic looks it up.
+const char* const kAxePath =
+    "Armature/mixamorig:Hips/mixamorig:Spine/mixamorig:Spine1/mixamorig:Spine2/"
+    "mixamorig:RightShoulder/mixamorig:RightArm/mixamorig:RightForeArm/mixamorig:RightHand/axe";
 
 struct Contract {
     std::string path;
@@ -48,23 +60,30 @@ const std::vector<Contract>& Contracts() {
         {"ui/Win_LoadingWindow", {{"", {"WindowInfo", "LoadingWindow", "RectTransform"}}}},
         {"Prefab/ui/WindowMask", {{"", {"RectTransform", "Image"}}}},
         {"Prefab/MainRoad/BG", {{"", {}}}},
-        {"Prefab/MainRoad/floor", {{"CustomerPosStart", {}}, {"CustomerPosEnd", {}}}},
         {"Prefab/MainRoad/door", {{"", {}}}},
-        {"Prefab/Player/Char",
-         {{"", {"CharacterController", "Animator", "PlayerControl"}, "Player"},
-          {"AttrackPos", {"AttrackControl", "BoxCollider"}, "Attrack"},
-          {"GuideArrowRoot", {}},
-          {"BoxSum/woodBacket", {"WoodBacketControl"}},
-          {"BoxSum/woodBacket/cocoa", {}},
-          {"BoxSum/ChocolateSum", {}},
-          {"Armature/mixamorig:Hips/mixamorig:Spine/mixamorig:Spine1/mixamorig:Spine2/"
-           "mixamorig:RightShoulder/"
-           "mixamorig:RightArm/mixamorig:RightForeArm/mixamorig:RightHand/axe",
-           {}}}},
-        {"Prefab/Player/camPos", {{"", {"Camera"}}}},
+        {"Prefab/Player/camPos", {{"Camera", {"Camera"}}}},
         {"Prefab/garden/woodBacket", {{"", {"WoodBacketControl"}}, {"cocoa", {}}}},
-        {"Prefab/garden/cocoa", {{"", {"MeshRenderer"}}}},
+        {"Prefab/garden/cocoa", {{""}}},
         {"Prefab/ui/WindowClose", {{"", {"RectTransform", "Button", "Image"}}}},
+        // The character: its body and chopping trigger are told apart by tag on layer 3; the
+        // carry stack always visits five chocolate slots.
+        {"Prefab/Player/Char",
+         {{.child = "",
+           .components = {"CharacterController", "Animator", "PlayerControl"},
+           .tag = "Player",
+           .layer = 3},
+          {.child = "AttrackPos",
+           .components = {"AttrackControl", "BoxCollider"},
+           .tag = "Attrack",
+           .layer = 3},
+          {.child = "GuideArrowRoot"},
+          {.child = "BoxSum/woodBacket", .components = {"WoodBacketControl"}},
+          {.child = "BoxSum/woodBacket/cocoa", .minChildren = 10},
+          {.child = "BoxSum/ChocolateSum", .childCount = 5},
+          {.child = kAxePath}}},
+        {"Prefab/MainRoad/floor",
+         {{.child = "CustomerPosStart", .minChildren = 1},
+          {.child = "CustomerPosEnd", .minChildren = 1}}},
     };
     return contracts;
 }
@@ -116,6 +135,15 @@ TEST_F(TemplateContractTest, TemplatesCarryWhatTheCodeLooksUp) {
             if (!need.tag.empty()) {
                 EXPECT_EQ(node->tag, need.tag) << c.path << "/" << need.child;
             }
+            if (need.layer >= 0) {
+                EXPECT_EQ(node->layer, need.layer) << c.path << "/" << need.child;
+            }
+            if (need.childCount >= 0) {
+                EXPECT_EQ(static_cast<int>(node->children.size()), need.childCount)
+                    << c.path << "/" << need.child;
+            }
+            EXPECT_GE(static_cast<int>(node->children.size()), need.minChildren)
+                << c.path << "/" << need.child;
         }
     }
 }
@@ -188,4 +216,117 @@ TEST_F(TemplateContractTest, ShopTableAndPublisherSettingsAreShipped) {
     EXPECT_GT(table.size(), 0u);
     EXPECT_NE(engine::Resources::LoadSettings("SDKBundle/Settings"), nullptr);
     EXPECT_TRUE(engine::Resources::LoadSettings("SDKBundle/Settings")->is_object());
+}
+
+namespace {
+
+// A copy of a world template in a running scene, to measure where its parts stand.
+struct WorldTemplateTest : TemplateContractTest {
+    engine::Engine engine;
+
+    engine::GameObject* Spawn(const std::string& path) {
+        const engine::Template* t = Templates::Load(path);
+        EXPECT_NE(t, nullptr) << path;
+        return t ? Templates::Instantiate(*t) : nullptr;
+    }
+};
+
+int CountLights(const TemplateNode& node) {
+    int n = node.FindComponent("Light") ? 1 : 0;
+    for (const TemplateNode& child : node.children)
+        n += CountLights(child);
+    return n;
+}
+
+} // namespace
+
+TEST_F(TemplateContractTest, CratesShowTheirPiecesFromTheirFirstChild) {
+    struct Case {
+        const char* path;
+        const char* crate; // "" for the template's root
+    };
+    for (const Case& c :
+         {Case{"Prefab/garden/woodBacket", ""}, Case{"Prefab/Player/Char", "BoxSum/woodBacket"}}) {
+        const engine::Template* t = Templates::Load(c.path);
+        ASSERT_NE(t, nullptr) << c.path;
+        const TemplateNode* crate = *c.crate ? t->root.Find(c.crate) : &t->root;
+        ASSERT_NE(crate, nullptr) << c.path;
+        ASSERT_FALSE(crate->children.empty()) << c.path;
+        const TemplateNode& pieces = crate->children.front();
+        EXPECT_EQ(pieces.name, "cocoa") << c.path << ": the crate finds its pieces by this name";
+        EXPECT_GE(pieces.children.size(), 10u) << c.path << ": a full crate shows ten pieces";
+        // The crate learns its pieces when it first wakes; one stored hidden would wake only
+        // when first shown, after a landing had already asked it to show its count.
+        EXPECT_TRUE(crate->active) << c.path;
+    }
+}
+
+TEST_F(TemplateContractTest, EveryChocolateSlotOnTheBackCanShowEveryLook) {
+    const engine::Template* t = Templates::Load("Prefab/Player/Char");
+    ASSERT_NE(t, nullptr);
+    const TemplateNode* stack = t->root.Find("BoxSum/ChocolateSum");
+    ASSERT_NE(stack, nullptr);
+    for (const TemplateNode& slot : stack->children) {
+        // Look codes run from 0 (raw) to 11 (finished kind 5); a slot shows child `code`.
+        EXPECT_GE(slot.children.size(), 12u) << slot.name;
+    }
+}
+
+TEST_F(WorldTemplateTest, CameraRigLooksStraightAtThePlayerFromBehindAndAbove) {
+    engine::GameObject* rig = Spawn("Prefab/Player/camPos");
+    ASSERT_NE(rig, nullptr);
+    // The start positions the camera and player managers give the rig and the character.
+    rig->transform().SetPosition({0, 11, -30});
+    const glm::vec3 player{0, 0, -21};
+    auto* camera = rig->GetComponentInChildren<engine::Camera>(true);
+    ASSERT_NE(camera, nullptr) << "the rig carries the camera";
+    const glm::vec3 eye = camera->gameObject()->transform().position();
+    const glm::vec3 forward = camera->gameObject()->transform().forward();
+    const glm::vec3 toPlayer = glm::normalize(player - eye);
+    EXPECT_GT(glm::dot(forward, toPlayer), 0.9999f)
+        << "forward (" << forward.x << ", " << forward.y << ", " << forward.z << ")";
+}
+
+TEST_F(WorldTemplateTest, CustomersAppearOutsideTheMarketAndOneExitIsWhereTheyAreRecycled) {
+    engine::GameObject* road = engine::GameObject::Create("MainRoad");
+    const engine::Template* t = Templates::Load("Prefab/MainRoad/floor");
+    ASSERT_NE(t, nullptr);
+    engine::GameObject* floor = Templates::Instantiate(*t, road);
+    engine::GameObject* starts = floor->Find("CustomerPosStart");
+    engine::GameObject* ends = floor->Find("CustomerPosEnd");
+    ASSERT_NE(starts, nullptr);
+    ASSERT_NE(ends, nullptr);
+    for (auto& start : starts->children()) {
+        // Inside the market (z below 5) a customer's empty search already counts towards
+        // giving up; a fresh customer gets one search on the way in.
+        EXPECT_GE(start->transform().position().z, 5.0f) << start->name;
+    }
+    bool exitAtRecyclePoint = false;
+    for (auto& end : ends->children())
+        exitAtRecyclePoint |=
+            glm::distance(end->transform().position(), glm::vec3(35, 0, 0)) < 0.01f;
+    EXPECT_TRUE(exitAtRecyclePoint) << "leaving customers are recycled near (35, 0, 0)";
+}
+
+TEST_F(WorldTemplateTest, TheBackgroundHoldsTheOnlySunAndItShinesDownOnTheWorld) {
+    for (const char* folder : {"Prefab", "ui", "Scene"}) {
+        for (auto& e : std::filesystem::recursive_directory_iterator(testing_support::GameAssets() /
+                                                                     folder)) {
+            if (e.path().extension() != ".json")
+                continue;
+            const std::string rel =
+                std::filesystem::relative(e.path(), testing_support::GameAssets())
+                    .replace_extension("")
+                    .generic_string();
+            const engine::Template* t = Templates::Load(rel);
+            ASSERT_NE(t, nullptr) << rel;
+            // The renderer draws with the first sun it finds; a second one makes that arbitrary.
+            EXPECT_EQ(CountLights(t->root), rel == "Prefab/MainRoad/BG" ? 1 : 0) << rel;
+        }
+    }
+    engine::GameObject* bg = Spawn("Prefab/MainRoad/BG");
+    ASSERT_NE(bg, nullptr);
+    auto* sun = bg->GetComponentInChildren<engine::Light>(true);
+    ASSERT_NE(sun, nullptr);
+    EXPECT_LT(sun->gameObject()->transform().forward().y, -0.5f) << "the sun shines downwards";
 }
