@@ -3,6 +3,7 @@
 #include "support/TempAssets.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <string>
@@ -141,3 +142,35 @@ TEST(GameWindow, PlayRefusesToOpenAWindowNobodyCouldSee) {
 }
 
 } // namespace
+
+// The first frames of a new game: the world under the HUD, whose gold counter reads the balance.
+TEST(GameWindow, FirstFramesShowTheWorldAndTheGoldCounter) {
+    testing_support::UseSoftwareDisplay();
+    TempDir dir;
+    auto shoot = [&](const std::string& name) {
+        auto r = RunGame({"--screenshot", dir / name, "--frames", "3", "--save", dir / "prefs.db",
+                          "--dump", dir / (name + ".json")});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return LoadPng(dir / name);
+    };
+    const auto fresh = shoot("fresh.png");
+    const auto dump = nlohmann::json::parse(testing_support::ReadFile(dir / "fresh.png.json"));
+    EXPECT_EQ(dump["managers"]["CurrencyMgr"]["Gold"], 50);
+
+    // The counter's number sits right of its coin, in the top-left corner (540 x 960 window).
+    auto white = [](const Rgb& p) { return p.r > 230 && p.g > 230 && p.b > 230; };
+    EXPECT_GT(CountPixels(fresh, 95, 32, 168, 74, white), 40) << "the number is drawn";
+    // Something of the world, not just the sky, fills the middle of the screen.
+    const Rgb sky = PixelAt(fresh, 270, 5);
+    auto notSky = [&](const Rgb& p) { return !Near(p, sky, 12); };
+    EXPECT_GT(CountPixels(fresh, 0, 400, 540, 960, notSky), 540 * 560 / 2);
+
+    auto set = RunGame({"prefs", "set", "Gold", "int", "7", "--save", dir / "prefs.db"});
+    ASSERT_EQ(set.exitCode, 0) << set.err;
+    const auto seven = shoot("seven.png");
+    int differ = 0;
+    for (int y = 32; y < 74; ++y)
+        for (int x = 95; x < 168; ++x)
+            differ += !Near(PixelAt(fresh, x, y), PixelAt(seven, x, y), 4);
+    EXPECT_GT(differ, 20) << "the counter shows the stored balance, not a fixed picture";
+}
