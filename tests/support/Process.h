@@ -5,8 +5,11 @@
 
 #include "support/TempDir.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -27,8 +30,12 @@ inline std::string ReadFile(const std::filesystem::path& p) {
     return ss.str();
 }
 
+// Environment changes for a child: a value of none removes the variable.
+using EnvChanges = std::map<std::string, std::optional<std::string>>;
+
 // Runs a program with arguments (no shell), capturing its output and exit code.
-inline ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args) {
+inline ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
+                                const EnvChanges& env = {}) {
     std::random_device rd;
     const auto base = std::filesystem::temp_directory_path() /
                       ("beantobar-proc-" + std::to_string(rd()) + std::to_string(rd()));
@@ -36,6 +43,8 @@ inline ProcessResult RunProcess(const std::string& program, const std::vector<st
     ProcessResult r;
     const pid_t pid = fork();
     if (pid == 0) {
+        for (const auto& [name, value] : env)
+            value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
         if (!freopen(outPath.c_str(), "w", stdout) || !freopen(errPath.c_str(), "w", stderr))
             _exit(127);
         std::vector<char*> argv;

@@ -26,31 +26,9 @@ inline void UseSoftwareDisplay() {
 }
 
 // Runs the game binary with environment changes (a value of none removes the variable).
-inline ProcessResult RunGame(const std::vector<std::string>& args,
-                             const std::map<std::string, std::optional<std::string>>& env = {},
+inline ProcessResult RunGame(const std::vector<std::string>& args, const EnvChanges& env = {},
                              const std::string& program = BEANTOBAR_BINARY) {
-    TempDir io;
-    const std::string outPath = io / "out", errPath = io / "err";
-    ProcessResult r;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        for (const auto& [name, value] : env)
-            value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
-        if (!freopen(outPath.c_str(), "w", stdout) || !freopen(errPath.c_str(), "w", stderr))
-            _exit(127);
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const auto& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = ReadFile(outPath);
-    r.err = ReadFile(errPath);
-    return r;
+    return RunProcess(program, args, env);
 }
 
 // A PNG as RGBA pixels; empty when it can't be read.
