@@ -118,9 +118,10 @@ void BattleWindow::ChangeChocolateNum(MsgPayload payload) {
         SourceNum[n] = 0;
     for (size_t k = 0; k < 5 && k < payload.size(); ++k) {
         const int kind = payload.GetInt(k);
-        // Kinds are 1 to 5; anything else has no counter.
-        if (kind != 0 && kind + 1 >= 2 && static_cast<size_t>(kind + 1) < SourceNum.size())
-            ++SourceNum[static_cast<size_t>(kind + 1)];
+        // Kinds are 1 to 5 (0 is an empty slot); anything else has no counter.
+        const size_t counter = static_cast<size_t>(kind) + 1;
+        if (kind >= 1 && kind <= 5 && counter < SourceNum.size())
+            ++SourceNum[counter];
     }
     ResetUI();
 }
