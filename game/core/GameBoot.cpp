@@ -1,7 +1,9 @@
 #include "game/core/GameBoot.h"
 
 #include "game/core/Launch.h"
+#include "game/factory/AutoRecycleObj.h"
 #include "game/factory/ChocolateEndControl.h"
+#include "game/factory/RecycleFx.h"
 #include "game/harvest/AttrackControl.h"
 #include "game/harvest/PlayerControl.h"
 #include "game/harvest/WoodBacketControl.h"
@@ -31,6 +33,8 @@ void RegisterGameComponents() {
     ComponentRegistry::Register<AttrackControl>("AttrackControl");
     ComponentRegistry::Register<WoodBacketControl>("WoodBacketControl");
     ComponentRegistry::Register<ChocolateEndControl>("ChocolateEndControl");
+    ComponentRegistry::Register<RecycleFx>("RecycleFx");
+    ComponentRegistry::Register<AutoRecycleObj>("AutoRecycleObj");
 }
 
 std::filesystem::path DefaultAssetRoot(const std::filesystem::path& programPath) {

@@ -1,8 +1,10 @@
 #include "game/ui/BattleWindow.h"
 
+#include "game/core/ObjectPool.h"
 #include "game/core/Send.h"
 #include "game/core/Util.h"
 #include "game/currency/CurrencyMgr.h"
+#include "game/factory/AutoRecycleObj.h"
 #include "game/services/AdsManager.h"
 #include "game/services/SDKBundle.h"
 #include "game/world/PlayerMgr.h"
@@ -148,6 +150,29 @@ void BattleWindow::ResetUI() {
             ads->ShowInterstitial();
     }
     ++i;
+}
+
+void BattleWindow::TipAc(int bh) {
+    if (bh < 0 || bh >= static_cast<int>(tip.size())) {
+        engine::Log::Error("no tip of kind " + std::to_string(bh));
+        return;
+    }
+    const auto kind = static_cast<size_t>(bh);
+    if (tip[kind])
+        return;
+    engine::GameObject* shown =
+        ObjectPool::Instance().Get("Fx", objName[kind], gameObject(), false);
+    if (!shown)
+        return;
+    auto* self = shown->GetComponent<AutoRecycleObj>();
+    if (!self) {
+        // A tip that cannot remove itself would hold its slot for the rest of the run.
+        engine::Log::Error("tip \"" + objName[kind] + "\" lacks AutoRecycleObj");
+        ObjectPool::Instance().Recycle(shown, false);
+        return;
+    }
+    tip[kind] = shown;
+    self->OnStart();
 }
 
 void BattleWindow::Dump(nlohmann::json& out) const {

@@ -45,6 +45,9 @@ public:
     void ChangeChocolateNum(MsgPayload payload);
     // Refreshes the counters; every 11th refresh, from the first, asks for an interstitial.
     void ResetUI();
+    // Shows tip `bh` (0: the gold does not cover a price, 1: the shelf for a chocolate kind is
+    // not bought yet) unless that tip is still showing; it removes itself after its own time.
+    void TipAc(int bh);
 };
 
 } // namespace game
