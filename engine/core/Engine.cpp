@@ -36,7 +36,8 @@ Engine* Engine::CurrentOrNull() {
 }
 
 void Engine::AddStageHook(Stage stage, std::function<void()> hook) {
-    hooks_[static_cast<int>(stage)].push_back(std::move(hook));
+    hooks_[static_cast<int>(stage)].push_back(
+        std::make_shared<const std::function<void()>>(std::move(hook)));
 }
 
 void Engine::AddDestroyHook(std::function<void(GameObject*)> hook) {
@@ -243,35 +244,41 @@ bool Engine::HasTimedCall(const Component* owner, const std::string& name) const
 
 void Engine::RunTimedCalls() {
     const double now = time_.time + kDueSlack;
-    struct Due {
-        double due;
-        uint64_t seq;
-        size_t index;
-        bool operator>(const Due& o) const { return due != o.due ? due > o.due : seq > o.seq; }
+    // A min-heap by due time, then by scheduling order; its storage is kept between frames so a
+    // frame with due calls allocates nothing.
+    auto later = [](const DueCall& a, const DueCall& b) {
+        return a.due != b.due ? a.due > b.due : a.seq > b.seq;
     };
-    std::priority_queue<Due, std::vector<Due>, std::greater<Due>> queue;
+    std::vector<DueCall>& heap = dueHeap_;
+    heap.clear();
     for (size_t i = 0; i < timed_.size(); ++i)
         if (!timed_[i].cancelled && timed_[i].due <= now)
-            queue.push({timed_[i].due, timed_[i].seq, i});
+            heap.push_back({timed_[i].due, timed_[i].seq, i});
+    std::make_heap(heap.begin(), heap.end(), later);
 
-    while (!queue.empty()) {
-        const Due d = queue.top();
-        queue.pop();
+    while (!heap.empty()) {
+        std::pop_heap(heap.begin(), heap.end(), later);
+        const DueCall d = heap.back();
+        heap.pop_back();
         if (timed_[d.index].cancelled || timed_[d.index].owner->destroyed_)
             continue;
         const bool repeating = timed_[d.index].interval >= 0.0f;
         if (!repeating)
             timed_[d.index].cancelled = true;
-        // The call may add timed calls (the vector may move), so run a copy of it.
-        auto call = timed_[d.index].call;
+        // The call may add timed calls (the vector may move), so it runs from a local; a
+        // repeating call gets its function back afterwards.
+        std::function<void()> call = std::move(timed_[d.index].call);
         call();
         TimedCall& t = timed_[d.index];
         if (!repeating || t.cancelled)
             continue;
+        t.call = std::move(call);
         if (t.interval > 0.0f) {
             t.due += t.interval;
-            if (t.due <= now)
-                queue.push({t.due, t.seq, d.index});
+            if (t.due <= now) {
+                heap.push_back({t.due, t.seq, d.index});
+                std::push_heap(heap.begin(), heap.end(), later);
+            }
         } else {
             t.due = time_.time; // every frame
         }
@@ -284,8 +291,8 @@ void Engine::RunHooks(Stage stage) {
     // By index: a hook may install another one while it runs.
     auto& list = hooks_[static_cast<int>(stage)];
     for (size_t i = 0; i < list.size(); ++i) {
-        auto hook = list[i];
-        hook();
+        const std::shared_ptr<const std::function<void()>> hook = list[i];
+        (*hook)();
     }
 }
 

@@ -112,9 +112,17 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> roots_;
     std::vector<Component*> components_;
-    std::vector<std::function<void()>> hooks_[4];
+    // Shared so a hook can run from its own handle while another hook is being added.
+    std::vector<std::shared_ptr<const std::function<void()>>> hooks_[4];
     std::vector<std::function<void(GameObject*)>> destroyHooks_;
+    struct DueCall {
+        double due;
+        uint64_t seq;
+        size_t index;
+    };
+
     std::vector<TimedCall> timed_;
+    std::vector<DueCall> dueHeap_;
     std::vector<GameObject*> pendingDestroyObjects_;
     std::vector<Component*> pendingDestroyComponents_;
     TimeState time_;
