@@ -359,6 +359,70 @@ TEST_F(UnlockPadTest, FreePadActsOnceAQuarterSecondAfterTheStep) {
     EXPECT_EQ(host->completions, 1);
 }
 
+// The shared upgrade panel layout, as the station templates carry it.
+engine::GameObject* MakePanel(engine::GameObject* pad) {
+    engine::GameObject* root = engine::GameObject::Create("UIRoot", pad);
+    engine::GameObject* bg =
+        engine::GameObject::Create("bg", engine::GameObject::Create("upgradeUI", root));
+    engine::GameObject* base = engine::GameObject::Create("base", bg);
+    engine::GameObject::Create("num", base)->AddComponent<engine::Text>();
+    engine::GameObject::Create("percent", base)->AddComponent<engine::Image>();
+    engine::GameObject::Create("level", bg)->AddComponent<engine::Text>();
+    engine::GameObject::Create("Max", bg);
+    return root;
+}
+
+TEST_F(UnlockPadTest, UpgradePanelShowsOwedFillAndLevelWhileThePlayerStands) {
+    engine::GameObject* go = engine::GameObject::Create("mold");
+    auto* host = go->AddComponent<PadHost>();
+    UnlockPad::Settings s;
+    s.upgrade = true;
+    s.LvMoney = {250, 300, 400, 1000, 2000, 0};
+    s.owedKey = "MOLDEREMPLOYMONEY1";
+    s.levelKey = "MOLDERMPLOYLV1";
+    s.panel = MakePanel(go);
+    host->pad.Init(host, s);
+    auto text = [go](const char* path) {
+        return go->Find(std::string("UIRoot/upgradeUI/bg/") + path)
+            ->GetComponent<engine::Text>()
+            ->text;
+    };
+    auto* fill = go->Find("UIRoot/upgradeUI/bg/base/percent")->GetComponent<engine::Image>();
+    engine::GameObject* max = go->Find("UIRoot/upgradeUI/bg/Max");
+    EXPECT_FALSE(s.panel->activeSelf());
+    EXPECT_EQ(text("base/num"), "250");
+    EXPECT_EQ(text("level"), "lv 0");
+    EXPECT_FALSE(max->activeSelf());
+
+    wallet().SetGold(100);
+    host->pad.OnPlayerEnter();
+    EXPECT_TRUE(s.panel->activeSelf());
+    Run(kFirstTick + 0.6f);
+    EXPECT_EQ(text("base/num"), "150");
+    EXPECT_NEAR(fill->fillAmount, 100.0f / 250.0f, 1e-4f);
+
+    host->pad.OnPlayerExit();
+    EXPECT_FALSE(s.panel->activeSelf());
+    host->pad.SetLevel(4);
+    EXPECT_TRUE(max->activeSelf());
+    EXPECT_EQ(text("level"), "lv 4");
+}
+
+TEST_F(UnlockPadTest, RearmedPadSellsTheNextPurchaseOnTheSameKey) {
+    PadHost* host = UnlockPadOwing(5, "LOCKMONEY");
+    wallet().SetGold(200);
+    host->pad.OnPlayerEnter();
+    Run(kFirstTick);
+    ASSERT_EQ(host->completions, 1);
+    host->pad.Rearm(50);
+    EXPECT_EQ(game::LocalSave::GetInt("LOCKMONEY", -1), 50);
+    host->pad.OnPlayerExit();
+    host->pad.OnPlayerEnter();
+    Run(kFirstTick);
+    EXPECT_EQ(host->completions, 2);
+    EXPECT_EQ(wallet().Gold(), 145);
+}
+
 struct StoredCase {
     bool upgrade;
     const char* key;
