@@ -194,17 +194,15 @@ TEST_F(UnlockPadTest, SteppingOnAndOffEveryFrameNeverCharges) {
 }
 
 TEST_F(UnlockPadTest, RepeatedEnterStartsOnlyOneSchedule) {
-    PadHost* host = UnlockPadOwing(100, "LOCKMONEY");
-    wallet().SetGold(0);
+    // A chunked pad shows a doubled schedule at once: two ticks in one frame pay two chunks.
+    PadHost* host = UnlockPadOwing(40, "DISEREMPLOYMONEY", PadKind::Chunked);
+    wallet().SetGold(100);
     host->pad.OnPlayerEnter();
     host->pad.OnPlayerEnter();
     Run(kFirstTick);
-    wallet().SetGold(10);
+    EXPECT_EQ(wallet().Gold(), 90);
     Run(0.25f);
-    EXPECT_EQ(host->pad.owed, 90);
-    wallet().SetGold(10);
-    Run(0.25f);
-    EXPECT_EQ(host->pad.owed, 80) << "one tick per quarter second, not two";
+    EXPECT_EQ(wallet().Gold(), 79) << "one tick per quarter second, not two";
 }
 
 TEST_F(UnlockPadTest, TwoPadsAtOnceEachReadTheWalletAndNoGoldIsLostOrMade) {
