@@ -10,6 +10,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/CharacterController.h"
+#include "engine/tween/Tween.h"
 #include "engine/ui/UI.h"
 
 #include <nlohmann/json.hpp>
@@ -91,6 +92,29 @@ void PlayerMgr::OnCtrlUp(MsgPayload) {
     nowDirection = {0, 0, 0};
     if (MouseControl)
         MouseControl->SetActive(false);
+}
+
+void PlayerMgr::ShowDecreaseGold(glm::vec3 EndPos) {
+    if (!Player)
+        return;
+    static const std::string folder = "MainRoad";
+    static const std::string name = "money";
+    const glm::vec3 start = Player->transform().position() + glm::vec3(0.0f, 0.7f, 0.0f);
+    // Staggered so the coins arrive one after another rather than as one lump.
+    for (float seconds : {0.5f, 0.7f, 0.9f, 1.2f}) {
+        engine::GameObject* coin = ObjectPool::Instance().Get(folder, name, false);
+        if (!coin)
+            return;
+        coin->transform().SetPosition(start);
+        engine::DOMove(coin->transform(), EndPos, seconds)->OnComplete([this, coin] {
+            RecycleGold(coin);
+        });
+    }
+}
+
+void PlayerMgr::RecycleGold(engine::GameObject* coin) {
+    if (coin)
+        ObjectPool::Instance().Recycle(coin, true);
 }
 
 void PlayerMgr::OnUpdate() {

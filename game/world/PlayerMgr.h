@@ -61,6 +61,10 @@ public:
     // The frame step: nothing happens until play has started.
     void OnUpdate();
 
+    // Four coins fly from the character to `EndPos`; the gold itself has already moved.
+    void ShowDecreaseGold(glm::vec3 EndPos);
+    void RecycleGold(engine::GameObject* coin);
+
     void Dump(nlohmann::json& out) const;
 };
 

@@ -61,6 +61,8 @@ const std::vector<Contract>& Contracts() {
         {"Prefab/ui/WindowMask", {{"", {"RectTransform", "Image"}}}},
         {"Prefab/MainRoad/BG", {{"", {}}}},
         {"Prefab/MainRoad/door", {{"", {}}}},
+        // The coin that flies into a pad: only its look, the code moves and recycles it.
+        {"Prefab/MainRoad/money", {{.child = "coin", .components = {"MeshRenderer"}}}},
         {"Prefab/Player/camPos", {{"Camera", {"Camera"}}}},
         {"Prefab/garden/woodBacket", {{"", {"WoodBacketControl"}}, {"cocoa", {}}}},
         {"Prefab/garden/cocoa", {{""}}},

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Animator;
+class Collider;
+class Component;
+class GameObject;
+class Text;
+} // namespace engine
+
+namespace game {
+
+enum class PadKind {
+    WholeBalance, // each tick takes what is owed, or the whole wallet when it holds less
+    Chunked,      // each tick takes a chunk one larger than the last
+    Free,         // takes no gold: one call shortly after the player steps on
+};
+
+// A floor pad that turns the gold of the player standing on it into a purchase. The owner (a
+// tree, a line, a shelf, a counter, a station) holds one, forwards its trigger and frame calls,
+// and says through the settings what is bought, where the owed amount is kept and what happens
+// once it is paid. The owed amount is written after every change, so leaving the pad or quitting
+// the game never loses what was paid.
+class UnlockPad {
+public:
+    static constexpr float TickDelay = 0.25f;
+    static constexpr float CountSeconds = 0.5f;
+    static constexpr int MaxLv = 4;
+    static constexpr const char* TickName = "PadTick";
+
+    struct Settings {
+        PadKind kind = PadKind::WholeBalance;
+        // Levels bought one by one (LvMoney holds each level's price); otherwise one purchase.
+        bool upgrade = false;
+        float firstTick = TickDelay;
+        float interval = TickDelay;
+        // Where the owed amount (and an upgrade pad's level) is kept; empty keeps nothing.
+        std::string owedKey;
+        std::string levelKey;
+        // An unlock pad's full price; an upgrade pad's prices are LvMoney.
+        int price = 0;
+        std::vector<int> LvMoney;
+        // Where the coins fly; none means no coins.
+        std::function<glm::vec3()> coinTarget;
+        // Told every new owed amount, after it is stored.
+        std::function<void(int)> onOwedChanged;
+        // The purchase: an unlock pad's effect, or an upgrade pad's new level.
+        std::function<void()> onComplete;
+        std::function<void(int)> onLevelUp;
+        // The price label of an unlock pad.
+        engine::Text* label = nullptr;
+        // An upgrade pad's panel ("UIRoot") and the model that plays "Up".
+        engine::GameObject* panel = nullptr;
+        engine::Animator* animator = nullptr;
+    };
+
+    int owed = 0;
+    int level = 0;
+    int moneyMax = 0;
+    bool endLv = false;
+    bool OnceTrigger = false;
+    bool isDecreaseBgPrecent = true;
+    int OnceMoney = 0;
+
+    // Reads the stored values; call from the owner's Start. `owner` runs the ticks.
+    void Init(engine::Component* owner, Settings settings);
+
+    // The player's body (layer 3, tag "Player") and nobody else works a pad.
+    static bool IsPlayer(const engine::Collider* other);
+    void OnTriggerEnter(engine::Collider* other);
+    void OnTriggerExit(engine::Collider* other);
+    void OnPlayerEnter();
+    void OnPlayerExit();
+    // The owner's frame step: an upgrade pad starts charging the frame after the player arrives.
+    void Update();
+
+    void Tick();
+    void SetOwed(int value);
+    void SetLevel(int v);
+    // Puts a bought unlock pad back on sale at `price` (the next tree on the same key).
+    void Rearm(int price);
+
+    bool onPad() const { return onPad_; }
+    bool done() const { return done_; }
+    bool ticking() const;
+    const Settings& settings() const { return settings_; }
+
+    // Label helpers: count a whole-number label to `target` over half a second, or set it.
+    static void CountLabel(engine::Text* label, int target);
+    static void SetLabel(engine::Text* label, int target);
+
+private:
+    void StartTicks();
+    void StopTicks();
+    void WholeBalanceTick();
+    void ChunkedTick();
+    void FreeCall();
+    void Completed();
+    void RefreshPanel(bool tween);
+    void CoinEffect();
+    int ReadOwed(int fallback, int max);
+
+    engine::Component* owner_ = nullptr;
+    Settings settings_;
+    bool onPad_ = false;
+    bool done_ = false;
+};
+
+} // namespace game
