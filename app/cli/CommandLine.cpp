@@ -21,7 +21,7 @@ const char* kUsage =
     "                 (the window takes --log, --input, --dump, --frames and --dt too)\n"
     "       beantobar --headless [--frames N | --seconds S] [--dt SECONDS] [--seed N] [--save "
     "PATH]\n"
-    "                 [--log FILE] [--dump FILE|-] [--screen WxH] [--input FILE]\n"
+    "                 [--log FILE] [--dump FILE|-] [--screen WxH] [--input FILE] [--autopilot]\n"
     "       beantobar prefs list|get KEY|set KEY int|float|text VALUE|delete KEY [--save PATH]\n";
 
 int Usage(const std::string& problem) {
@@ -105,6 +105,8 @@ int RunCommandLine(int argc, char** argv, WindowedRunner windowed) {
             o.screenGiven = true;
         } else if (a == "--ads-demo") {
             o.adsDemo = true;
+        } else if (a == "--autopilot") {
+            o.autopilot = true;
         } else if (a == "--save" || a == "--log" || a == "--dump" || a == "--input" ||
                    a == "--screenshot") {
             if (!value(v) || v.empty())

@@ -1,6 +1,7 @@
 #include "app/headless/HeadlessRunner.h"
 
 #include "app/cli/SavePath.h"
+#include "app/headless/Autopilot.h"
 #include "app/headless/GameSession.h"
 #include "app/headless/InputScript.h"
 
@@ -11,6 +12,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <memory>
 #include <ostream>
 
 namespace app {
@@ -71,15 +73,23 @@ int RunHeadless(const RunOptions& options, const std::string& programPath, std::
     const float dt = static_cast<float>(options.dt);
     // Script times count from the start of play, the end of the frame that built the world.
     std::optional<double> playStart;
+    std::unique_ptr<Autopilot> pilot =
+        options.autopilot ? std::make_unique<Autopilot>(options.dump == "-" ? err : out) : nullptr;
     for (int64_t f = 0; f < frames; ++f) {
-        if (playStart)
-            script.FeedUntil(session->engine().time().time - *playStart);
+        if (playStart) {
+            const double playTime = session->engine().time().time - *playStart;
+            script.FeedUntil(playTime);
+            if (pilot)
+                pilot->BeforeFrame(playTime);
+        }
         session->Step(dt);
         if (!playStart && session->InPlay())
             playStart = session->engine().time().time;
     }
 
-    const nlohmann::json dump = session->Dump();
+    nlohmann::json dump = session->Dump();
+    if (pilot)
+        dump["autopilot"] = pilot->Dump();
     if (!options.dump.empty() && !WriteDump(dump, options.dump, out, err))
         return 1;
     engine::Log::Flush();

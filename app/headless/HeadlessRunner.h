@@ -24,7 +24,9 @@ struct RunOptions {
     bool screenGiven = false; // the window picks its own size otherwise
     bool dtGiven = false;     // the window then steps by the fixed dt instead of the real time
     std::string screenshot;   // windowed: the PNG to write after the frames
-    bool adsDemo = false;     // windowed: adverts stay on screen until tapped away
+    bool adsDemo = false;
+    bool autopilot = false; // the built-in player plays through the joystick     // windowed:
+                            // adverts stay on screen until tapped away
 };
 
 // Writes the state dump to the file, or to `out` for "-". False, with a message on `err`, when
