@@ -292,6 +292,24 @@ TEST_F(HarvestTest, LeavingWithFreeHandsHandsOverTheFullCrate) {
     EXPECT_EQ(heard.carried.back(), 10);
 }
 
+TEST_F(HarvestTest, WalkingOutWithTheJoystickCarriesTheCrateAway) {
+    GrownTree0();
+    game::cocoaControl* tree = Tree(0);
+    PlaceAt(kBesideTree0);
+    ASSERT_TRUE(RunUntil([&] { return tree->nowBoxNum >= 3; }, 10.0f));
+    const glm::vec2 start{540, 600};
+    engine::EventSystem::PointerDown(start);
+    engine::EventSystem::PointerDrag(start + glm::vec2(40, 0)); // to the right, out of the base
+    ASSERT_TRUE(
+        RunUntil([&] { return pc->playerCondition != game::PlayerCondition::CutTree; }, 2.0f));
+    engine::EventSystem::PointerUp(start + glm::vec2(40, 0));
+    EXPECT_GT(game::PlayerMgr::Instance().Player->transform().position().x, -3.55f);
+    EXPECT_EQ(tree->nowBoxNum, 0);
+    ASSERT_TRUE(RunUntil([&] { return !heard.carried.empty(); }, 1.0f));
+    EXPECT_GE(heard.carried.back(), 3);
+    EXPECT_EQ(pc->cocoaNum, heard.carried.back());
+}
+
 TEST_F(HarvestTest, LeavingWhilePodsFlyGivesEveryReservedPieceAndEmptiesTheCrate) {
     GrownTree0();
     game::cocoaControl* tree = Tree(0);
