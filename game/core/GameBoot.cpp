@@ -5,6 +5,8 @@
 #include "game/factory/ChocolateEndControl.h"
 #include "game/factory/RecycleFx.h"
 #include "game/harvest/AttrackControl.h"
+#include "game/harvest/BoxControl.h"
+#include "game/harvest/CocoaControl.h"
 #include "game/harvest/PlayerControl.h"
 #include "game/harvest/WoodBacketControl.h"
 #include "game/services/AdsManager.h"
@@ -32,6 +34,9 @@ void RegisterGameComponents() {
     ComponentRegistry::Register<PlayerControl>("PlayerControl");
     ComponentRegistry::Register<AttrackControl>("AttrackControl");
     ComponentRegistry::Register<WoodBacketControl>("WoodBacketControl");
+    ComponentRegistry::Register<cocoaControl>("cocoaControl");
+    ComponentRegistry::Register<CocoaBaseTrigger>("CocoaBaseTrigger");
+    ComponentRegistry::Register<BoxControl>("BoxControl");
     ComponentRegistry::Register<ChocolateEndControl>("ChocolateEndControl");
     ComponentRegistry::Register<RecycleFx>("RecycleFx");
     ComponentRegistry::Register<AutoRecycleObj>("AutoRecycleObj");

@@ -12,9 +12,12 @@ namespace game {
 class FactoryMgr : public Singleton<FactoryMgr> {
 public:
     engine::GameObject* root = nullptr;
+    engine::GameObject* factory = nullptr;
 
     // Builds this part of the world under "FactoryF"; false when something it needs is missing.
     bool Init();
+    // Shows the factory building once the first tree is bought; only the first call builds it.
+    void SetView();
     void InitMsg() {}
     void Clear() {}
     void ClearMsg() {}

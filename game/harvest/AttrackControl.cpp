@@ -1,34 +1,93 @@
 #include "game/harvest/AttrackControl.h"
 
+#include "game/harvest/CocoaControl.h"
 #include "game/harvest/PlayerControl.h"
+#include "game/world/PlayerMgr.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
+#include "engine/physics/Collider.h"
 
 #include <nlohmann/json.hpp>
 
 namespace game {
+
+namespace {
+constexpr float ChopEvery = 0.25f;
+const char* const ChopTick = "AniAttackCocoaTree";
+} // namespace
 
 void AttrackControl::Start() {
     if (gameObject()->parent())
         playerControl = gameObject()->parent()->GetComponent<PlayerControl>();
 }
 
+void AttrackControl::Update() {
+    IsMove = PlayerMgr::Instance().playerMoveCondition == PlayerMoveCondition::Move;
+}
+
+void AttrackControl::OnTriggerEnter(engine::Collider* other) {
+    if (!other || !other->CompareTag("cocoaTree") || !CanAttrack)
+        return;
+    engine::GameObject* treeNode = other->gameObject()->parent();
+    _cocoaControl = treeNode ? treeNode->GetComponent<cocoaControl>() : nullptr;
+    // A tree still for sale starts the chopping itself once it is bought.
+    if (!_cocoaControl || !_cocoaControl->isUnlock)
+        return;
+    if (_cocoaControl->isFull)
+        CancelInvoke(ChopTick);
+    else
+        StartAttrack();
+    IsIn = true;
+}
+
+void AttrackControl::OnTriggerExit(engine::Collider* other) {
+    if (!other || !other->CompareTag("cocoaTree") || !CanAttrack)
+        return;
+    CancelInvoke(ChopTick);
+    _cocoaControl = nullptr;
+    IsIn = false;
+}
+
+void AttrackControl::OnTriggerEnterDemo(cocoaControl* tree) {
+    if (!CanAttrack)
+        return;
+    _cocoaControl = tree;
+    StartAttrack();
+    IsIn = true;
+}
+
 void AttrackControl::StopAttrack() {
-    CancelInvoke("AniAttackCocoaTree");
+    CancelInvoke(ChopTick);
 }
 
 void AttrackControl::StartAttrack() {
-    InvokeRepeating("AniAttackCocoaTree", 0.25f, 0.25f, [this] { AniAttackCocoaTree(); });
+    InvokeRepeating(ChopTick, ChopEvery, ChopEvery, [this] { AniAttackCocoaTree(); });
 }
 
-void AttrackControl::AniAttackCocoaTree() {}
+void AttrackControl::AniAttackCocoaTree() {
+    if (!_cocoaControl || IsMove)
+        return;
+    if (!_cocoaControl->nowInTreePlayer.empty() && !_cocoaControl->isFull &&
+        _cocoaControl->nowCocoaNum != 0 && playerControl)
+        playerControl->AniAttackCocoaTree();
+}
 
-void AttrackControl::AttackCocoaTree() {}
+void AttrackControl::AttackCocoaTree() {
+    if (!_cocoaControl)
+        return;
+    const int blows = engine::Random::Range(1, 4);
+    const glm::vec3 hitter = gameObject()->parent() ? gameObject()->parent()->transform().position()
+                                                    : gameObject()->transform().position();
+    for (int i = 0; i < blows; ++i)
+        _cocoaControl->DecreaseCocoa(hitter);
+}
 
 void AttrackControl::Dump(nlohmann::json& out) const {
     out["IsIn"] = IsIn;
     out["CanAttrack"] = CanAttrack;
     out["IsMove"] = IsMove;
+    out["tree"] = _cocoaControl ? _cocoaControl->bh : -1;
 }
 
 } // namespace game

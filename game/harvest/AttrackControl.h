@@ -5,6 +5,7 @@
 namespace game {
 
 class PlayerControl;
+class cocoaControl;
 
 // The chopping trigger in front of the character: while it touches an unlocked tree and the
 // player stands still, the chop animation restarts every 0.25 s and each blow knocks pods off.
@@ -13,17 +14,23 @@ public:
     PlayerControl* playerControl = nullptr;
     float AttrackRadius = 0.5f;
     bool IsIn = false;
+    cocoaControl* _cocoaControl = nullptr;
     bool CanAttrack = true;
     bool IsMove = false;
 
     void Start() override;
+    void Update() override;
+    void OnTriggerEnter(engine::Collider* other) override;
+    void OnTriggerExit(engine::Collider* other) override;
+    // A tree just bought with this trigger already at its trunk starts the chopping here.
+    void OnTriggerEnterDemo(cocoaControl* tree);
     // Cancels the chop tick.
     void StopAttrack();
     // Schedules the chop tick after 0.25 s, then every 0.25 s.
     void StartAttrack();
-    // The chop tick; trees join with the harvest.
+    // The chop tick: restarts the chop animation while there is something to chop.
     void AniAttackCocoaTree();
-    // The blow at the chop animation's hit; trees join with the harvest.
+    // The blow at the chop animation's hit: one to three pods leave the tree.
     void AttackCocoaTree();
     void Dump(nlohmann::json& out) const override;
 };

@@ -184,6 +184,11 @@ void BattleWindow::Dump(nlohmann::json& out) const {
                             {"shown", SourceObj[n]->activeSelf()}});
     out["counters"] = counters;
     out["refreshes"] = i;
+    out["LockFarmerNum"] = LockFarmerNum;
+}
+
+void BattleWindow::ReSetEmployUI() {
+    // The hiring panel is not part of the HUD yet; the slot count is kept for when it is.
 }
 
 } // namespace game

@@ -30,6 +30,8 @@ public:
     int i = 0;
     std::array<engine::GameObject*, 2> tip{nullptr, nullptr};
     std::array<std::string, 2> objName{"TipBG", "TipBG_Shelf"};
+    // Farmer slots the garden has granted on the hiring panel.
+    int LockFarmerNum = 0;
 
     void InitCtrl() override;
     void OnPreOpen() override;
@@ -45,6 +47,8 @@ public:
     void ChangeChocolateNum(MsgPayload payload);
     // Refreshes the counters; every 11th refresh, from the first, asks for an interstitial.
     void ResetUI();
+    // Redraws the hiring panel's farmer slots; nothing to draw while the panel is absent.
+    void ReSetEmployUI();
     // Shows tip `bh` (0: the gold does not cover a price, 1: the shelf for a chocolate kind is
     // not bought yet) unless that tip is still showing; it removes itself after its own time.
     void TipAc(int bh);

@@ -98,6 +98,18 @@ const std::vector<Contract>& Contracts() {
          {{"", {"RecycleFx", "ParticleSystem"}},
           {"ring", {"ParticleSystem"}},
           {"sparkle", {"ParticleSystem"}}}},
+        // The garden scenery, and a tree: trunk and base volume beside its model and sign.
+        {"Prefab/MainRoad/garden", {{""}}},
+        {"Prefab/garden/cocoaBase",
+         {{"", {"cocoaControl"}},
+          {.child = "cocoaTree", .components = {"Animator"}, .minChildren = 10},
+          {"Unlock/num", {"Text"}},
+          {"woodBacket", {"WoodBacketControl", "BoxControl", "BoxCollider"}},
+          {.child = "woodBacket/cocoa", .minChildren = 10},
+          {"woodBacket/sign/num", {"Text"}},
+          {.child = "trunkCollider", .components = {"CapsuleCollider"}, .tag = "cocoaTree"},
+          {"baseVolume", {"CocoaBaseTrigger", "BoxCollider"}}}},
+        {"Prefab/MainRoad/factory", {{""}}},
         {"Prefab/MainRoad/floor",
          {{.child = "CustomerPosStart", .minChildren = 1},
           {.child = "CustomerPosEnd", .minChildren = 1}}},
@@ -163,6 +175,23 @@ TEST_F(TemplateContractTest, TemplatesCarryWhatTheCodeLooksUp) {
                 << c.path << "/" << need.child;
         }
     }
+}
+
+TEST_F(TemplateContractTest, TreeKeepsModelAndSignFirstWithHiddenPodsAndAWholeNumberPrice) {
+    const engine::Template* t = Templates::Load("Prefab/garden/cocoaBase");
+    ASSERT_NE(t, nullptr);
+    ASSERT_GE(t->root.children.size(), 2u);
+    EXPECT_EQ(t->root.children[0].name, "cocoaTree") << "the tree finds its model as child 0";
+    EXPECT_EQ(t->root.children[1].name, "Unlock") << "and its sign as child 1";
+    const TemplateNode& model = t->root.children[0];
+    for (size_t i = 0; i < 10 && i < model.children.size(); ++i)
+        EXPECT_FALSE(model.children[i].active) << "pods start hidden: " << model.children[i].name;
+    const TemplateNode* label = t->root.Find("Unlock/num");
+    ASSERT_NE(label, nullptr);
+    const std::string text = label->FindComponent("Text")->values.value("text", std::string());
+    EXPECT_FALSE(text.empty());
+    EXPECT_EQ(text.find_first_not_of("0123456789"), std::string::npos)
+        << "the price counts from the number the label shows";
 }
 
 TEST_F(TemplateContractTest, StateWindowsAreStoredActiveInAGroupTheStateSwitchCloses) {
