@@ -5,6 +5,7 @@
 #include "game/factory/ChocolateEndControl.h"
 #include "game/factory/RecycleFx.h"
 #include "game/harvest/AttrackControl.h"
+#include "game/harvest/AxeControl.h"
 #include "game/harvest/BoxControl.h"
 #include "game/harvest/CocoaControl.h"
 #include "game/harvest/PlayerControl.h"
@@ -33,6 +34,7 @@ void RegisterGameComponents() {
     ComponentRegistry::Register<LoadingWindow>("LoadingWindow");
     ComponentRegistry::Register<PlayerControl>("PlayerControl");
     ComponentRegistry::Register<AttrackControl>("AttrackControl");
+    ComponentRegistry::Register<AxeControl>("AxeControl");
     ComponentRegistry::Register<WoodBacketControl>("WoodBacketControl");
     ComponentRegistry::Register<cocoaControl>("cocoaControl");
     ComponentRegistry::Register<CocoaBaseTrigger>("CocoaBaseTrigger");

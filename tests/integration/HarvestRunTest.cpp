@@ -27,9 +27,11 @@ struct Stored {
 Stored Read(const std::string& save) {
     auto opened = engine::PrefStore::Open(save);
     EXPECT_TRUE(opened) << opened.error;
-    if (!opened) return {};
+    if (!opened)
+        return {};
     const engine::PrefStore& s = *opened.store;
-    return {s.GetInt("Gold", 50), s.GetInt("GARDENLV", 0), s.GetInt("LOCKMONEY", 5), s.GetInt("EMPLOYOBJ", 0)};
+    return {s.GetInt("Gold", 50), s.GetInt("GARDENLV", 0), s.GetInt("LOCKMONEY", 5),
+            s.GetInt("EMPLOYOBJ", 0)};
 }
 
 // Either before the purchase (what left the wallet is in the pad) or after it, never a mix.
@@ -50,7 +52,8 @@ void ExpectConsistent(const Stored& s, const std::string& when) {
 TEST(HarvestRunTest, AutopilotBuysTheFirstTreeChopsAndCarriesAFullCrate) {
     testing_support::TempDir dir;
     const std::string save = (dir / "p.db").string(), dump = (dir / "d.json").string();
-    auto r = RunProcess(kBinary, {"--headless", "--autopilot", "--seconds", "120", "--save", save, "--dump", dump});
+    auto r = RunProcess(
+        kBinary, {"--headless", "--autopilot", "--seconds", "120", "--save", save, "--dump", dump});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("bought tree 0"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("carrying 10 cocoa"), std::string::npos) << r.out;
@@ -62,9 +65,11 @@ TEST(HarvestRunTest, AutopilotBuysTheFirstTreeChopsAndCarriesAFullCrate) {
     EXPECT_EQ(d["autopilot"]["phase"], "done");
     bool factoryShown = false, cocoaCounter = false;
     for (auto& o : d["objects"]) {
-        if (o["path"].get<std::string>().find("factory(Clone)") != std::string::npos && o["active"]) factoryShown = true;
+        if (o["path"].get<std::string>().find("factory(Clone)") != std::string::npos && o["active"])
+            factoryShown = true;
         for (auto& c : o["components"])
-            if (c["type"] == "BattleWindow" && c["counters"][1]["shown"] == true && c["counters"][1]["text"] == "10")
+            if (c["type"] == "BattleWindow" && c["counters"][1]["shown"] == true &&
+                c["counters"][1]["text"] == "10")
                 cocoaCounter = true;
     }
     EXPECT_TRUE(factoryShown);
@@ -77,18 +82,23 @@ TEST(HarvestRunTest, KilledAtAnyMomentTheStoreIsBeforeOrAfterThePurchaseNeverAMi
         const std::string save = (dir / "p.db").string();
         const pid_t pid = fork();
         if (pid == 0) {
-            if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(127);
-            execl(kBinary.c_str(), kBinary.c_str(), "--headless", "--autopilot", "--seconds", "120", "--save",
-                  save.c_str(), static_cast<char*>(nullptr));
+            if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr))
+                _exit(127);
+            execl(kBinary.c_str(), kBinary.c_str(), "--headless", "--autopilot", "--seconds", "120",
+                  "--save", save.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
-        if (!std::filesystem::exists(save)) continue; // killed before the store was made
+        if (!std::filesystem::exists(save))
+            continue; // killed before the store was made
         ExpectConsistent(Read(save), "killed after " + std::to_string(delayMs) + " ms");
         // And the game goes on from there to the same purchase.
-        ASSERT_EQ(RunProcess(kBinary, {"--headless", "--autopilot", "--seconds", "30", "--save", save}).exitCode, 0);
+        ASSERT_EQ(
+            RunProcess(kBinary, {"--headless", "--autopilot", "--seconds", "30", "--save", save})
+                .exitCode,
+            0);
         const Stored after = Read(save);
         EXPECT_EQ(after.gardenLv, 1) << delayMs;
         EXPECT_EQ(after.gold, 45) << delayMs;
@@ -98,16 +108,22 @@ TEST(HarvestRunTest, KilledAtAnyMomentTheStoreIsBeforeOrAfterThePurchaseNeverAMi
 TEST(HarvestRunTest, PaymentInterruptedAcrossARestartAddsUpToThePrice) {
     testing_support::TempDir dir;
     const std::string save = (dir / "p.db").string();
-    ASSERT_EQ(RunProcess(kBinary, {"prefs", "set", "Gold", "int", "3", "--save", save}).exitCode, 0);
+    ASSERT_EQ(RunProcess(kBinary, {"prefs", "set", "Gold", "int", "3", "--save", save}).exitCode,
+              0);
     // Walks onto tree 0's spot with 3 gold: the pad takes what there is and keeps the rest owed.
-    ASSERT_EQ(RunProcess(kBinary, {"--headless", "--autopilot", "--seconds", "10", "--save", save}).exitCode, 0);
+    ASSERT_EQ(RunProcess(kBinary, {"--headless", "--autopilot", "--seconds", "10", "--save", save})
+                  .exitCode,
+              0);
     Stored mid = Read(save);
     EXPECT_EQ(mid.gold, 0);
     EXPECT_EQ(mid.lockMoney, 2);
     EXPECT_EQ(mid.gardenLv, 0);
     // Later, with gold again, the rest is paid and no more.
-    ASSERT_EQ(RunProcess(kBinary, {"prefs", "set", "Gold", "int", "10", "--save", save}).exitCode, 0);
-    ASSERT_EQ(RunProcess(kBinary, {"--headless", "--autopilot", "--seconds", "10", "--save", save}).exitCode, 0);
+    ASSERT_EQ(RunProcess(kBinary, {"prefs", "set", "Gold", "int", "10", "--save", save}).exitCode,
+              0);
+    ASSERT_EQ(RunProcess(kBinary, {"--headless", "--autopilot", "--seconds", "10", "--save", save})
+                  .exitCode,
+              0);
     const Stored done = Read(save);
     EXPECT_EQ(done.gardenLv, 1);
     EXPECT_EQ(done.gold, 8) << "3 + 2 paid in all";
