@@ -234,3 +234,21 @@ TEST_P(LoadingGroupTest, LoadingWindowIsClosedByTheSwitchToPlay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, LoadingGroupTest, ::testing::Range(0, 5));
+
+// A world that cannot be built is never played: start-up stops at the step that failed.
+TEST(StartupFailureTest, MissingCharacterStopsStartUpInLoadingNamingTheStep) {
+    testing_support::TempDir dir;
+    const auto assets = dir / "assets";
+    std::filesystem::copy(testing_support::GameAssets(), assets,
+                          std::filesystem::copy_options::recursive);
+    std::filesystem::remove(assets / "Prefab" / "Player" / "Char.json");
+    engine::LogCapture log;
+    auto session = testing_support::StartSession({}, assets);
+    ASSERT_NE(session, nullptr);
+    session->Step(testing_support::kFrame);
+    EXPECT_FALSE(session->InPlay());
+    EXPECT_EQ(session->FailedStartupStep(), "PlayerMgr");
+    EXPECT_EQ(game::GameStateMgr::Instance().curState, game::GameState::Loading);
+    EXPECT_TRUE(log.Contains("Failed Load_UIPrefab from Prefab/Player/Char"));
+    EXPECT_FALSE(game::PlayerMgr::Instance().canMove);
+}
