@@ -59,6 +59,18 @@ GameSession::~GameSession() {
     engine::EventSystem::Reset();
 }
 
+void GameSession::Step(float dt) {
+    engine_.Step(dt);
+    if (!playStart_ && InPlay())
+        playStart_ = engine_.time().time;
+}
+
+std::optional<double> GameSession::PlayTime() const {
+    if (!playStart_)
+        return std::nullopt;
+    return engine_.time().time - *playStart_;
+}
+
 nlohmann::json GameSession::Dump() const {
     return game::DumpState(engine_, store_.get());
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace app {
@@ -30,12 +31,15 @@ public:
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
 
-    void Step(float dt) { engine_.Step(dt); }
+    void Step(float dt);
     engine::Engine& engine() { return engine_; }
     engine::PrefStore& store() { return *store_; }
     nlohmann::json Dump() const;
     // True once start-up has reached play.
     bool InPlay() const;
+    // Seconds since play started (the end of the frame that built the world); none before.
+    // Scripted input and the autopilot count their time from here.
+    std::optional<double> PlayTime() const;
     // The start-up step that stopped the game, or empty.
     std::string FailedStartupStep() const;
 
@@ -44,6 +48,7 @@ private:
 
     engine::Engine engine_;
     std::unique_ptr<engine::PrefStore> store_;
+    std::optional<double> playStart_;
 };
 
 } // namespace app

@@ -71,20 +71,15 @@ int RunHeadless(const RunOptions& options, const std::string& programPath, std::
     if (options.seconds)
         frames = static_cast<int64_t>(std::llround(*options.seconds / options.dt));
     const float dt = static_cast<float>(options.dt);
-    // Script times count from the start of play, the end of the frame that built the world.
-    std::optional<double> playStart;
     std::unique_ptr<Autopilot> pilot =
         options.autopilot ? std::make_unique<Autopilot>(options.dump == "-" ? err : out) : nullptr;
     for (int64_t f = 0; f < frames; ++f) {
-        if (playStart) {
-            const double playTime = session->engine().time().time - *playStart;
-            script.FeedUntil(playTime);
+        if (const auto playTime = session->PlayTime()) {
+            script.FeedUntil(*playTime);
             if (pilot)
-                pilot->BeforeFrame(playTime);
+                pilot->BeforeFrame(*playTime);
         }
         session->Step(dt);
-        if (!playStart && session->InPlay())
-            playStart = session->engine().time().time;
     }
 
     nlohmann::json dump = session->Dump();

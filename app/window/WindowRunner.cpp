@@ -145,7 +145,8 @@ bool WindowGame::Open(const std::string& programPath) {
 }
 
 void WindowGame::StepGame(float dt) {
-    script_.FeedUntil(session_->engine().time().time);
+    if (const auto playTime = session_->PlayTime())
+        script_.FeedUntil(*playTime);
     router_->Update();
     session_->Step(dt);
     ApplyPlatformSettings();

@@ -2,6 +2,8 @@
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
 
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -87,19 +89,9 @@ std::string Numbered(const char* prefix, int n) {
 }
 
 struct PrefStoreTest : ::testing::Test {
-    fs::path dir;
-    fs::path file;
-
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "prefstore-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
-        file = dir / "prefs.sqlite3";
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+    testing_support::TempDir tmp;
+    fs::path dir = tmp.path();
+    fs::path file = dir / "prefs.sqlite3";
 
     std::unique_ptr<PrefStore> OpenOk(const fs::path& p) {
         auto r = PrefStore::Open(p);

@@ -2,6 +2,8 @@
 #include "app/cli/SavePath.h"
 #include "engine/prefs/PrefStore.h"
 
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -27,19 +29,9 @@ struct Outcome {
 using Contents = std::map<std::string, std::string>;
 
 struct PrefsCommandTest : ::testing::Test {
-    fs::path dir;
-    fs::path file;
-
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "prefscmd-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
-        file = dir / "prefs.sqlite3";
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+    testing_support::TempDir tmp;
+    fs::path dir = tmp.path();
+    fs::path file = dir / "prefs.sqlite3";
 
     void Seed() {
         auto r = engine::PrefStore::Open(file);
