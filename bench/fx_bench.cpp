@@ -3,7 +3,7 @@
 // the parked copy; the allocation figure shows what a burst still costs the heap.
 #include "bench/support/AllocationCounter.h"
 
-#include "game/core/GameBoot.h"
+#include "game/boot/GameBoot.h"
 #include "game/core/ObjectPool.h"
 #include "game/core/Singleton.h"
 #include "game/factory/RecycleFx.h"

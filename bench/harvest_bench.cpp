@@ -4,7 +4,7 @@
 #include "bench/support/AllocationCounter.h"
 
 #include "app/headless/GameSession.h"
-#include "game/core/GameBoot.h"
+#include "game/boot/GameBoot.h"
 #include "game/harvest/CocoaControl.h"
 #include "game/harvest/GardenMgr.h"
 

@@ -3,7 +3,7 @@
 #include "bench/support/AllocationCounter.h"
 
 #include "app/headless/GameSession.h"
-#include "game/core/GameBoot.h"
+#include "game/boot/GameBoot.h"
 #include "game/currency/CurrencyMgr.h"
 #include "game/harvest/UnlockPad.h"
 

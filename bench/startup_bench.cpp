@@ -6,7 +6,7 @@
 #include "bench/support/TempFolder.h"
 
 #include "app/headless/GameSession.h"
-#include "game/core/GameBoot.h"
+#include "game/boot/GameBoot.h"
 
 #include "engine/assets/Resources.h"
 #include "engine/assets/Template.h"

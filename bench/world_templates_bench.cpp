@@ -1,7 +1,7 @@
 // The world's first templates: reading them from their files (as the first start-up does) and
 // building a copy of the static world and the character from the cached templates (as every
 // start-up does). Also reports how many shapes the copy carries.
-#include "game/core/GameBoot.h"
+#include "game/boot/GameBoot.h"
 
 #include "engine/assets/Resources.h"
 #include "engine/assets/Template.h"

@@ -1,11 +1,11 @@
 #include "app/headless/GameSession.h"
 
-#include "game/core/GameBoot.h"
-#include "game/core/GameStateMgr.h"
-#include "game/core/Launch.h"
+#include "game/boot/GameBoot.h"
+#include "game/boot/GameStateMgr.h"
+#include "game/boot/Launch.h"
 #include "game/core/LocalSave.h"
 #include "game/core/Singleton.h"
-#include "game/core/StateDump.h"
+#include "game/boot/StateDump.h"
 
 #include "engine/assets/Resources.h"
 #include "engine/assets/Template.h"

@@ -5,7 +5,7 @@
 #include "app/headless/GameSession.h"
 #include "app/headless/InputScript.h"
 
-#include "game/core/GameBoot.h"
+#include "game/boot/GameBoot.h"
 #include "game/currency/CurrencyMgr.h"
 
 #include "engine/log/Log.h"

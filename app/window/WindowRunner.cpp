@@ -9,7 +9,7 @@
 #include "app/window/GlWindow.h"
 #include "app/window/InputRouter.h"
 
-#include "game/core/GameBoot.h"
+#include "game/boot/GameBoot.h"
 
 #include "engine/ads/DesktopAdsSdk.h"
 #include "engine/log/Log.h"

@@ -1,6 +1,6 @@
 #include "support/Session.h"
 
-#include "game/core/GameStateMgr.h"
+#include "game/boot/GameStateMgr.h"
 #include "game/core/Send.h"
 #include "game/currency/CurrencyMgr.h"
 #include "game/ui/BattleWindow.h"

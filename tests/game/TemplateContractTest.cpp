@@ -1,6 +1,6 @@
-#include "support/TempAssets.h"
+#include "support/TemplateContract.h"
 
-#include "game/core/GameBoot.h"
+#include "game/boot/GameBoot.h"
 #include "game/core/RefData/D2TableMgr.h"
 
 #include "engine/assets/Resources.h"
@@ -20,27 +20,15 @@
 
 using engine::TemplateNode;
 using engine::Templates;
+using testing_support::Contract;
+using testing_support::Need;
 
 namespace {
-
-struct Need {
-    std::string child; // "" for the root itself
-    std::vector<std::string> components = {};
-    std::string tag = "";
-    int layer = -1;      // -1: any layer
-    int childCount = -1; // -1: any number of children
-    int minChildren = 0;
-};
 
 // The hand that holds the axe, as the carry logic looks it up.
 const char* const kAxePath =
     "Armature/mixamorig:Hips/mixamorig:Spine/mixamorig:Spine1/mixamorig:Spine2/"
     "mixamorig:RightShoulder/mixamorig:RightArm/mixamorig:RightForeArm/mixamorig:RightHand/axe";
-
-struct Contract {
-    std::string path;
-    std::vector<Need> needs;
-};
 
 const std::vector<Contract>& Contracts() {
     static const std::vector<Contract> contracts = {
@@ -117,19 +105,7 @@ const std::vector<Contract>& Contracts() {
     return contracts;
 }
 
-struct TemplateContractTest : ::testing::Test {
-    engine::LogCapture log;
-    std::filesystem::path previous = engine::Resources::Root();
-    TemplateContractTest() {
-        game::RegisterGameComponents();
-        engine::Resources::SetRoot(testing_support::GameAssets());
-        engine::Templates::ClearCache();
-    }
-    ~TemplateContractTest() override {
-        engine::Resources::SetRoot(previous);
-        engine::Templates::ClearCache();
-    }
-};
+struct TemplateContractTest : testing_support::PackagedAssetsTest {};
 
 } // namespace
 
@@ -152,29 +128,7 @@ TEST_F(TemplateContractTest, EveryPackagedTemplateLoads) {
 }
 
 TEST_F(TemplateContractTest, TemplatesCarryWhatTheCodeLooksUp) {
-    for (const Contract& c : Contracts()) {
-        const engine::Template* t = Templates::Load(c.path);
-        ASSERT_NE(t, nullptr) << c.path;
-        for (const Need& need : c.needs) {
-            const TemplateNode* node = need.child.empty() ? &t->root : t->root.Find(need.child);
-            ASSERT_NE(node, nullptr) << c.path << " lacks child " << need.child;
-            for (const std::string& type : need.components)
-                EXPECT_NE(node->FindComponent(type), nullptr)
-                    << c.path << "/" << need.child << " lacks " << type;
-            if (!need.tag.empty()) {
-                EXPECT_EQ(node->tag, need.tag) << c.path << "/" << need.child;
-            }
-            if (need.layer >= 0) {
-                EXPECT_EQ(node->layer, need.layer) << c.path << "/" << need.child;
-            }
-            if (need.childCount >= 0) {
-                EXPECT_EQ(static_cast<int>(node->children.size()), need.childCount)
-                    << c.path << "/" << need.child;
-            }
-            EXPECT_GE(static_cast<int>(node->children.size()), need.minChildren)
-                << c.path << "/" << need.child;
-        }
-    }
+    testing_support::CheckContracts(Contracts());
 }
 
 TEST_F(TemplateContractTest, TreeKeepsModelAndSignFirstWithHiddenPodsAndAWholeNumberPrice) {

@@ -1,6 +1,6 @@
 #include "support/TempAssets.h"
 
-#include "game/core/GameBoot.h"
+#include "game/boot/GameBoot.h"
 #include "game/core/Singleton.h"
 #include "game/ui/UIRootTwoD.h"
 #include "game/ui/WindowMgr.h"

@@ -1,6 +1,6 @@
-#include "game/core/StateDump.h"
+#include "game/boot/StateDump.h"
 
-#include "game/core/GameStateMgr.h"
+#include "game/boot/GameStateMgr.h"
 #include "game/core/ObjectPool.h"
 #include "game/currency/CurrencyMgr.h"
 #include "game/factory/ConveyorMgr.h"

@@ -1,6 +1,6 @@
-#include "game/core/Launch.h"
+#include "game/boot/Launch.h"
 
-#include "game/core/GameStateMgr.h"
+#include "game/boot/GameStateMgr.h"
 #include "game/core/ObjectPool.h"
 #include "game/core/RefData/RefDataMgr.h"
 #include "game/currency/CurrencyMgr.h"

@@ -1,4 +1,4 @@
-#include "game/core/GameStateMgr.h"
+#include "game/boot/GameStateMgr.h"
 
 #include "game/ui/BattleWindow.h"
 #include "game/ui/LoadingWindow.h"

@@ -1,0 +1,45 @@
+#include "game/boot/GameBoot.h"
+
+#include "game/boot/Launch.h"
+#include "game/factory/FactoryComponents.h"
+#include "game/harvest/HarvestComponents.h"
+#include "game/market/MarketComponents.h"
+#include "game/services/ServicesComponents.h"
+#include "game/ui/UiComponents.h"
+
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/EngineComponents.h"
+#include "engine/assets/Template.h"
+#include "engine/log/Log.h"
+
+namespace game {
+
+void RegisterGameComponents() {
+    engine::RegisterEngineComponents();
+    engine::ComponentRegistry::Register<Launch>("Launch");
+    RegisterServicesComponents();
+    RegisterUiComponents();
+    RegisterHarvestComponents();
+    RegisterFactoryComponents();
+    RegisterMarketComponents();
+}
+
+std::filesystem::path DefaultAssetRoot(const std::filesystem::path& programPath) {
+    std::error_code ec;
+    const auto beside = programPath.parent_path() / "assets";
+    if (!programPath.empty() && std::filesystem::is_directory(beside, ec))
+        return beside;
+    return BEANTOBAR_ASSET_DIR;
+}
+
+bool LoadMainScene() {
+    const engine::Template* scene = engine::Templates::Load("Scene/Main");
+    if (!scene) {
+        engine::Log::Error("the scene \"Scene/Main\" is missing from the assets");
+        return false;
+    }
+    engine::Templates::InstantiateScene(*scene);
+    return true;
+}
+
+} // namespace game

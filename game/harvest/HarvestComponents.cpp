@@ -1,0 +1,25 @@
+#include "game/harvest/HarvestComponents.h"
+
+#include "game/harvest/AttrackControl.h"
+#include "game/harvest/AxeControl.h"
+#include "game/harvest/BoxControl.h"
+#include "game/harvest/CocoaControl.h"
+#include "game/harvest/PlayerControl.h"
+#include "game/harvest/WoodBacketControl.h"
+
+#include "engine/assets/ComponentRegistry.h"
+
+namespace game {
+
+void RegisterHarvestComponents() {
+    using engine::ComponentRegistry;
+    ComponentRegistry::Register<PlayerControl>("PlayerControl");
+    ComponentRegistry::Register<AttrackControl>("AttrackControl");
+    ComponentRegistry::Register<AxeControl>("AxeControl");
+    ComponentRegistry::Register<WoodBacketControl>("WoodBacketControl");
+    ComponentRegistry::Register<cocoaControl>("cocoaControl");
+    ComponentRegistry::Register<CocoaBaseTrigger>("CocoaBaseTrigger");
+    ComponentRegistry::Register<BoxControl>("BoxControl");
+}
+
+} // namespace game
