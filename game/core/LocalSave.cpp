@@ -2,6 +2,7 @@
 
 #include "engine/log/Log.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace game {
@@ -58,6 +59,37 @@ bool LocalSave::GetBool(std::string_view key, bool defaultValue) {
 
 void LocalSave::SetBool(std::string_view key, bool value) {
     Store().SetInt(key, value ? 1 : 0);
+}
+
+namespace {
+
+void WarnOutOfRange(std::string_view key, int stored, int lo, int hi, int used) {
+    engine::Log::Warning("stored \"" + std::string(key) + "\" " + std::to_string(stored) +
+                         " is outside " + std::to_string(lo) + ".." + std::to_string(hi) +
+                         ", using " + std::to_string(used));
+}
+
+} // namespace
+
+int LocalSave::GetLevel(std::string_view key, int minLevel, int maxLevel, int defaultValue) {
+    const int stored = GetInt(key, defaultValue);
+    const int used = std::clamp(stored, minLevel, std::max(minLevel, maxLevel));
+    if (used != stored)
+        WarnOutOfRange(key, stored, minLevel, maxLevel, used);
+    return used;
+}
+
+int LocalSave::GetOwed(std::string_view key, int price) {
+    price = std::max(price, 0);
+    const int stored = GetInt(key, price);
+    if (stored >= 0 && stored <= price)
+        return stored;
+    WarnOutOfRange(key, stored, 0, price, price);
+    return price;
+}
+
+int LocalSave::GetCount(std::string_view key, int maxValue, int defaultValue) {
+    return GetLevel(key, 0, maxValue, defaultValue);
 }
 
 bool LocalSave::HasKey(std::string_view key) {

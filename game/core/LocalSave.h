@@ -44,6 +44,17 @@ public:
     static bool GetBool(std::string_view key, bool defaultValue);
     static void SetBool(std::string_view key, bool value);
 
+    // Stored amounts the game spends or earns by. A damaged store must never create gold, so a
+    // value outside its range is read as the nearest sound one, with one warning naming the
+    // key; the stored value itself is left as it is.
+    // A level: below `minLevel` reads as `minLevel`, above `maxLevel` as `maxLevel`.
+    static int GetLevel(std::string_view key, int minLevel, int maxLevel, int defaultValue);
+    // What is still owed on a purchase of `price`: missing, below 0 or above the price reads as
+    // the full price, never less.
+    static int GetOwed(std::string_view key, int price);
+    // A count that can only be 0..`maxValue` (stored cocoa, slots): nearest end.
+    static int GetCount(std::string_view key, int maxValue, int defaultValue);
+
     static bool HasKey(std::string_view key);
     static void DeleteAll();
 

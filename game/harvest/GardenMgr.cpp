@@ -25,10 +25,10 @@ bool GardenMgr::Init() {
     }
     cocoaBase.clear();
     cocoaControls.clear();
-    // A damaged store must not build more trees than the grid holds, nor a negative price.
-    m_GardenLv = std::clamp(LocalSave::GetInt(GARDENLV, 0), 0, GardenLvMax);
-    m_LockMoney = std::max(LocalSave::GetInt(LOCKMONEY, 5), 0);
-    m_EmployObj = std::clamp(LocalSave::GetInt(EMPLOYOBJ, 0), 0, 4);
+    // A damaged store must not build more trees than the grid holds, nor make a tree cheaper.
+    m_GardenLv = LocalSave::GetLevel(GARDENLV, 0, GardenLvMax, 0);
+    m_LockMoney = LocalSave::GetOwed(LOCKMONEY, m_GardenLv == 0 ? 5 : CulCocoaUnlockMoney());
+    m_EmployObj = LocalSave::GetLevel(EMPLOYOBJ, 0, 4, 0);
     for (int i = 0; i < m_GardenLv; ++i)
         if (!AddcocoaBase(true, 0))
             return false;

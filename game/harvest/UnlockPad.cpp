@@ -42,15 +42,8 @@ void UnlockPad::Init(engine::Component* owner, Settings settings) {
     isDecreaseBgPrecent = true;
     OnceMoney = 0;
     if (settings_.upgrade) {
-        level = settings_.levelKey.empty() ? 0 : LocalSave::GetInt(settings_.levelKey, 0);
-        if (level < 0 || level > MaxLv) {
-            const int fixed = std::clamp(level, 0, MaxLv);
-            engine::Log::Warning("pad " + settings_.levelKey + ": stored level " +
-                                 std::to_string(level) + " is not a level, using " +
-                                 std::to_string(fixed));
-            level = fixed;
-            LocalSave::SetInt(settings_.levelKey, level);
-        }
+        level =
+            settings_.levelKey.empty() ? 0 : LocalSave::GetLevel(settings_.levelKey, 0, MaxLv, 0);
         moneyMax =
             level < static_cast<int>(settings_.LvMoney.size()) ? settings_.LvMoney[level] : 0;
         owed = ReadOwed(moneyMax, moneyMax);
@@ -65,19 +58,9 @@ void UnlockPad::Init(engine::Component* owner, Settings settings) {
 }
 
 int UnlockPad::ReadOwed(int fallback, int max) {
-    if (settings_.owedKey.empty())
-        return fallback;
-    const int stored = LocalSave::GetInt(settings_.owedKey, fallback);
-    // A damaged store must not turn into a gift: a negative amount would pay the player for
-    // stepping on, one above the price would charge more than the purchase costs.
-    const int fixed = std::clamp(stored, 0, std::max(max, 0));
-    if (fixed != stored) {
-        engine::Log::Warning("pad " + settings_.owedKey + ": stored amount " +
-                             std::to_string(stored) + " is outside 0.." + std::to_string(max) +
-                             ", using " + std::to_string(fixed));
-        LocalSave::SetInt(settings_.owedKey, fixed);
-    }
-    return fixed;
+    // A damaged amount reads as the full price: stepping on must never pay the player, nor
+    // charge more than the purchase costs.
+    return settings_.owedKey.empty() ? fallback : LocalSave::GetOwed(settings_.owedKey, max);
 }
 
 bool UnlockPad::IsPlayer(const engine::Collider* other) {

@@ -115,3 +115,54 @@ TEST_F(LocalSaveTest, WithoutAStoreProgressIsKeptForTheRunWithOneWarning) {
     EXPECT_EQ(log.Lines().size(), 1u);
     EXPECT_FALSE(store->HasKey("Gold"));
 }
+
+namespace {
+bool Mentions(const engine::LogCapture& log, const std::string& key) {
+    for (const auto& line : log.Lines())
+        if (line.level == engine::Log::Level::Warning && line.text.find(key) != std::string::npos)
+            return true;
+    return false;
+}
+} // namespace
+
+TEST_F(LocalSaveTest, StoredAmountsOutOfRangeNeverMakeAPurchaseCheaper) {
+    struct Case {
+        const char* what;
+        std::optional<int> stored; // none: the key is absent
+        int expected;
+        bool warns;
+    };
+    // An owed amount on a purchase of 50.
+    const Case owed[] = {
+        {"absent", std::nullopt, 50, false},
+        {"part paid", 20, 20, false},
+        {"paid up", 0, 0, false},
+        {"negative", -5, 50, true},
+        {"above the price", 51, 50, true},
+    };
+    for (const Case& c : owed) {
+        store->DeleteAll();
+        if (c.stored)
+            LocalSave::SetInt("OWED", *c.stored);
+        engine::LogCapture log;
+        EXPECT_EQ(LocalSave::GetOwed("OWED", 50), c.expected) << c.what;
+        EXPECT_EQ(Mentions(log, "\"OWED\""), c.warns) << c.what;
+        EXPECT_EQ(LocalSave::GetInt("OWED", -99), c.stored.value_or(-99))
+            << c.what << ": reading leaves the stored value as it is";
+    }
+    // A level between 0 and 4.
+    const Case level[] = {
+        {"absent", std::nullopt, 0, false},
+        {"in range", 3, 3, false},
+        {"below", -1, 0, true},
+        {"above", 9, 4, true},
+    };
+    for (const Case& c : level) {
+        store->DeleteAll();
+        if (c.stored)
+            LocalSave::SetInt("LV", *c.stored);
+        engine::LogCapture log;
+        EXPECT_EQ(LocalSave::GetLevel("LV", 0, 4, 0), c.expected) << c.what;
+        EXPECT_EQ(Mentions(log, "\"LV\""), c.warns) << c.what;
+    }
+}

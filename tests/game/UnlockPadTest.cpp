@@ -429,9 +429,9 @@ struct StoredCase {
     int expectLevel;
 };
 
-TEST_F(UnlockPadTest, StoredValuesOutOfRangeAreMendedWithAWarning) {
+TEST_F(UnlockPadTest, StoredValuesOutOfRangeReadAsTheFullPriceOrTheNearestLevelWithAWarning) {
     const std::vector<StoredCase> cases = {
-        {false, "OWED_NEG", -30, 0, 0},
+        {false, "OWED_NEG", -30, 50, 0},
         {false, "OWED_BIG", 5000, 50, 0},
         {true, "LV_NEG", -2, 5, 0},
         {true, "LV_BIG", 9, 25, 4},
@@ -443,11 +443,9 @@ TEST_F(UnlockPadTest, StoredValuesOutOfRangeAreMendedWithAWarning) {
             game::LocalSave::SetInt(std::string(c.key) + "LV", c.stored);
             host = UpgradePad(PadKind::Chunked, kProcessPrices, c.key);
             EXPECT_EQ(host->pad.level, c.expectLevel) << c.key;
-            EXPECT_EQ(game::LocalSave::GetInt(std::string(c.key) + "LV", -99), c.expectLevel);
         } else {
             game::LocalSave::SetInt(c.key, c.stored);
             host = UnlockPadOwing(50, c.key);
-            EXPECT_EQ(game::LocalSave::GetInt(c.key, -99), c.expectOwed) << c.key;
         }
         EXPECT_EQ(host->pad.owed, c.expectOwed) << c.key;
         bool warned = false;
@@ -456,12 +454,13 @@ TEST_F(UnlockPadTest, StoredValuesOutOfRangeAreMendedWithAWarning) {
                       line.text.find(c.key) != std::string::npos;
         EXPECT_TRUE(warned) << c.key;
     }
-    // A mended negative amount gives the player no gold.
+    // A damaged negative amount gives the player no gold: the pad charges the full price.
     PadHost* host = UnlockPadOwing(50, "OWED_NEG");
     wallet().SetGold(10);
     host->pad.OnPlayerEnter();
     Run(kFirstTick);
-    EXPECT_EQ(wallet().Gold(), 10);
+    EXPECT_EQ(wallet().Gold(), 0);
+    EXPECT_EQ(host->pad.owed, 40);
 }
 
 TEST_F(UnlockPadTest, OnlyThePlayersBodyWorksAPad) {
