@@ -50,6 +50,40 @@ bool OutOfSight(const std::array<glm::vec4, 6>& planes, const glm::vec3& centre,
     return false;
 }
 
+// A node under a screen canvas belongs to the UI pass; every other text and image stands in the
+// world. The groups above a world label fade it as they fade a canvas.
+bool InWorld(const engine::GameObject* go, float& alpha) {
+    for (const engine::GameObject* g = go; g; g = g->parent()) {
+        if (g->GetComponent<engine::Canvas>())
+            return false;
+        if (auto* group = g->GetComponent<engine::CanvasGroup>(); group && group->enabled())
+            alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
+    }
+    return true;
+}
+
+// The rectangle a world graphic is laid out in, in its node's units: the rect transform's size
+// around its pivot, or `fallback` without one.
+engine::UIRect PlaneRect(const engine::GameObject* go, const engine::UIRect& fallback) {
+    const auto* rt = go->GetComponent<engine::RectTransform>();
+    if (!rt)
+        return fallback;
+    const glm::vec2 size = rt->rectSize() * WorldUiUnit;
+    return {-rt->pivot * size, (glm::vec2(1.0f) - rt->pivot) * size};
+}
+
+// The node's placement, or for a node that always faces the eye, its position and size turned
+// the way the eye is turned.
+glm::mat4 LabelFrame(const engine::GameObject* go, const glm::quat& eyeRotation) {
+    glm::mat4 m = go->transform().localToWorldMatrix();
+    if (!go->GetComponent<engine::Billboard>())
+        return m;
+    const glm::vec3 at(m[3]);
+    const glm::vec3 size(glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])),
+                         glm::length(glm::vec3(m[2])));
+    return glm::scale(glm::translate(glm::mat4(1.0f), at) * glm::mat4_cast(eyeRotation), size);
+}
+
 bool Round(engine::MeshRenderer::Mesh mesh) {
     return mesh != engine::MeshRenderer::Mesh::Box && mesh != engine::MeshRenderer::Mesh::Plane;
 }
@@ -109,6 +143,76 @@ void CollectNode(engine::GameObject* go, float alpha, bool isCanvas, float scale
     }
     for (size_t i = 0; i < go->childCount(); ++i)
         CollectNode(go->GetChild(i), alpha, false, scaleFactor, out);
+}
+
+void CollectLabels(WorldView& view, const glm::mat4& viewMatrix, const engine::Transform& eye,
+                   const std::array<glm::vec4, 6>& planes, float pixelsPerUnit) {
+    const glm::vec3 eyeAt = eye.position();
+    const glm::quat eyeTurn = eye.rotation();
+    for (engine::Graphic* graphic :
+         engine::Engine::Current().FindObjectsOfType<engine::Graphic>()) {
+        if (!graphic->enabled())
+            continue;
+        auto* text = dynamic_cast<engine::Text*>(graphic);
+        auto* image = dynamic_cast<engine::Image*>(graphic);
+        if ((!text && !image) || (text && text->text.empty()))
+            continue;
+        engine::GameObject* go = graphic->gameObject();
+        float alpha = 1.0f;
+        if (!InWorld(go, alpha))
+            continue;
+        WorldUiItem item;
+        item.color = graphic->color;
+        item.color.a *= alpha;
+        if (item.color.a <= 0.0f)
+            continue;
+        item.frame = LabelFrame(go, eyeTurn);
+        const glm::vec3 centre(item.frame[3]);
+        // Read from the -z side only: a sign seen from behind shows nothing.
+        const glm::vec3 facing = -glm::cross(glm::vec3(item.frame[0]), glm::vec3(item.frame[1]));
+        if (glm::dot(facing, eyeAt - centre) <= 0.0f)
+            continue;
+        float reach = 0.0f; // how far from the node the graphic can spread, in its units
+        if (text) {
+            item.kind = WorldUiItem::Kind::Text;
+            item.text = text->text;
+            item.emHeight = text->fontSize * WorldUiUnit;
+            item.bold = text->bold;
+            item.align = text->alignment;
+            item.rect = PlaneRect(go, {});
+            // Letters are narrower than they are high; a line of n is at most about n wide.
+            reach = item.emHeight * (static_cast<float>(item.text.size()) + 1.0f);
+        } else {
+            item.kind = WorldUiItem::Kind::Rect;
+            item.rect = PlaneRect(go, {{-0.5f, -0.5f}, {0.5f, 0.5f}});
+            item.fill = image->fillMethod;
+            item.fillAmount = std::clamp(image->fillAmount, 0.0f, 1.0f);
+            item.cornerRadius = std::max(0.0f, image->cornerRadius) * WorldUiUnit;
+            if (item.fill != engine::Image::FillMethod::None && item.fillAmount <= 0.0f)
+                continue;
+        }
+        reach = std::max({reach, glm::length(item.rect.min), glm::length(item.rect.max)});
+        if (item.emHeight <= 0.0f && item.rect.size() == glm::vec2(0.0f))
+            continue;
+        const float stretch =
+            std::max(glm::length(glm::vec3(item.frame[0])), glm::length(glm::vec3(item.frame[1])));
+        if (OutOfSight(planes, centre, reach * stretch)) {
+            ++view.outOfSight;
+            continue;
+        }
+        item.depth = -(viewMatrix * glm::vec4(centre, 1.0f)).z;
+        if (item.depth <= 0.0f)
+            continue;
+        item.pixelsPerUnit = pixelsPerUnit / item.depth * stretch;
+        view.labels.push_back(std::move(item));
+    }
+    // From the farthest in, so that edges blend over what is behind; a node's image goes under
+    // its text.
+    std::stable_sort(view.labels.begin(), view.labels.end(), [](const auto& a, const auto& b) {
+        if (a.depth != b.depth)
+            return a.depth > b.depth;
+        return a.kind == WorldUiItem::Kind::Rect && b.kind == WorldUiItem::Kind::Text;
+    });
 }
 
 } // namespace
@@ -184,6 +288,7 @@ WorldView CollectWorld(const glm::ivec2& size) {
             (Opaque(s.color) ? view.opaque : view.transparent).push_back(s);
         }
     }
+    CollectLabels(view, viewMatrix, eye, planes, pixelsPerUnit);
     std::stable_sort(view.opaque.begin(), view.opaque.end(), [](const auto& a, const auto& b) {
         return std::make_tuple(static_cast<int>(a.mesh), static_cast<int>(a.detail), a.mirrored) <
                std::make_tuple(static_cast<int>(b.mesh), static_cast<int>(b.detail), b.mirrored);

@@ -23,6 +23,32 @@ struct ShapeInstance {
     float depth = 0.0f;    // distance in front of the eye
 };
 
+// A text or an image standing in the world rather than on a screen canvas: a price on a pad, a
+// counter over a crate. It lies in the plane of its node: x along the node's +x, up along its
+// +y, read from the node's -z side. Sizes are in the node's own units (before its world scale,
+// which `frame` carries), a hundredth of the template's numbers: a font size of 48 makes letters
+// 0.48 high, an image 100 wide is one unit wide.
+constexpr float WorldUiUnit = 0.01f;
+
+struct WorldUiItem {
+    enum class Kind { Rect, Text };
+    Kind kind = Kind::Rect;
+    glm::mat4 frame{1.0f}; // the node's plane to the world
+    // The rectangle in the plane: a text is laid out in it, an image fills it.
+    engine::UIRect rect;
+    glm::vec4 color{1.0f};
+    engine::Image::FillMethod fill = engine::Image::FillMethod::None;
+    float fillAmount = 1.0f;
+    float cornerRadius = 0.0f;
+    std::string text;
+    float emHeight = 0.0f; // the font size in the plane's units
+    bool bold = false;
+    engine::Text::Align align = engine::Text::Align::Center;
+    float depth = 0.0f; // distance in front of the eye
+    // Screen pixels one unit of the plane covers at that distance: what size to draw letters at.
+    float pixelsPerUnit = 0.0f;
+};
+
 // What the world pass needs for one frame, gathered from the scene without touching GL.
 struct WorldView {
     bool hasCamera = false;
@@ -35,11 +61,14 @@ struct WorldView {
     // Opaque shapes grouped by mesh, detail and winding; see-through ones from the farthest in.
     std::vector<ShapeInstance> opaque;
     std::vector<ShapeInstance> transparent;
-    int outOfSight = 0; // shapes left out for lying wholly outside the view
+    // World texts and images, from the farthest in; each blends over what stands behind it.
+    std::vector<WorldUiItem> labels;
+    int outOfSight = 0; // shapes and labels left out for lying wholly outside the view
 };
 
 // The main camera's view of every enabled mesh renderer on an active object that can be in
-// sight, for a screen of `size` pixels.
+// sight, and of every text and image outside the screen canvases that faces the eye, for a
+// screen of `size` pixels.
 WorldView CollectWorld(const glm::ivec2& size);
 
 // One thing the UI pass draws, in screen pixels with the origin at the bottom left.

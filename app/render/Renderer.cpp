@@ -66,20 +66,25 @@ void main() {
 
 // A UI quad: texture times colour, with optional round corners (a signed distance to the rounded
 // rectangle, anti-aliased over one pixel) and a fill that hides part of it: from the left, from
-// the bottom, or clockwise from the top.
+// the bottom, or clockwise from the top. A quad on the screen is placed in pixels; one standing
+// in the world (a label) is placed in the world and seen by the camera. Clear parts are dropped,
+// so that a label hides nothing behind its letters.
 const char* kUiVertex = R"(#version 300 es
-layout(location = 0) in vec2 aPosition;
+layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec4 aShape;
 layout(location = 4) in vec3 aFill;
+uniform bool uInWorld;
+uniform mat4 uViewProjection;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColor;
 out vec4 vShape;
 out vec3 vFill;
 void main() {
-    gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
+    gl_Position = uInWorld ? uViewProjection * vec4(aPosition, 1.0)
+                           : vec4(aPosition.xy / uScreen * 2.0 - 1.0, 0.0, 1.0);
     vUv = aUv;
     vColor = aColor;
     vShape = aShape;
@@ -117,6 +122,7 @@ void main() {
         if (angle > amount * 6.2831853) discard;
     }
     vec4 c = texture(uTexture, vUv) * vColor;
+    if (c.a * coverage < 0.004) discard;
     fragColor = vec4(c.rgb, c.a * coverage);
 }
 )";
@@ -181,6 +187,8 @@ bool Renderer::Init(const std::filesystem::path& fontDir, std::string& error) {
     uTwoSided_ = glGetUniformLocation(worldProgram_, "uTwoSided");
     uScreen_ = glGetUniformLocation(uiProgram_, "uScreen");
     uTexture_ = glGetUniformLocation(uiProgram_, "uTexture");
+    uUiInWorld_ = glGetUniformLocation(uiProgram_, "uInWorld");
+    uUiViewProjection_ = glGetUniformLocation(uiProgram_, "uViewProjection");
 
     glGenBuffers(1, &instanceBuffer_);
     for (size_t slot = 0; slot < meshes_.size(); ++slot) {
@@ -222,7 +230,7 @@ bool Renderer::Init(const std::filesystem::path& fontDir, std::string& error) {
         glVertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
                               reinterpret_cast<const void*>(offset));
     };
-    attrib(0, 2, offsetof(UiVertex, x));
+    attrib(0, 3, offsetof(UiVertex, x));
     attrib(1, 2, offsetof(UiVertex, u));
     attrib(2, 4, offsetof(UiVertex, r));
     attrib(3, 4, offsetof(UiVertex, localX));
@@ -270,8 +278,10 @@ void Renderer::DrawScene(const glm::ivec2& size) {
     glClearColor(view.background.r, view.background.g, view.background.b, 1.0f);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (view.hasCamera)
+    if (view.hasCamera) {
         DrawWorld(view);
+        DrawLabels(view);
+    }
 
     for (const UiItem& item : CollectUi())
         QueueUi(item);
@@ -326,6 +336,78 @@ void Renderer::DrawWorld(const WorldView& view) {
         glDepthMask(GL_TRUE);
     }
     glBindVertexArray(0);
+}
+
+void Renderer::DrawLabels(const WorldView& view) {
+    if (view.labels.empty())
+        return;
+    labelViewProjection_ = view.viewProjection;
+    for (const WorldUiItem& item : view.labels) {
+        if (item.kind == WorldUiItem::Kind::Rect) {
+            QueueLabelQuad(item, item.rect, white_, {0, 0, 1, 1}, true);
+            continue;
+        }
+        if (!raster_ || !raster_->ok())
+            continue;
+        const int pixelSize = LabelPixelSize(item.emHeight * item.pixelsPerUnit);
+        if (pixelSize < 1)
+            continue;
+        const float unitsPerPixel = item.emHeight / static_cast<float>(pixelSize);
+        const std::vector<std::string> lines = SplitLines(item.text);
+        const float lineHeight =
+            static_cast<float>(raster_->LineSkip(pixelSize, item.bold)) * unitsPerPixel;
+        const glm::vec2 centre = 0.5f * (item.rect.min + item.rect.max);
+        const float top = centre.y + 0.5f * lineHeight * static_cast<float>(lines.size());
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const TextTexture* t = Text(lines[i], pixelSize, item.bold);
+            if (!t)
+                continue;
+            const float lineTop = top - lineHeight * static_cast<float>(i);
+            const float w = static_cast<float>(t->width) * unitsPerPixel;
+            const float h = static_cast<float>(t->height) * unitsPerPixel;
+            const float x = item.align == engine::Text::Align::Left    ? item.rect.min.x
+                            : item.align == engine::Text::Align::Right ? item.rect.max.x - w
+                                                                       : centre.x - 0.5f * w;
+            QueueLabelQuad(item, {{x, lineTop - h}, {x + w, lineTop}}, t->texture, {0, 1, 1, 0},
+                           false);
+        }
+    }
+    Flush();
+}
+
+int Renderer::LabelPixelSize(float pixelsOnScreen) {
+    // Letters a few pixels high are a smudge nobody reads; drawing them costs a texture each.
+    if (pixelsOnScreen < MinLabelPixels)
+        return 0;
+    // A handful of sizes, each a little larger than asked and scaled down on the way: a label
+    // the camera drifts towards keeps its texture instead of drawing a new one every frame.
+    for (const int size : {8, 10, 12, 14, 16, 20, 24, 28, 32, 40, 48, 56, 64, 80, 96, 112, 128})
+        if (static_cast<float>(size) >= pixelsOnScreen)
+            return size;
+    return 160;
+}
+
+void Renderer::QueueLabelQuad(const WorldUiItem& item, const engine::UIRect& rect, GLuint texture,
+                              const glm::vec4& uv, bool shaped) {
+    // The rounded corners and the fill are worked out in screen pixels, so that an edge blends
+    // over one pixel however near the label is.
+    const float ppu = item.pixelsPerUnit;
+    const auto at = [&](float x, float y) {
+        return glm::vec3(item.frame * glm::vec4(x, y, 0.0f, 1.0f));
+    };
+    QuadLook look;
+    look.uv = uv;
+    look.color = item.color;
+    look.half = 0.5f * (rect.max - rect.min) * ppu;
+    if (shaped) {
+        look.radius = std::min(item.cornerRadius * ppu, std::min(look.half.x, look.half.y));
+        look.fill = static_cast<float>(item.fill);
+        look.fillAmount = item.fillAmount;
+    }
+    PushQuad({at(rect.min.x, rect.min.y), at(rect.max.x, rect.min.y), at(rect.max.x, rect.max.y),
+              at(rect.min.x, rect.max.y)},
+             texture, look, true);
+    ++stats_.labelQuads;
 }
 
 void Renderer::DrawRun(const std::vector<ShapeInstance>& shapes, size_t first, size_t count,
@@ -418,38 +500,63 @@ void Renderer::QueueUi(const UiItem& item) {
 
 void Renderer::QueueQuad(const engine::UIRect& rect, GLuint texture, const glm::vec4& uv,
                          const glm::vec4& color, const UiItem* shape) {
-    if (texture != uiTexture_ && !uiVertices_.empty())
+    QuadLook look;
+    look.uv = uv;
+    look.color = color;
+    look.half = 0.5f * (rect.max - rect.min);
+    if (shape) {
+        look.radius = std::min(shape->cornerRadius, std::min(look.half.x, look.half.y));
+        look.fill = static_cast<float>(shape->fill);
+        look.fillAmount = shape->fillAmount;
+    }
+    PushQuad({glm::vec3(rect.min, 0.0f), glm::vec3(rect.max.x, rect.min.y, 0.0f),
+              glm::vec3(rect.max, 0.0f), glm::vec3(rect.min.x, rect.max.y, 0.0f)},
+             texture, look, false);
+    ++stats_.uiQuads;
+}
+
+void Renderer::PushQuad(const std::array<glm::vec3, 4>& corners, GLuint texture,
+                        const QuadLook& look, bool inWorld) {
+    if ((texture != uiTexture_ || inWorld != uiInWorld_) && !uiVertices_.empty())
         Flush();
     uiTexture_ = texture;
-    const glm::vec2 half = 0.5f * (rect.max - rect.min);
-    const glm::vec2 centre = rect.min + half;
-    const float radius = shape ? std::min(shape->cornerRadius, std::min(half.x, half.y)) : 0.0f;
-    const float method = shape ? static_cast<float>(shape->fill) : 0.0f;
-    const float amount = shape ? shape->fillAmount : 1.0f;
-    const auto corner = [&](float px, float py, float u, float v) {
-        uiVertices_.push_back({px, py, u, v, color.r, color.g, color.b, color.a, px - centre.x,
-                               py - centre.y, half.x, half.y, radius, method, amount});
-    };
-    // uv: left, bottom, right, top texture coordinates.
-    corner(rect.min.x, rect.min.y, uv.x, uv.y);
-    corner(rect.max.x, rect.min.y, uv.z, uv.y);
-    corner(rect.max.x, rect.max.y, uv.z, uv.w);
-    corner(rect.min.x, rect.min.y, uv.x, uv.y);
-    corner(rect.max.x, rect.max.y, uv.z, uv.w);
-    corner(rect.min.x, rect.max.y, uv.x, uv.w);
-    ++stats_.uiQuads;
+    uiInWorld_ = inWorld;
+    // Corners from the bottom left round; uv holds left, bottom, right, top.
+    const glm::vec2 sign[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    const glm::vec2 tex[4] = {{look.uv.x, look.uv.y},
+                              {look.uv.z, look.uv.y},
+                              {look.uv.z, look.uv.w},
+                              {look.uv.x, look.uv.w}};
+    const glm::vec4& c = look.color;
+    for (const int i : {0, 1, 2, 0, 2, 3}) {
+        const glm::vec3& p = corners[static_cast<size_t>(i)];
+        const glm::vec2 local = sign[i] * look.half;
+        uiVertices_.push_back({p.x, p.y, p.z, tex[i].x, tex[i].y, c.r, c.g, c.b, c.a, local.x,
+                               local.y, look.half.x, look.half.y, look.radius, look.fill,
+                               look.fillAmount});
+    }
 }
 
 void Renderer::Flush() {
     if (uiVertices_.empty())
         return;
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_CULL_FACE);
     glUseProgram(uiProgram_);
-    glUniform2f(uScreen_, static_cast<float>(size_.x), static_cast<float>(size_.y));
+    glUniform1i(uUiInWorld_, uiInWorld_ ? 1 : 0);
     glUniform1i(uTexture_, 0);
+    if (uiInWorld_) {
+        // Labels hide what they cover, as anything else in the world does, and blend at their
+        // edges.
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_TRUE);
+        glUniformMatrix4fv(uUiViewProjection_, 1, GL_FALSE, glm::value_ptr(labelViewProjection_));
+    } else {
+        glDisable(GL_DEPTH_TEST);
+        glUniform2f(uScreen_, static_cast<float>(size_.x), static_cast<float>(size_.y));
+    }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, uiTexture_);
     glBindVertexArray(uiVao_);
@@ -458,6 +565,7 @@ void Renderer::Flush() {
                  uiVertices_.data(), GL_STREAM_DRAW);
     glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(uiVertices_.size()));
     glBindVertexArray(0);
+    glDepthFunc(GL_LESS);
     uiVertices_.clear();
     ++stats_.drawCalls;
 }

@@ -36,6 +36,7 @@ public:
         int outOfSight = 0; // left out before drawing
         int drawCalls = 0;
         int uiQuads = 0;
+        int labelQuads = 0; // texts and images standing in the world
         int cachedTexts = 0;
     };
 
@@ -57,6 +58,11 @@ public:
     void Flush();
 
     const Stats& stats() const { return stats_; }
+
+    // World letters smaller than this on screen are left out.
+    static constexpr float MinLabelPixels = 5.0f;
+    // The size world letters that show `pixelsOnScreen` high are drawn at, or 0 for none.
+    static int LabelPixelSize(float pixelsOnScreen);
     const std::string& fontError() const { return fontError_; }
 
 private:
@@ -79,19 +85,35 @@ private:
         int width = 0, height = 0;
         uint64_t lastUsed = 0;
     };
+    // A corner of a quad on the screen (z unused) or in the world.
     struct UiVertex {
-        float x, y, u, v;
+        float x, y, z, u, v;
         float r, g, b, a;
         float localX, localY, halfW, halfH;
         float radius, fillMethod, fillAmount;
     };
+    // How a quad is shaded: texture corners (left, bottom, right, top), tint, and the rounded
+    // corners and fill, in pixels on screen.
+    struct QuadLook {
+        glm::vec4 uv{0, 0, 1, 1};
+        glm::vec4 color{1.0f};
+        glm::vec2 half{0.0f};
+        float radius = 0.0f, fill = 0.0f, fillAmount = 1.0f;
+    };
 
     bool Init(const std::filesystem::path& fontDir, std::string& error);
     void DrawWorld(const WorldView& view);
+    void DrawLabels(const WorldView& view);
+    void QueueLabelQuad(const WorldUiItem& item, const engine::UIRect& rect, GLuint texture,
+                        const glm::vec4& uv, bool shaped);
     void DrawRun(const std::vector<ShapeInstance>& shapes, size_t first, size_t count, size_t base);
     void QueueUi(const UiItem& item);
     void QueueQuad(const engine::UIRect& rect, GLuint texture, const glm::vec4& uv,
                    const glm::vec4& color, const UiItem* shape);
+    // Queues a quad by its corners from the bottom left round; a change of texture or of pass
+    // draws what was queued first.
+    void PushQuad(const std::array<glm::vec3, 4>& corners, GLuint texture, const QuadLook& look,
+                  bool inWorld);
     const TextTexture* Text(const std::string& line, int pixelSize, bool bold);
     void EvictTexts();
 
@@ -99,6 +121,7 @@ private:
     GLint uViewProjection_ = -1, uToLight_ = -1, uLightColor_ = -1, uAmbient_ = -1;
     GLint uTwoSided_ = -1;
     GLint uScreen_ = -1, uTexture_ = -1;
+    GLint uUiInWorld_ = -1, uUiViewProjection_ = -1;
     // By mesh kind, then detail from fine to coarse.
     std::array<MeshBuffers, 6 * DetailCount> meshes_{};
     GLuint instanceBuffer_ = 0;
@@ -106,6 +129,8 @@ private:
     std::vector<float> instanceData_;
     std::vector<UiVertex> uiVertices_;
     GLuint uiTexture_ = 0;
+    bool uiInWorld_ = false;
+    glm::mat4 labelViewProjection_{1.0f};
     glm::ivec2 size_{1, 1};
 
     std::unique_ptr<TextRaster> raster_;

@@ -25,6 +25,14 @@ public:
     static const char* ToString(Mesh m);
 };
 
+// Turns the texts and images of its node to face the eye whatever way the node is turned, for a
+// count that must read from anywhere (over a crate on a turning back). Position and size stay
+// the node's.
+class Billboard : public Component {
+public:
+    std::string TypeName() const override { return "Billboard"; }
+};
+
 // The eye the world is drawn from: the object's placement with a perspective projection.
 class Camera : public Component {
 public:

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 #include <vector>
 
@@ -245,6 +247,107 @@ TEST_F(WorldLists, LightShinesAlongItsForwardAndNoLightShowsColoursFlat) {
     EXPECT_NEAR(view.toLight.y, 1.0f, 1e-5f);
     EXPECT_EQ(view.lightColor, glm::vec3(0.5f));
     EXPECT_EQ(view.ambient, light->ambient);
+}
+
+class WorldLabels : public WorldLists {
+protected:
+    // A text at `pos` turned by `euler`, outside any canvas.
+    engine::Text* Label(const std::string& text, glm::vec3 pos, glm::vec3 euler = {0, 0, 0},
+                        GameObject* parent = nullptr) {
+        GameObject* go = GameObject::Create("Label", parent);
+        go->transform().localPosition = pos;
+        go->transform().SetLocalEulerAngles(euler);
+        auto* t = go->AddComponent<engine::Text>();
+        t->text = text;
+        t->fontSize = 50;
+        return t;
+    }
+    static std::vector<std::string> Texts(const app::WorldView& view) {
+        std::vector<std::string> out;
+        for (const auto& l : view.labels)
+            out.push_back(l.kind == app::WorldUiItem::Kind::Text ? l.text : "rect");
+        return out;
+    }
+};
+
+TEST_F(WorldLabels, TextsOutsideTheCanvasesStandInTheWorldFarthestFirst) {
+    Eye(); // at z = -10 looking along +z
+    Label("near", {0, 0, -2});
+    Label("far", {0, 0, 10});
+    Node("OnScreen", Canvas("C", 0), -1.0f, "hud");
+    Label("hidden", {0, 0, 0})->gameObject()->SetActive(false);
+    Label("off", {0, 0, 0})->SetEnabled(false);
+    Label("", {0, 0, 0});
+    GameObject* faded = GameObject::Create("Faded");
+    faded->AddComponent<engine::CanvasGroup>()->alpha = 0.0f;
+    Label("faded", {0, 0, 0}, {0, 0, 0}, faded);
+
+    const app::WorldView view = app::CollectWorld({540, 960});
+    EXPECT_EQ(Texts(view), (std::vector<std::string>{"far", "near"}));
+    EXPECT_FLOAT_EQ(view.labels[0].depth, 20.0f);
+    EXPECT_EQ(app::CollectUi().size(), 1u); // the canvas draws only its own
+}
+
+TEST_F(WorldLabels, ALabelReadsFromItsMinusZSideOnlyAndABillboardFromAnywhere) {
+    Eye();
+    Label("facing", {0, 0, 0});
+    Label("turnedAway", {0, 0, 0}, {0, 180, 0});
+    // Lying on the floor below the eye, its face up: seen from above.
+    Label("flatBelow", {0, -3, 0}, {90, 0, 0});
+    Label("flatAbove", {0, 3, 0}, {90, 0, 0});
+    engine::Text* turning = Label("billboard", {0, 0, 0}, {0, 180, 0});
+    turning->gameObject()->AddComponent<engine::Billboard>();
+    turning->gameObject()->transform().localScale = {2, 2, 2};
+
+    const app::WorldView view = app::CollectWorld({540, 960});
+    EXPECT_EQ(Texts(view), (std::vector<std::string>{"facing", "flatBelow", "billboard"}));
+    // The billboard keeps its size and takes the eye's turn: its up is the eye's up.
+    const glm::mat4& frame = view.labels[2].frame;
+    EXPECT_NEAR(frame[1].y, 2.0f, 1e-5f);
+    EXPECT_NEAR(frame[0].x, 2.0f, 1e-5f);
+}
+
+TEST_F(WorldLabels, SizesAreAHundredthOfTheTemplatesNumbersTimesTheNodesScale) {
+    Eye();
+    engine::Text* text = Label("48", {0, 0, 10});
+    text->fontSize = 48;
+    text->gameObject()->transform().localScale = {3, 3, 3};
+    GameObject* plate = GameObject::Create("Plate");
+    plate->transform().localPosition = {0, 0, 10};
+    auto* image = plate->AddComponent<engine::Image>();
+    image->cornerRadius = 10;
+    GameObject* sized = GameObject::Create("Sized");
+    sized->transform().localPosition = {0, 0, 10};
+    auto* rt = sized->AddComponent<engine::RectTransform>();
+    rt->sizeDelta = {200, 50};
+    rt->pivot = {0, 0};
+    sized->AddComponent<engine::Image>();
+
+    const app::WorldView view = app::CollectWorld({540, 960});
+    ASSERT_EQ(view.labels.size(), 3u);
+    const auto& label = view.labels[2]; // a node's image goes under its text at the same depth
+    ASSERT_EQ(label.kind, app::WorldUiItem::Kind::Text);
+    EXPECT_FLOAT_EQ(label.emHeight, 0.48f);
+    EXPECT_FLOAT_EQ(label.frame[1].y, 3.0f);
+    // 40 degrees tall on 960 pixels, 20 ahead: a unit is about 66 pixels, three units 198.
+    EXPECT_NEAR(label.pixelsPerUnit, 480.0f / std::tan(glm::radians(20.0f)) / 20.0f * 3.0f, 0.01f);
+    // An image without a rect transform is one unit square round its node.
+    EXPECT_EQ(view.labels[0].rect.min, glm::vec2(-0.5f));
+    EXPECT_EQ(view.labels[0].rect.max, glm::vec2(0.5f));
+    EXPECT_FLOAT_EQ(view.labels[0].cornerRadius, 0.1f);
+    // With one, its size around its pivot.
+    EXPECT_EQ(view.labels[1].rect.min, glm::vec2(0.0f));
+    EXPECT_EQ(view.labels[1].rect.max, glm::vec2(2.0f, 0.5f));
+}
+
+TEST_F(WorldLabels, LabelsWhollyOutOfSightAreLeftOut) {
+    Eye();
+    Label("ahead", {0, 0, 0});
+    Label("farLeft", {-100, 0, 0});
+    Label("behindTheEye", {0, 0, -20}, {0, 180, 0});
+    const app::WorldView view = app::CollectWorld({540, 960});
+    EXPECT_EQ(Texts(view), (std::vector<std::string>{"ahead"}));
+    EXPECT_EQ(view.outOfSight, 2);
 }
 
 } // namespace

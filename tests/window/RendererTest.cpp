@@ -13,9 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -331,6 +333,97 @@ TEST_F(Rendering, TheAdvertPlaceholderCoversEverythingUntilClosed) {
     ads.CloseShown();
     img = overlaid();
     EXPECT_TRUE(Near(PixelAt(img, 5, 5), kWhite));
+}
+
+// A label in the world: white letters, a hundredth of the font size high per unit of scale.
+engine::Text* WorldText(const std::string& text, glm::vec3 at, glm::vec3 euler, float fontSize) {
+    engine::GameObject* go = engine::GameObject::Create("Label");
+    go->transform().localPosition = at;
+    go->transform().SetLocalEulerAngles(euler);
+    auto* t = go->AddComponent<engine::Text>();
+    t->text = text;
+    t->fontSize = fontSize;
+    t->color = {1, 1, 1, 1};
+    return t;
+}
+
+// The rows from the top that hold a lit pixel in the column band [left, right).
+std::pair<int, int> LitRows(const app::RgbaImage& img, int left, int right) {
+    int top = -1, bottom = -1;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = left; x < right; ++x)
+            if (PixelAt(img, x, y).r > 128) {
+                if (top < 0)
+                    top = y;
+                bottom = y;
+            }
+    return {top, bottom};
+}
+
+TEST_F(Rendering, AFlatLabelOnTheFloorReadsUprightAtItsSizeFromAbove) {
+    // Straight down from 10 up: 60 degrees tall on 480 pixels, a unit on the floor is about 41.6
+    // pixels. An "I" of font size 200 is two units of em; capitals stand 0.73 of it.
+    Eye({0, 10, 0}, {90, 0, 0});
+    WorldText("I", {0, 0, 0}, {90, 0, 0}, 200);
+    const auto img = Draw();
+    const auto [top, bottom] = LitRows(img, 0, W);
+    ASSERT_GE(top, 0) << "nothing drawn";
+    const float pixelsPerUnit = 240.0f / std::tan(glm::radians(30.0f)) / 10.0f;
+    EXPECT_NEAR(bottom - top + 1, 0.73f * 2.0f * pixelsPerUnit, 3.0f);
+    // Centred on its node.
+    EXPECT_NEAR(0.5f * (top + bottom), 240.0f, 6.0f);
+
+    // Turned half round, it lies upside down to this eye: a "T" shows its bar at the bottom.
+    engine::Engine::Current().FindObjectOfType<engine::Text>()->text = "T";
+    const auto upright = Draw();
+    const auto barRow = [](const app::RgbaImage& image) {
+        int best = -1, widest = 0;
+        for (int y = 0; y < image.height; ++y) {
+            int lit = testing_support::CountPixels(image, 0, y, image.width, y + 1,
+                                                   [](const Rgb& p) { return p.r > 128; });
+            if (lit > widest) {
+                widest = lit;
+                best = y;
+            }
+        }
+        return best;
+    };
+    EXPECT_LT(barRow(upright), 240);
+    engine::Engine::Current()
+        .FindObjectOfType<engine::Text>()
+        ->gameObject()
+        ->transform()
+        .SetLocalEulerAngles({90, 180, 0});
+    EXPECT_GT(barRow(Draw()), 240);
+}
+
+TEST_F(Rendering, AWorldLabelIsHiddenByWhatStandsBeforeItAndHidesWhatIsBehindIt) {
+    Eye({0, 0, -10});
+    WorldText("8", {0, 0, 0}, {0, 0, 0}, 300);
+    auto* wall = Shape(engine::MeshRenderer::Mesh::Box, {0, 0, -5}, {20, 20, 0.1f}, {0, 0, 1, 1});
+    EXPECT_EQ(LitRows(Draw(), 0, W).first, -1);
+    // Behind it now: the letters show on blue, and the blue stays round them.
+    wall->transform().localPosition = {0, 0, 5};
+    const auto img = Draw();
+    EXPECT_GT(testing_support::CountPixels(img, 85, 170, 185, 310,
+                                           [](const Rgb& p) { return Near(p, kWhite, 40); }),
+              500);
+    EXPECT_TRUE(Near(PixelAt(img, 10, 10), {0, 0, 255}, 0));
+}
+
+TEST_F(Rendering, AWorldImageShowsItsFilledPart) {
+    // A square three units across, filled from the bottom up to a quarter.
+    Eye({0, 0, -10});
+    engine::GameObject* go = engine::GameObject::Create("Fill");
+    go->transform().localScale = {3, 3, 3};
+    auto* image = go->AddComponent<engine::Image>();
+    image->fillMethod = Fill::Vertical;
+    image->fillAmount = 0.25f;
+    const auto img = Draw();
+    const auto [top, bottom] = LitRows(img, 130, 140);
+    const float pixelsPerUnit = 240.0f / std::tan(glm::radians(30.0f)) / 10.0f;
+    EXPECT_NEAR(bottom - top + 1, 0.75f * pixelsPerUnit, 2.0f);
+    EXPECT_NEAR(bottom, 240.0f + 1.5f * pixelsPerUnit, 2.0f);
 }
 
 } // namespace
