@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <set>
 #include <utility>
 
@@ -42,6 +43,10 @@ constexpr float kTurnSpeed = 0.1f;
 constexpr float kStill = 0.05f;
 // Moves of an agent's object smaller than this are rounding, not someone placing it.
 constexpr float kPlacedSlack = 1e-3f;
+// Tiles a step builds at the most: the first build of a whole world is spread over its first
+// frames, while a piece bought or moved (a few tiles) is cut out at the next step. A query builds
+// whatever is left first.
+constexpr int kTilesPerStep = 4;
 constexpr int kMaxTiles = 1024;
 constexpr int kMaxPolysPerTile = 4096;
 constexpr int kQueryNodes = 8192;
@@ -519,6 +524,10 @@ void NavMeshScene::SetSettings(const NavMeshBuildSettings& settings) {
 }
 
 void NavMeshScene::UpdateMesh() {
+    BuildTiles(std::numeric_limits<int>::max());
+}
+
+void NavMeshScene::BuildTiles(int most) {
     Impl& m = *impl_;
     if (!m.mesh) {
         if (m.surfaces.empty() || !m.Create())
@@ -537,17 +546,16 @@ void NavMeshScene::UpdateMesh() {
     };
     refresh(m.surfaces);
     refresh(m.obstacles);
-    if (m.dirty.empty())
-        return;
-    const auto tiles = std::move(m.dirty);
-    m.dirty.clear();
-    for (const auto& [x, z] : tiles)
+    for (int n = 0; n < most && !m.dirty.empty(); ++n) {
+        const auto [x, z] = *m.dirty.begin();
+        m.dirty.erase(m.dirty.begin());
         m.RebuildTile(x, z);
+    }
 }
 
 void NavMeshScene::Step(float dt) {
     Impl& m = *impl_;
-    UpdateMesh();
+    BuildTiles(kTilesPerStep);
     if (!m.crowd)
         return;
     const std::vector<NavMeshAgent*>& agents = m.agents.items();
@@ -672,10 +680,17 @@ bool NavMeshScene::Warp(NavMeshAgent& agent, const glm::vec3& position) {
     float nearest[3];
     if (!m.crowd || !m.Nearest(position, kSnapReach, ref, nearest))
         return false;
-    agent.transform().SetPosition(m.OnGround(nearest));
+    Transform& t = agent.transform();
+    const glm::vec3 was = t.position();
+    t.SetPosition(m.OnGround(nearest));
     m.Place(agent);
+    if (!m.CrowdAgent(agent)) { // the crowd is full: it stays where it was
+        t.SetPosition(was);
+        agent.lastPlaced_ = t.position();
+        return false;
+    }
     m.Follow(agent, 0.0f);
-    return m.CrowdAgent(agent) != nullptr;
+    return true;
 }
 
 void NavMeshScene::ResetPath(NavMeshAgent& agent) {

@@ -43,13 +43,14 @@ struct NavMeshPath {
 // (Detour) and moves the active NavMeshAgents as one crowd that keeps out of its own way
 // (DetourCrowd).
 //
-// The mesh is built when first needed (the first navigation step or query) and kept up to date
-// after that: a surface or obstacle that appears, goes or moves marks the tiles it covers, and
-// those alone are rebuilt before the next step or query. Every step moves the crowd by the
-// frame's scaled time in sub-steps of at most 1/30 s, so a long fixed frame (a fast headless run)
-// walks the same ways as many short ones, and then writes each agent's position and facing to
-// its object. Agents step in creation order; the same world, seed and frame times give the same
-// walks, to the bit.
+// The mesh is built when first needed and kept up to date after that: a surface or obstacle
+// that appears, goes or moves marks the tiles it covers, and those alone are rebuilt, a few at
+// each step (so building a whole world is spread over its first frames, and a piece bought or
+// moved is cut out at the next step), and all that are left at once when a query (a destination,
+// a warp, a path) needs the mesh. Every step moves the crowd by the frame's scaled time in
+// sub-steps of at most 1/30 s, so a long fixed frame (a fast headless run) walks the same ways as
+// many short ones, and then writes each agent's position and facing to its object. Agents step
+// in creation order; the same world, seed and frame times give the same walks, to the bit.
 //
 // Stepped at the tween stage of the frame: after Update (where the game sets destinations),
 // before LateUpdate (where the camera follows).
@@ -68,7 +69,7 @@ public:
     // New settings rebuild the whole mesh when next needed; agents keep their destinations.
     void SetSettings(const NavMeshBuildSettings& settings);
 
-    // Rebuilds the tiles that changed since the last build (the whole mesh the first time).
+    // Rebuilds every tile that changed since the last build (the whole mesh the first time).
     void UpdateMesh();
     // The navigation stage: UpdateMesh, then the crowd walks for `dt` seconds.
     void Step(float dt);
@@ -90,6 +91,7 @@ private:
     template <class> friend class NavMeshMember;
     struct Impl;
 
+    void BuildTiles(int most);
     void Add(NavMeshAgent* agent);
     void Remove(NavMeshAgent* agent);
     void Add(NavMeshObstacle* obstacle);

@@ -1,6 +1,7 @@
 #include "engine/assets/EngineComponents.h"
 #include "engine/assets/Template.h"
 #include "engine/core/Engine.h"
+#include "engine/log/Log.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavMeshObstacle.h"
 #include "engine/nav/NavMeshScene.h"
@@ -385,4 +386,27 @@ TEST(NavAgentTemplate, TemplateValuesLoadAndTheDumpShowsThem) {
                                error),
               nullptr);
     EXPECT_NE(error.find("speed"), std::string::npos) << error;
+}
+
+TEST_F(NavAgentTest, AWalkerBeyondTheCrowdsSizeStandsStillWithAWarning) {
+    LogCapture log;
+    NavMeshBuildSettings small = nav.settings();
+    small.maxAgents = 2;
+    nav.SetSettings(small);
+    Ground();
+    NavMeshAgent* a = Walker({-5, 0, -5});
+    NavMeshAgent* b = Walker({-5, 0, 0});
+    NavMeshAgent* c = Walker({-5, 0, 5});
+    EXPECT_TRUE(a->SetDestination({5, 0, -5}));
+    EXPECT_TRUE(b->SetDestination({5, 0, 0}));
+    EXPECT_FALSE(c->SetDestination({5, 0, 5}));
+    EXPECT_FALSE(c->Warp({0, 0, 5}));
+    Frames(60);
+    EXPECT_LT(Flat(At(c), {-5, 0, 5}), 1e-4f);
+    EXPECT_EQ(log.Count("navigation: 2 walkers are on the mesh already; walker2 stands still"), 1);
+    // Once one leaves, the next frame finds room for it.
+    a->gameObject()->SetActive(false);
+    Frames(1);
+    EXPECT_TRUE(c->SetDestination({5, 0, 5}));
+    EXPECT_TRUE(Arrive(c));
 }
