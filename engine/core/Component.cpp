@@ -23,10 +23,16 @@ void Component::SetEnabled(bool on) {
     enabled_ = on;
     if (!awoken_ || destroyed_ || !owner_->activeInHierarchy())
         return;
-    if (on)
+    // Kept in step with activation, so that a component switched off by hand and then
+    // deactivated with its object hears one OnDisable, and one switched on while away hears
+    // OnDisable again when its object goes.
+    if (on && !live_) {
+        live_ = true;
         OnEnable();
-    else
+    } else if (!on && live_) {
+        live_ = false;
         OnDisable();
+    }
 }
 
 std::string Component::TypeName() const {
