@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/GameObject.h"
+#include "engine/core/SequencedList.h"
 
 #include <cstdint>
 #include <functional>
@@ -97,6 +98,12 @@ private:
     };
 
     void Register(Component* c);
+    // Puts the component on the frame's lists or takes it off, after anything that decides
+    // whether it runs changed: waking, its enabled flag, its object's activation, destruction.
+    void Reschedule(Component* c);
+    // Brings the object's cached activation, and that of the objects below it, up to date
+    // after it was switched or moved; their components are rescheduled on the way.
+    void RefreshActivity(GameObject* go);
     void Adopt(std::unique_ptr<GameObject> root, int index = -1);
     std::unique_ptr<GameObject> TakeRoot(GameObject* go);
     void WakeHierarchy(GameObject* go);
@@ -112,6 +119,11 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> roots_;
     std::vector<Component*> components_;
+    // The frame's work: running components waiting for their Start, and the running ones whose
+    // class has an Update or a LateUpdate. A frame walks these, never the whole scene.
+    SequencedList<Component> pendingStart_;
+    SequencedList<Component> updates_;
+    SequencedList<Component> lateUpdates_;
     // Shared so a hook can run from its own handle while another hook is being added.
     std::vector<std::shared_ptr<const std::function<void()>>> hooks_[4];
     std::vector<std::function<void(GameObject*)>> destroyHooks_;
