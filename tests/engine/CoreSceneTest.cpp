@@ -165,3 +165,33 @@ TEST_F(SceneTest, DestroyHookSeesTheMarkedSubtreeBeforeItIsFreed) {
     engine.Destroy(static_cast<GameObject*>(nullptr));
     EXPECT_EQ(seen.size(), 1u) << "nothing destroyed, nothing reported";
 }
+
+// The frame calls only the components whose class has the method, so it must find the method
+// wherever the class got it: from a base class, or with Component as its second base.
+TEST_F(SceneTest, FrameMethodsReachInheritedAndSecondBaseOverrides) {
+    struct Counting : Component {
+        int* updates = nullptr;
+        void Update() override { ++*updates; }
+    };
+    struct Inherits : Counting {};
+    struct Other {
+        virtual ~Other() = default;
+        virtual void Tick() {}
+        int pad = 0;
+    };
+    struct SecondBase : Other, Component {
+        int* lates = nullptr;
+        void LateUpdate() override { ++*lates; }
+    };
+    struct Neither : Component {};
+    int updates = 0, lates = 0;
+    GameObject* go = GameObject::Create("go");
+    go->AddComponent<Counting>()->updates = &updates;
+    go->AddComponent<Neither>();
+    go->AddComponent<Inherits>()->updates = &updates;
+    go->AddComponent<SecondBase>()->lates = &lates;
+    engine.Step(0.1f);
+    engine.Step(0.1f);
+    EXPECT_EQ(updates, 4);
+    EXPECT_EQ(lates, 2);
+}
