@@ -222,6 +222,7 @@ GameObject* Engine::Find(std::string_view path) const {
 
 void Engine::MarkDestroyed(GameObject* go) {
     go->destroyed_ = true;
+    ++hierarchyVersion_;
     for (auto& c : go->components_) {
         if (c->destroyed_)
             continue;

@@ -77,6 +77,11 @@ public:
     // Components in creation order (destroyed ones removed at the end of the frame).
     const std::vector<Component*>& components() const { return components_; }
 
+    // Changes whenever the scene's tree does: an object made, moved to another parent or place
+    // among its siblings, or destroyed. What was found by path stays found while it reads the
+    // same (names are not watched: a renamed object is found again only after the next change).
+    uint64_t hierarchyVersion() const { return hierarchyVersion_; }
+
     // Timed calls (Component::Invoke and friends go through here).
     void AddTimedCall(Component* owner, const std::string& name, float delay, float interval,
                       std::function<void()> call);
@@ -139,6 +144,7 @@ private:
     std::vector<Component*> pendingDestroyComponents_;
     TimeState time_;
     uint64_t nextSeq_ = 1;
+    uint64_t hierarchyVersion_ = 1;
     uint64_t nextTimedSeq_ = 1;
     int batch_ = 0;
     int walking_ = 0;

@@ -9,6 +9,7 @@ namespace engine {
 GameObject* GameObject::Create(const std::string& name, GameObject* parent) {
     std::unique_ptr<GameObject> go(new GameObject(name));
     GameObject* raw = go.get();
+    ++Engine::Current().hierarchyVersion_;
     if (parent) {
         raw->parent_ = parent;
         raw->activeInHierarchy_ = parent->activeInHierarchy_;
@@ -52,6 +53,7 @@ void GameObject::SetSiblingIndex(int index) {
     index = std::clamp(index, 0, static_cast<int>(list.size()) - 1);
     if (index == from)
         return;
+    ++Engine::Current().hierarchyVersion_;
     auto self = std::move(list[from]);
     list.erase(list.begin() + from);
     list.insert(list.begin() + index, std::move(self));
@@ -92,6 +94,7 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
 
     std::unique_ptr<GameObject> self;
     DetachFromParent(self);
+    ++Engine::Current().hierarchyVersion_;
     if (parent) {
         parent_ = parent;
         parent->children_.push_back(std::move(self));

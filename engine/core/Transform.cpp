@@ -4,8 +4,9 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <bit>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 
 namespace engine {
 
@@ -19,7 +20,16 @@ uint64_t g_lastVersion = 0;
 // Bit for bit, so that a value written again unchanged costs nothing and any real change,
 // down to the sign of a zero, is seen.
 bool Same(const glm::vec3& a, const glm::vec3& b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
+    return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
+           std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
+           std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
+}
+
+bool Same(const glm::quat& a, const glm::quat& b) {
+    return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
+           std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
+           std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z) &&
+           std::bit_cast<uint32_t>(a.w) == std::bit_cast<uint32_t>(b.w);
 }
 
 float Wrap360(float deg) {
@@ -56,15 +66,24 @@ glm::vec3 Transform::QuatToEuler(const glm::quat& q) {
     return {Wrap360(d.x), Wrap360(d.y), Wrap360(d.z)};
 }
 
+// An animation holding a pose sets the same angles every frame: when they are what the rotation
+// was last made from, nothing changes and nothing needs rebuilding.
 void Transform::SetLocalEulerAngles(const glm::vec3& euler) {
+    if (rotationFromEuler_ && Same(euler, localEuler_))
+        return;
     localEuler_ = euler;
     localRotation_ = EulerToQuat(euler);
+    rotationFromEuler_ = true;
     rotationChanged_ = true;
 }
 
 void Transform::SetLocalRotation(const glm::quat& q) {
-    localRotation_ = glm::normalize(q);
+    const glm::quat n = glm::normalize(q);
+    if (!rotationFromEuler_ && Same(n, localRotation_))
+        return;
+    localRotation_ = n;
     localEuler_ = QuatToEuler(localRotation_);
+    rotationFromEuler_ = false;
     rotationChanged_ = true;
 }
 

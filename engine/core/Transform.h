@@ -65,6 +65,7 @@ private:
     GameObject* owner_;
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localEuler_{0.0f};
+    bool rotationFromEuler_ = true; // the rotation was made from the angles, not the reverse
 
     // The world placement as last built, and what it was built from.
     mutable glm::mat4 world_{1.0f};
