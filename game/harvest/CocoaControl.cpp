@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 namespace game {
 
@@ -31,12 +32,19 @@ void Remove(std::vector<engine::GameObject*>& list, engine::GameObject* go) {
         list.erase(it);
 }
 
-engine::Text* TextAt(engine::GameObject* root, const std::string& path) {
+engine::Text* TextAt(engine::GameObject* root, std::string_view path) {
     engine::GameObject* go = root->Find(path);
     return go ? go->GetComponent<engine::Text>() : nullptr;
 }
 
 } // namespace
+
+cocoaControl::cocoaControl() {
+    cocoaSum.reserve(static_cast<size_t>(CocoaNumMax));
+    BoxCocoaSum.reserve(static_cast<size_t>(BoxNumMax));
+    flycocoa.reserve(static_cast<size_t>(BoxNumMax));
+    flyTween.reserve(static_cast<size_t>(BoxNumMax));
+}
 
 void cocoaControl::OnStart(bool active, int _money, int _bh) {
     money = _money;
