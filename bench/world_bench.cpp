@@ -18,10 +18,10 @@
 // Instructions per frame, counted by callgrind (exact, however busy the machine is): run
 //   valgrind --tool=callgrind --callgrind-out-file=/tmp/world.%p build/release/bench/world_bench
 //       --benchmark_filter=BM_SteadyFrame
-// (one command line) and divide the "summary:" line of /tmp/world.<pid>.1 by the frame count its
-// "desc:" line names: under callgrind the steady benchmark counts exactly that many frames, and
-// only them, into a dump of their own (BM_HarvestLoopFrame likewise into /tmp/world.<pid>.2 when
-// chosen).
+// (one command line; with the filter Frame, every frame benchmark) and divide the "summary:" line
+// of each /tmp/world.<pid>.N by the frame count its "desc:" line names: under callgrind each frame
+// benchmark counts exactly that many frames, and only them, into a dump of its own, numbered in
+// the order the benchmarks run.
 #include "bench/support/AllocationCounter.h"
 #include "bench/support/TempFolder.h"
 
@@ -138,8 +138,11 @@ std::unique_ptr<World> SettledWorld(benchmark::State& state, const Keys& keys) {
 // Under callgrind: `frames` frames into a dump of their own, named by `what` and the count.
 template <class Frame> void CountInstructions(const char* what, int frames, Frame&& frame) {
 #ifdef WORLD_BENCH_CALLGRIND
-    if (!RUNNING_ON_VALGRIND)
+    // The benchmark library may run a benchmark more than once; its frames are counted once.
+    static bool counted = false;
+    if (!RUNNING_ON_VALGRIND || counted)
         return;
+    counted = true;
     CALLGRIND_ZERO_STATS;
     for (int i = 0; i < frames; ++i)
         frame();

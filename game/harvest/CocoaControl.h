@@ -91,6 +91,8 @@ public:
 private:
     void Unlocked();
     void HandCrateToPlayer();
+    // The flights a crate being emptied completes, kept so that emptying allocates nothing.
+    std::vector<engine::TweenPtr> completing_;
 };
 
 // The volume round a tree's base: passes its contacts on to the tree.
