@@ -203,9 +203,14 @@ TEST_P(FrameMutation, NoCallbackIsMissedDoubledOrHeardAfterDestruction) {
 
     const std::vector<GameObject*> all = {earlier, earlierChild, actor,
                                           later,   laterChild,   bystander};
+    // The target's own child goes with it when it is destroyed.
+    const GameObject* targetChild = target == earlier ? earlierChild
+                                    : target == later ? laterChild
+                                                      : nullptr;
     for (GameObject* go : all) {
-        // Destroyed ones are freed by now; their probes were checked through the survivors.
-        if (c.what == What::Destroy && (go == target || go->parent() == target))
+        // Destroyed ones are freed by now (not to be touched); their probes were checked through
+        // the survivors.
+        if (c.what == What::Destroy && (go == target || go == targetChild))
             continue;
         const Probe* p = go->GetComponent<Probe>();
         EXPECT_EQ(p->Faults(), "") << go->Path();
