@@ -3,9 +3,9 @@
 #include "game/boot/GameBoot.h"
 #include "game/boot/GameStateMgr.h"
 #include "game/boot/Launch.h"
+#include "game/boot/StateDump.h"
 #include "game/core/LocalSave.h"
 #include "game/core/Singleton.h"
-#include "game/boot/StateDump.h"
 
 #include "engine/assets/Resources.h"
 #include "engine/assets/Template.h"
@@ -73,6 +73,11 @@ std::optional<double> GameSession::PlayTime() const {
 
 nlohmann::json GameSession::Dump() const {
     return game::DumpState(engine_, store_.get());
+}
+
+std::string GameSession::StateName() const {
+    return game::GameStateMgr::Exists() ? game::ToString(game::GameStateMgr::Instance().curState)
+                                        : "None";
 }
 
 bool GameSession::InPlay() const {

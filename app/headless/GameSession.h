@@ -35,6 +35,9 @@ public:
     engine::Engine& engine() { return engine_; }
     engine::PrefStore& store() { return *store_; }
     nlohmann::json Dump() const;
+    // The game state's name ("Battle" in play), or "None" before there is one: what the summary
+    // line says, without building the whole dump.
+    std::string StateName() const;
     // True once start-up has reached play.
     bool InPlay() const;
     // Seconds since play started (the end of the frame that built the world); none before.

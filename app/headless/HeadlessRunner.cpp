@@ -82,11 +82,14 @@ int RunHeadless(const RunOptions& options, const std::string& programPath, std::
         session->Step(dt);
     }
 
-    nlohmann::json dump = session->Dump();
-    if (pilot)
-        dump["autopilot"] = pilot->Dump();
-    if (!options.dump.empty() && !WriteDump(dump, options.dump, out, err))
-        return 1;
+    // The whole dump is built only when asked for: the summary line needs three numbers of it.
+    if (!options.dump.empty()) {
+        nlohmann::json dump = session->Dump();
+        if (pilot)
+            dump["autopilot"] = pilot->Dump();
+        if (!WriteDump(dump, options.dump, out, err))
+            return 1;
+    }
     engine::Log::Flush();
 
     const std::string failed = session->FailedStartupStep();
@@ -96,9 +99,9 @@ int RunHeadless(const RunOptions& options, const std::string& programPath, std::
         return 1;
     }
     if (options.dump != "-") {
-        out << "frame " << dump["frame"].get<int64_t>() << ", state "
-            << dump["gameState"].get<std::string>() << ", gold "
-            << game::CurrencyMgr::Instance().Gold() << ", store " << so.savePath.string() << "\n";
+        out << "frame " << session->engine().time().frameCount << ", state " << session->StateName()
+            << ", gold " << game::CurrencyMgr::Instance().Gold() << ", store "
+            << so.savePath.string() << "\n";
     }
     return 0;
 }

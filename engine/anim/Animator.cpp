@@ -540,20 +540,29 @@ bool Animator::Advance(int layer, double by) {
 }
 
 void Animator::ApplyCurves(int layer) {
-    const LayerState& l = layers_[layer];
+    LayerState& l = layers_[layer];
     if (l.state < 0)
         return;
     const AnimatorState& s = controller_->layers[layer].states[l.state];
     if (s.curves.empty())
         return;
+    const uint64_t tree = Engine::Current().hierarchyVersion();
+    if (l.targetsState != l.state || l.targetsVersion != tree) {
+        l.targets.clear();
+        for (const TransformCurve& c : s.curves)
+            l.targets.push_back(c.path.empty() ? gameObject() : gameObject()->Find(c.path));
+        l.targetsState = l.state;
+        l.targetsVersion = tree;
+    }
     const double whole = std::floor(l.time);
     const float t = static_cast<float>(s.loop ? l.time - whole : std::min(l.time, 1.0));
     // The first layer always plays in full; the others blend in by their weight.
     const float w = layer == 0 ? 1.0f : l.weight;
     if (w <= 0.0f)
         return;
-    for (const TransformCurve& c : s.curves) {
-        GameObject* target = c.path.empty() ? gameObject() : gameObject()->Find(c.path);
+    for (size_t i = 0; i < s.curves.size(); ++i) {
+        const TransformCurve& c = s.curves[i];
+        GameObject* target = l.targets[i];
         if (!target)
             continue;
         Transform& tr = target->transform();

@@ -206,6 +206,11 @@ private:
         float weight = 1.0f;
         bool fresh = true; // entered from its start and not moved yet: events at the start fire
         uint32_t entries = 0;
+        // The objects the state's curves move, found by path once and kept while the scene's
+        // tree stays as it was (a frame looks nothing up by name).
+        std::vector<GameObject*> targets;
+        int targetsState = -1;
+        uint64_t targetsVersion = 0;
     };
 
     void ResetToDefaults();

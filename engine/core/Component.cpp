@@ -13,20 +13,25 @@ Transform& Component::transform() const {
     return owner_->transform();
 }
 
-bool Component::isActiveAndEnabled() const {
-    return enabled_ && !destroyed_ && owner_ && owner_->activeInHierarchy();
-}
-
 void Component::SetEnabled(bool on) {
     if (on == enabled_)
         return;
     enabled_ = on;
-    if (!awoken_ || destroyed_ || !owner_->activeInHierarchy())
+    if (!awoken_ || destroyed_)
         return;
-    if (on)
+    Engine::Current().Reschedule(this);
+    if (!owner_->activeInHierarchy())
+        return;
+    // Kept in step with activation, so that a component switched off by hand and then
+    // deactivated with its object hears one OnDisable, and one switched on while away hears
+    // OnDisable again when its object goes.
+    if (on && !live_) {
+        live_ = true;
         OnEnable();
-    else
+    } else if (!on && live_) {
+        live_ = false;
         OnDisable();
+    }
 }
 
 std::string Component::TypeName() const {

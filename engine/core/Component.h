@@ -76,11 +76,13 @@ private:
 
     GameObject* owner_ = nullptr;
     uint64_t seq_ = 0;
+    uint8_t frameMethods_ = 0; // which of Start, Update and LateUpdate its class has
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
     bool live_ = false; // between OnEnable and OnDisable
     bool destroyed_ = false;
+    bool scheduled_ = false; // awake, enabled and in the active scene: on the frame's lists
 };
 
 } // namespace engine
@@ -89,4 +91,8 @@ private:
 
 template <class T> T* engine::Component::GetComponent() const {
     return owner_ ? owner_->GetComponent<T>() : nullptr;
+}
+
+inline bool engine::Component::isActiveAndEnabled() const {
+    return enabled_ && !destroyed_ && owner_ && owner_->activeInHierarchy();
 }

@@ -2,12 +2,60 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace engine {
 
 namespace {
 Engine* g_current = nullptr;
 constexpr double kDueSlack = 1e-6; // frame times summed in floating point land a hair early or late
+
+enum FrameMethod : uint8_t { kStart = 1, kUpdate = 2, kLateUpdate = 4 };
+
+// Whether the component's class has its own `method` in place of Component's empty one. Under
+// the Itanium C++ ABI (GCC and Clang) a pointer to a virtual member function holds the place of
+// the function in the table of virtual functions, and an object's table holds its class's own
+// function there, or Component's. Where that layout is not known every component counts as
+// having every method: slower, never wrong.
+template <class Method> bool HasOwn(const Component& c, Method method) {
+#if defined(__GXX_ABI_VERSION) &&                                                                  \
+    (defined(__x86_64__) || defined(__i386__) || defined(__aarch64__) || defined(__arm__))
+    struct Pointer {
+        std::uintptr_t ptr;
+        std::ptrdiff_t adj;
+    };
+    static_assert(sizeof(Method) == sizeof(Pointer));
+    Pointer p;
+    std::memcpy(&p, &method, sizeof p);
+#if defined(__aarch64__) || defined(__arm__)
+    const bool isVirtual = (p.adj & 1) != 0; // the ARM variant marks it in the adjustment
+    const std::size_t offset = p.ptr;
+#else
+    const bool isVirtual = (p.ptr & 1) != 0;
+    const std::size_t offset = p.ptr - 1;
+#endif
+    if (!isVirtual)
+        return true;
+    static const Component plain;
+    const void* const* own = nullptr;
+    const void* const* base = nullptr;
+    std::memcpy(&own, static_cast<const void*>(&c), sizeof own);
+    std::memcpy(&base, static_cast<const void*>(&plain), sizeof base);
+    return own[offset / sizeof(void*)] != base[offset / sizeof(void*)];
+#else
+    (void)c;
+    (void)method;
+    return true;
+#endif
+}
+
+uint8_t FrameMethodsOf(const Component& c) {
+    return (HasOwn(c, &Component::Start) ? kStart : 0) |
+           (HasOwn(c, &Component::Update) ? kUpdate : 0) |
+           (HasOwn(c, &Component::LateUpdate) ? kLateUpdate : 0);
+}
 } // namespace
 
 Engine::Engine() : previous_(g_current) {
@@ -46,7 +94,44 @@ void Engine::AddDestroyHook(std::function<void(GameObject*)> hook) {
 
 void Engine::Register(Component* c) {
     c->seq_ = nextSeq_++;
+    c->frameMethods_ = FrameMethodsOf(*c);
     components_.push_back(c);
+}
+
+void Engine::Reschedule(Component* c) {
+    const bool runs =
+        c->awoken_ && c->enabled_ && !c->destroyed_ && c->owner_ && c->owner_->activeInHierarchy_;
+    if (runs == c->scheduled_)
+        return;
+    c->scheduled_ = runs;
+    const uint8_t methods = c->frameMethods_;
+    if (runs) {
+        // Update and LateUpdate wait for Start, so a component with either waits for its start.
+        if (!c->started_ && methods != 0)
+            pendingStart_.Add(c);
+        if (methods & kUpdate)
+            updates_.Add(c);
+        if (methods & kLateUpdate)
+            lateUpdates_.Add(c);
+    } else {
+        if (!c->started_ && methods != 0)
+            pendingStart_.Remove(c);
+        if (methods & kUpdate)
+            updates_.Remove(c);
+        if (methods & kLateUpdate)
+            lateUpdates_.Remove(c);
+    }
+}
+
+void Engine::RefreshActivity(GameObject* go) {
+    const bool now = go->active_ && (!go->parent_ || go->parent_->activeInHierarchy_);
+    if (now == go->activeInHierarchy_)
+        return;
+    go->activeInHierarchy_ = now;
+    for (auto& c : go->components_)
+        Reschedule(c.get());
+    for (auto& child : go->children_)
+        RefreshActivity(child.get());
 }
 
 void Engine::Adopt(std::unique_ptr<GameObject> root, int index) {
@@ -95,6 +180,7 @@ void Engine::SendEnableWalk(GameObject* go, bool enable) {
                 if (batching())
                     continue;
                 c->awoken_ = true;
+                Reschedule(c);
                 c->Awake();
             }
             if (c->enabled_ && !c->live_ && !c->destroyed_ && go->activeInHierarchy()) {
@@ -136,10 +222,12 @@ GameObject* Engine::Find(std::string_view path) const {
 
 void Engine::MarkDestroyed(GameObject* go) {
     go->destroyed_ = true;
+    ++hierarchyVersion_;
     for (auto& c : go->components_) {
         if (c->destroyed_)
             continue;
         c->destroyed_ = true;
+        Reschedule(c.get());
         if (c->awoken_)
             c->OnDestroy();
     }
@@ -168,6 +256,7 @@ void Engine::Destroy(Component* c) {
         c->OnDisable();
     }
     c->destroyed_ = true;
+    Reschedule(c);
     if (c->awoken_)
         c->OnDestroy();
     pendingDestroyComponents_.push_back(c);
@@ -214,13 +303,14 @@ void Engine::FlushDestroyed() {
 }
 
 void Engine::RunStart() {
-    for (size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (!c->started_ && c->awoken_ && c->isActiveAndEnabled()) {
-            c->started_ = true;
+    // In creation order; a component made and woken by a Start starts in the same pass, one
+    // woken ahead of the pass's place in the next frame's.
+    pendingStart_.Walk([this](Component* c) {
+        c->started_ = true;
+        pendingStart_.Remove(c);
+        if (c->frameMethods_ & kStart)
             c->Start();
-        }
-    }
+    });
 }
 
 void Engine::AddTimedCall(Component* owner, const std::string& name, float delay, float interval,
@@ -306,21 +396,18 @@ void Engine::Step(float unscaledDt) {
 
     RunStart();
     RunHooks(Stage::Physics);
-    const size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (c->started_ && c->isActiveAndEnabled())
+    // Only started components run; one made during a stage has not started yet.
+    updates_.Walk([](Component* c) {
+        if (c->started_)
             c->Update();
-    }
+    });
     RunTimedCalls();
     RunHooks(Stage::Tweens);
     RunHooks(Stage::Animators);
-    const size_t m = components_.size();
-    for (size_t i = 0; i < m; ++i) {
-        Component* c = components_[i];
-        if (c->started_ && c->isActiveAndEnabled())
+    lateUpdates_.Walk([](Component* c) {
+        if (c->started_)
             c->LateUpdate();
-    }
+    });
     RunHooks(Stage::EndOfFrame);
     inFrame_ = false;
     FlushDestroyed();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/GameObject.h"
+#include "engine/core/SequencedList.h"
 
 #include <cstdint>
 #include <functional>
@@ -76,6 +77,11 @@ public:
     // Components in creation order (destroyed ones removed at the end of the frame).
     const std::vector<Component*>& components() const { return components_; }
 
+    // Changes whenever the scene's tree does: an object made, moved to another parent or place
+    // among its siblings, or destroyed. What was found by path stays found while it reads the
+    // same (names are not watched: a renamed object is found again only after the next change).
+    uint64_t hierarchyVersion() const { return hierarchyVersion_; }
+
     // Timed calls (Component::Invoke and friends go through here).
     void AddTimedCall(Component* owner, const std::string& name, float delay, float interval,
                       std::function<void()> call);
@@ -97,6 +103,12 @@ private:
     };
 
     void Register(Component* c);
+    // Puts the component on the frame's lists or takes it off, after anything that decides
+    // whether it runs changed: waking, its enabled flag, its object's activation, destruction.
+    void Reschedule(Component* c);
+    // Brings the object's cached activation, and that of the objects below it, up to date
+    // after it was switched or moved; their components are rescheduled on the way.
+    void RefreshActivity(GameObject* go);
     void Adopt(std::unique_ptr<GameObject> root, int index = -1);
     std::unique_ptr<GameObject> TakeRoot(GameObject* go);
     void WakeHierarchy(GameObject* go);
@@ -112,6 +124,11 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> roots_;
     std::vector<Component*> components_;
+    // The frame's work: running components waiting for their Start, and the running ones whose
+    // class has an Update or a LateUpdate. A frame walks these, never the whole scene.
+    SequencedList<Component> pendingStart_;
+    SequencedList<Component> updates_;
+    SequencedList<Component> lateUpdates_;
     // Shared so a hook can run from its own handle while another hook is being added.
     std::vector<std::shared_ptr<const std::function<void()>>> hooks_[4];
     std::vector<std::function<void(GameObject*)>> destroyHooks_;
@@ -127,6 +144,7 @@ private:
     std::vector<Component*> pendingDestroyComponents_;
     TimeState time_;
     uint64_t nextSeq_ = 1;
+    uint64_t hierarchyVersion_ = 1;
     uint64_t nextTimedSeq_ = 1;
     int batch_ = 0;
     int walking_ = 0;

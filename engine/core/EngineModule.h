@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/core/Engine.h"
+#include "engine/core/SequencedList.h"
 
 #include <algorithm>
 #include <memory>
@@ -30,29 +31,5 @@ template <class M> M& ModuleOf(Engine& engine) {
     registry.push_back({&engine, module});
     return *module;
 }
-
-// Components of one kind that a module steps, kept in creation order (by sequence) so that
-// every frame handles them in the same order.
-template <class T> class SequencedList {
-public:
-    void Add(T* item) {
-        auto it = std::lower_bound(items_.begin(), items_.end(), item, Before);
-        if (it == items_.end() || *it != item)
-            items_.insert(it, item);
-    }
-    void Remove(T* item) {
-        auto it = std::lower_bound(items_.begin(), items_.end(), item, Before);
-        if (it != items_.end() && *it == item)
-            items_.erase(it);
-    }
-    bool Contains(const T* item) const {
-        return std::binary_search(items_.begin(), items_.end(), const_cast<T*>(item), Before);
-    }
-    const std::vector<T*>& items() const { return items_; }
-
-private:
-    static bool Before(const T* a, const T* b) { return a->sequence() < b->sequence(); }
-    std::vector<T*> items_;
-};
 
 } // namespace engine

@@ -9,8 +9,10 @@ namespace engine {
 GameObject* GameObject::Create(const std::string& name, GameObject* parent) {
     std::unique_ptr<GameObject> go(new GameObject(name));
     GameObject* raw = go.get();
+    ++Engine::Current().hierarchyVersion_;
     if (parent) {
         raw->parent_ = parent;
+        raw->activeInHierarchy_ = parent->activeInHierarchy_;
         parent->children_.push_back(std::move(go));
     } else {
         Engine::Current().Adopt(std::move(go));
@@ -20,21 +22,15 @@ GameObject* GameObject::Create(const std::string& name, GameObject* parent) {
 
 GameObject::~GameObject() = default;
 
-bool GameObject::activeInHierarchy() const {
-    for (const GameObject* g = this; g; g = g->parent_)
-        if (!g->active_)
-            return false;
-    return true;
-}
-
 void GameObject::SetActive(bool on) {
     if (on == active_ || destroyed_)
         return;
-    const bool was = activeInHierarchy();
+    const bool was = activeInHierarchy_;
     active_ = on;
-    const bool now = activeInHierarchy();
-    if (was != now)
-        Engine::Current().SendEnable(this, now);
+    Engine& e = Engine::Current();
+    e.RefreshActivity(this);
+    if (was != activeInHierarchy_)
+        e.SendEnable(this, activeInHierarchy_);
 }
 
 GameObject* GameObject::GetChild(size_t index) const {
@@ -57,6 +53,7 @@ void GameObject::SetSiblingIndex(int index) {
     index = std::clamp(index, 0, static_cast<int>(list.size()) - 1);
     if (index == from)
         return;
+    ++Engine::Current().hierarchyVersion_;
     auto self = std::move(list[from]);
     list.erase(list.begin() + from);
     list.insert(list.begin() + index, std::move(self));
@@ -97,6 +94,7 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
 
     std::unique_ptr<GameObject> self;
     DetachFromParent(self);
+    ++Engine::Current().hierarchyVersion_;
     if (parent) {
         parent_ = parent;
         parent->children_.push_back(std::move(self));
@@ -112,9 +110,10 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
                                  ps.y != 0 ? scale.y / ps.y : scale.y,
                                  ps.z != 0 ? scale.z / ps.z : scale.z};
     }
-    const bool now = activeInHierarchy();
-    if (was != now)
-        Engine::Current().SendEnable(this, now);
+    Engine& e = Engine::Current();
+    e.RefreshActivity(this);
+    if (was != activeInHierarchy_)
+        e.SendEnable(this, activeInHierarchy_);
 }
 
 GameObject* GameObject::Find(std::string_view path) const {
@@ -150,6 +149,7 @@ Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
     if (!e.batching() && activeInHierarchy()) {
         e.BeginCallbacks();
         c->awoken_ = true;
+        e.Reschedule(c);
         c->Awake();
         if (c->enabled_ && !c->destroyed_ && !c->live_ && activeInHierarchy()) {
             c->live_ = true;

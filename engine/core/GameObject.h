@@ -28,7 +28,8 @@ public:
     int layer = 0;
 
     bool activeSelf() const { return active_; }
-    bool activeInHierarchy() const;
+    // Active and under active parents; kept up to date as objects are switched and moved.
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool on);
     bool destroyed() const { return destroyed_; }
 
@@ -72,6 +73,7 @@ private:
     std::vector<std::unique_ptr<GameObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
     bool active_ = true;
+    bool activeInHierarchy_ = true;
     bool destroyed_ = false;
 };
 

@@ -4,11 +4,34 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace engine {
 
 namespace {
+
+// Every build of a world placement gets a number no other build had, so a child can tell from
+// its parent's number alone whether the parent it was built under is still the same and still
+// where it was, even after being moved to another parent.
+uint64_t g_lastVersion = 0;
+
+// Bit for bit, so that a value written again unchanged costs nothing and any real change,
+// down to the sign of a zero, is seen.
+bool Same(const glm::vec3& a, const glm::vec3& b) {
+    return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
+           std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
+           std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
+}
+
+bool Same(const glm::quat& a, const glm::quat& b) {
+    return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
+           std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
+           std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z) &&
+           std::bit_cast<uint32_t>(a.w) == std::bit_cast<uint32_t>(b.w);
+}
+
 float Wrap360(float deg) {
     float r = std::fmod(deg, 360.0f);
     if (r < 0)
@@ -43,14 +66,25 @@ glm::vec3 Transform::QuatToEuler(const glm::quat& q) {
     return {Wrap360(d.x), Wrap360(d.y), Wrap360(d.z)};
 }
 
+// An animation holding a pose sets the same angles every frame: when they are what the rotation
+// was last made from, nothing changes and nothing needs rebuilding.
 void Transform::SetLocalEulerAngles(const glm::vec3& euler) {
+    if (rotationFromEuler_ && Same(euler, localEuler_))
+        return;
     localEuler_ = euler;
     localRotation_ = EulerToQuat(euler);
+    rotationFromEuler_ = true;
+    rotationChanged_ = true;
 }
 
 void Transform::SetLocalRotation(const glm::quat& q) {
-    localRotation_ = glm::normalize(q);
+    const glm::quat n = glm::normalize(q);
+    if (!rotationFromEuler_ && Same(n, localRotation_))
+        return;
+    localRotation_ = n;
     localEuler_ = QuatToEuler(localRotation_);
+    rotationFromEuler_ = false;
+    rotationChanged_ = true;
 }
 
 const Transform* Transform::parentTransform() const {
@@ -58,20 +92,61 @@ const Transform* Transform::parentTransform() const {
     return p ? &p->transform() : nullptr;
 }
 
-glm::mat4 Transform::localToWorldMatrix() const {
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition) *
-                      glm::mat4_cast(localRotation_) * glm::scale(glm::mat4(1.0f), localScale);
+void Transform::Refresh() const {
     const Transform* p = parentTransform();
-    return p ? p->localToWorldMatrix() * local : local;
+    uint64_t parentVersion = 0;
+    if (p) {
+        p->Refresh();
+        parentVersion = p->version_;
+    }
+    if (version_ != 0 && parentVersion == parentVersion_ && !rotationChanged_ &&
+        Same(localPosition, builtPosition_) && Same(localScale, builtScale_))
+        return;
+    // The same sums in the same order as working the chain out from scratch, so the kept values
+    // are exactly the ones a fresh calculation gives.
+    const glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition) *
+                            glm::mat4_cast(localRotation_) *
+                            glm::scale(glm::mat4(1.0f), localScale);
+    if (p) {
+        world_ = p->world_ * local;
+        worldPosition_ = glm::vec3(p->world_ * glm::vec4(localPosition, 1.0f));
+        worldRotation_ = p->worldRotation_ * localRotation_;
+        lossyScale_ = p->lossyScale_ * localScale;
+    } else {
+        world_ = local;
+        worldPosition_ = localPosition;
+        worldRotation_ = localRotation_;
+        lossyScale_ = localScale;
+    }
+    builtPosition_ = localPosition;
+    builtScale_ = localScale;
+    rotationChanged_ = false;
+    parentVersion_ = parentVersion;
+    version_ = ++g_lastVersion;
+}
+
+uint64_t Transform::worldVersion() const {
+    Refresh();
+    return version_;
+}
+
+glm::mat4 Transform::localToWorldMatrix() const {
+    Refresh();
+    return world_;
 }
 
 glm::mat4 Transform::worldToLocalMatrix() const {
-    return glm::inverse(localToWorldMatrix());
+    Refresh();
+    if (inverseVersion_ != version_) {
+        inverse_ = glm::inverse(world_);
+        inverseVersion_ = version_;
+    }
+    return inverse_;
 }
 
 glm::vec3 Transform::position() const {
-    const Transform* p = parentTransform();
-    return p ? p->TransformPoint(localPosition) : localPosition;
+    Refresh();
+    return worldPosition_;
 }
 
 void Transform::SetPosition(const glm::vec3& world) {
@@ -80,8 +155,8 @@ void Transform::SetPosition(const glm::vec3& world) {
 }
 
 glm::quat Transform::rotation() const {
-    const Transform* p = parentTransform();
-    return p ? p->rotation() * localRotation_ : localRotation_;
+    Refresh();
+    return worldRotation_;
 }
 
 void Transform::SetRotation(const glm::quat& world) {
@@ -97,12 +172,13 @@ void Transform::SetEulerAngles(const glm::vec3& world) {
 }
 
 glm::vec3 Transform::lossyScale() const {
-    const Transform* p = parentTransform();
-    return p ? p->lossyScale() * localScale : localScale;
+    Refresh();
+    return lossyScale_;
 }
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
-    return glm::vec3(localToWorldMatrix() * glm::vec4(local, 1.0f));
+    Refresh();
+    return glm::vec3(world_ * glm::vec4(local, 1.0f));
 }
 
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {

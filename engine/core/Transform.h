@@ -3,6 +3,8 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include <cstdint>
+
 namespace engine {
 
 class GameObject;
@@ -10,6 +12,11 @@ class GameObject;
 // Placement of a scene object: local position, rotation and scale relative to its parent.
 // y is up, +x right, +z forward; Euler angles are degrees applied in the order z, x, y, and a
 // positive yaw turns clockwise seen from above.
+//
+// The world placement is kept, not worked out anew from the whole parent chain at every read:
+// a read only checks, object by object up the chain, that nothing moved since it was kept (the
+// local values may be written directly, so they are compared with the ones it was built from),
+// and rebuilds just the part below whatever moved.
 class Transform {
 public:
     explicit Transform(GameObject* owner) : owner_(owner) {}
@@ -46,12 +53,32 @@ public:
     static glm::quat EulerToQuat(const glm::vec3& degrees);
     static glm::vec3 QuatToEuler(const glm::quat& q); // each angle in [0, 360)
 
+    // Changes whenever the world placement may have changed, its own or a parent's; while it
+    // reads the same, so does everything derived from the placement (a collider's volume).
+    uint64_t worldVersion() const;
+
 private:
     const Transform* parentTransform() const;
+    // Brings the kept world placement up to date with the local values of the chain.
+    void Refresh() const;
 
     GameObject* owner_;
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localEuler_{0.0f};
+    bool rotationFromEuler_ = true; // the rotation was made from the angles, not the reverse
+
+    // The world placement as last built, and what it was built from.
+    mutable glm::mat4 world_{1.0f};
+    mutable glm::mat4 inverse_{1.0f};
+    mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    mutable glm::vec3 worldPosition_{0.0f};
+    mutable glm::vec3 lossyScale_{1.0f};
+    mutable glm::vec3 builtPosition_{0.0f};
+    mutable glm::vec3 builtScale_{1.0f};
+    mutable uint64_t version_ = 0;       // 0: never built
+    mutable uint64_t parentVersion_ = 0; // the parent's when built; 0 for a root
+    mutable uint64_t inverseVersion_ = 0;
+    mutable bool rotationChanged_ = true;
 };
 
 } // namespace engine

@@ -81,11 +81,16 @@ WorldShape CharacterController::worldShape() const {
     return MakeCapsule(transform(), center, radius, height);
 }
 
+bool CharacterController::GetShapeValues(ShapeValues& out) const {
+    out = {center.x, center.y, center.z, radius, height, 0.0f, 0.0f, 0.0f};
+    return true;
+}
+
 CollisionFlags CharacterController::Move(const glm::vec3& motion) {
     if (!isActiveAndEnabled())
         return CollisionFlags::None;
     Transform& t = transform();
-    WorldShape body = worldShape();
+    WorldShape body = shape();
     const glm::vec3 offset = body.center - t.position();
     body.center.y += motion.y;
 
@@ -100,7 +105,7 @@ CollisionFlags CharacterController::Move(const glm::vec3& motion) {
     for (Collider* c : PhysicsScene::Of(Engine::Current()).colliders()) {
         if (c == this || c->actsAsTrigger() || c->gameObject()->IsChildOf(gameObject()))
             continue;
-        const WorldShape s = c->worldShape();
+        const WorldShape& s = c->shape();
         const float reachAll =
             body.radius + (s.kind == WorldShape::Kind::Capsule ? s.radius : 0.0f);
         const float gap = VerticalGap(body, s);

@@ -41,6 +41,9 @@ public:
     void Load(const nlohmann::json& v) override;
     void Dump(nlohmann::json& out) const override;
 
+protected:
+    bool GetShapeValues(ShapeValues& out) const override;
+
 private:
     CollisionFlags flags_ = CollisionFlags::None;
 };

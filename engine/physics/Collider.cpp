@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstring>
 #include <stdexcept>
 
 namespace engine {
@@ -46,6 +47,21 @@ void Collider::OnDestroy() {
         scene_->Remove(this);
 }
 
+const WorldShape& Collider::shape() const {
+    const uint64_t placed = transform().worldVersion();
+    ShapeValues values{};
+    const bool known = GetShapeValues(values);
+    if (!known || placed != shapeVersion_ ||
+        std::memcmp(values.data(), shapeValues_.data(), sizeof values) != 0) {
+        shape_ = worldShape();
+        lo_ = shape_.boundsMin();
+        hi_ = shape_.boundsMax();
+        shapeValues_ = values;
+        shapeVersion_ = placed;
+    }
+    return shape_;
+}
+
 const std::string& Collider::tag() const {
     return gameObject()->tag;
 }
@@ -71,6 +87,11 @@ WorldShape BoxCollider::worldShape() const {
     return MakeBox(transform(), center, size);
 }
 
+bool BoxCollider::GetShapeValues(ShapeValues& out) const {
+    out = {center.x, center.y, center.z, size.x, size.y, size.z, 0.0f, 0.0f};
+    return true;
+}
+
 void BoxCollider::Load(const nlohmann::json& v) {
     Collider::Load(v);
     size = ReadVec3(v, "size", size);
@@ -87,6 +108,11 @@ WorldShape SphereCollider::worldShape() const {
     return MakeSphere(transform(), center, radius);
 }
 
+bool SphereCollider::GetShapeValues(ShapeValues& out) const {
+    out = {center.x, center.y, center.z, radius, 0.0f, 0.0f, 0.0f, 0.0f};
+    return true;
+}
+
 void SphereCollider::Load(const nlohmann::json& v) {
     Collider::Load(v);
     radius = NonNegative(v, "radius", radius);
@@ -99,6 +125,11 @@ void SphereCollider::Dump(nlohmann::json& out) const {
 
 WorldShape CapsuleCollider::worldShape() const {
     return MakeCapsule(transform(), center, radius, height);
+}
+
+bool CapsuleCollider::GetShapeValues(ShapeValues& out) const {
+    out = {center.x, center.y, center.z, radius, height, 0.0f, 0.0f, 0.0f};
+    return true;
 }
 
 void CapsuleCollider::Load(const nlohmann::json& v) {

@@ -5,6 +5,7 @@
 
 #include <glm/glm.hpp>
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -32,8 +33,12 @@ public:
     void OnDisable() final;
     void OnDestroy() final;
 
-    // Where the volume is now.
+    // Where the volume is now, worked out from the collider's values and its object's placement.
     virtual WorldShape worldShape() const = 0;
+    // The same, kept between frames: made again only once the object's placement (its own or a
+    // parent's) or the collider's values have changed, so a collider that stays put costs a
+    // check, not a calculation.
+    const WorldShape& shape() const;
 
     const std::string& tag() const;
     int layer() const;
@@ -47,12 +52,23 @@ public:
 protected:
     explicit Collider(bool controller = false) : controller_(controller) {}
 
+    // The collider's own values its volume is made from (centre, sizes), for telling whether a
+    // kept shape is still right. A kind of collider that does not give them (false) has its
+    // shape made again each time it is asked for.
+    using ShapeValues = std::array<float, 8>;
+    virtual bool GetShapeValues(ShapeValues& /*out*/) const { return false; }
+
 private:
     friend class PhysicsScene;
 
     PhysicsScene* scene_ = nullptr;
     uint32_t entries_ = 0; // counts its entries into the scene, so a stale event is recognised
     bool controller_;
+    // The kept shape, its bounds, and what it was made from.
+    mutable WorldShape shape_;
+    mutable glm::vec3 lo_{0.0f}, hi_{0.0f};
+    mutable ShapeValues shapeValues_{};
+    mutable uint64_t shapeVersion_ = 0; // the placement's version; 0: never made
 };
 
 // A box of `size`, centred on `center`.
@@ -64,6 +80,9 @@ public:
     std::string TypeName() const override { return "BoxCollider"; }
     void Load(const nlohmann::json& v) override;
     void Dump(nlohmann::json& out) const override;
+
+protected:
+    bool GetShapeValues(ShapeValues& out) const override;
 };
 
 class SphereCollider : public Collider {
@@ -74,6 +93,9 @@ public:
     std::string TypeName() const override { return "SphereCollider"; }
     void Load(const nlohmann::json& v) override;
     void Dump(nlohmann::json& out) const override;
+
+protected:
+    bool GetShapeValues(ShapeValues& out) const override;
 };
 
 // A capsule standing along y: `height` from the bottom of its lower cap to the top of its upper.
@@ -86,6 +108,9 @@ public:
     std::string TypeName() const override { return "CapsuleCollider"; }
     void Load(const nlohmann::json& v) override;
     void Dump(nlohmann::json& out) const override;
+
+protected:
+    bool GetShapeValues(ShapeValues& out) const override;
 };
 
 } // namespace engine

@@ -24,6 +24,7 @@ void PhysicsScene::Add(Collider* c) {
     c->scene_ = this;
     ++c->entries_;
     colliders_.Add(c);
+    listChanged_ = true;
 }
 
 void PhysicsScene::Remove(Collider* c) {
@@ -31,6 +32,7 @@ void PhysicsScene::Remove(Collider* c) {
         return;
     c->scene_ = nullptr;
     colliders_.Remove(c);
+    listChanged_ = true;
     // Its overlaps end without a word to either side.
     pairs_.erase(std::remove_if(pairs_.begin(), pairs_.end(),
                                 [c](const Pair& p) { return p.a == c || p.b == c; }),
@@ -63,19 +65,29 @@ void PhysicsScene::Simulate() {
     const std::vector<Collider*>& list = colliders_.items();
     const size_t n = list.size();
     shapes_.resize(n);
-    order_.resize(n);
     for (size_t i = 0; i < n; ++i) {
         Placed& p = shapes_[i];
-        p.shape = list[i]->worldShape();
-        p.lo = p.shape.boundsMin();
-        p.hi = p.shape.boundsMax();
+        p.shape = &list[i]->shape();
+        p.lo = list[i]->lo_;
+        p.hi = list[i]->hi_;
         p.trigger = list[i]->actsAsTrigger();
-        order_[i] = i;
     }
 
     // Sweep along x: only colliders whose extents along x meet can overlap.
-    std::sort(order_.begin(), order_.end(),
-              [this](size_t a, size_t b) { return shapes_[a].lo.x < shapes_[b].lo.x; });
+    if (listChanged_) {
+        order_.resize(n);
+        for (size_t i = 0; i < n; ++i)
+            order_[i] = i;
+        listChanged_ = false;
+    }
+    for (size_t i = 1; i < n; ++i) {
+        const size_t moving = order_[i];
+        const float x = shapes_[moving].lo.x;
+        size_t j = i;
+        for (; j > 0 && shapes_[order_[j - 1]].lo.x > x; --j)
+            order_[j] = order_[j - 1];
+        order_[j] = moving;
+    }
     next_.clear();
     for (size_t oi = 0; oi < n; ++oi) {
         const size_t i = order_[oi];
@@ -87,7 +99,7 @@ void PhysicsScene::Simulate() {
                 continue;
             if (a.lo.y > b.hi.y || b.lo.y > a.hi.y || a.lo.z > b.hi.z || b.lo.z > a.hi.z)
                 continue;
-            if (!Overlaps(a.shape, b.shape) || OneBody(list[i], list[j]))
+            if (!Overlaps(*a.shape, *b.shape) || OneBody(list[i], list[j]))
                 continue;
             next_.push_back(i < j ? Pair{list[i], list[j]} : Pair{list[j], list[i]});
         }
@@ -155,7 +167,7 @@ std::vector<Collider*> PhysicsScene::OverlapSphere(const glm::vec3& point, float
             continue;
         if (!includeTriggers && c->actsAsTrigger())
             continue;
-        const WorldShape s = c->worldShape();
+        const WorldShape& s = c->shape();
         if (BoundsOverlap(probe, s) && Overlaps(probe, s))
             out.push_back(c);
     }

@@ -70,12 +70,15 @@ private:
     std::vector<Pair> pairs_;
     // Scratch lists kept between frames, so a frame allocates nothing once they have grown.
     struct Placed {
-        WorldShape shape;
-        glm::vec3 lo, hi; // bounds
+        const WorldShape* shape; // the collider's kept one
+        glm::vec3 lo, hi;        // bounds
         bool trigger;
     };
     std::vector<Placed> shapes_;
+    // The colliders by the low end of their bounds along x, kept from frame to frame: things
+    // move little between frames, so putting it back in order is a short insertion sort.
     std::vector<size_t> order_;
+    bool listChanged_ = true;
     std::vector<Pair> next_;
     std::vector<Event> exits_;
     std::vector<Event> enters_;

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <new>
+#include <utility>
 
 namespace engine {
 
@@ -101,7 +103,7 @@ private:
 
 class FloatDriver final : public TweenDriver {
 public:
-    FloatDriver(std::function<float()> get, std::function<void(float)> set, float to)
+    FloatDriver(Callback<float()> get, Callback<void(float)> set, float to)
         : get_(std::move(get)), set_(std::move(set)), to_(to) {}
     void Begin() override { from_ = get_ ? get_() : 0.0f; }
     void Apply(float e) override {
@@ -114,15 +116,15 @@ public:
     }
 
 private:
-    std::function<float()> get_;
-    std::function<void(float)> set_;
+    Callback<float()> get_;
+    Callback<void(float)> set_;
     float to_;
     float from_ = 0.0f;
 };
 
 class IntDriver final : public TweenDriver {
 public:
-    IntDriver(std::function<int()> get, std::function<void(int)> set, int to)
+    IntDriver(Callback<int()> get, Callback<void(int)> set, int to)
         : get_(std::move(get)), set_(std::move(set)), to_(to) {}
     void Begin() override { from_ = get_ ? get_() : 0; }
     void Apply(float e) override {
@@ -140,15 +142,15 @@ public:
     }
 
 private:
-    std::function<int()> get_;
-    std::function<void(int)> set_;
+    Callback<int()> get_;
+    Callback<void(int)> set_;
     int to_;
     int from_ = 0;
 };
 
 class ValueDriver final : public TweenDriver {
 public:
-    ValueDriver(float from, float to, std::function<void(float)> step)
+    ValueDriver(float from, float to, Callback<void(float)> step)
         : from_(from), to_(to), step_(std::move(step)) {}
     void Apply(float e) override {
         if (step_)
@@ -162,11 +164,11 @@ public:
 private:
     float from_;
     float to_;
-    std::function<void(float)> step_;
+    Callback<void(float)> step_;
 };
 
-TweenPtr OnTransform(Transform& t, std::unique_ptr<TweenDriver> driver, float duration) {
-    TweenPtr tween = Tweens::Current().Add(std::move(driver), duration);
+template <class D, class... A> TweenPtr OnTransform(Transform& t, float duration, A&&... args) {
+    TweenPtr tween = Tweens::Current().Place<D>(duration, t, std::forward<A>(args)...);
     tween->SetTarget(&t);
     tween->SetLink(t.gameObject());
     return tween;
@@ -174,14 +176,76 @@ TweenPtr OnTransform(Transform& t, std::unique_ptr<TweenDriver> driver, float du
 
 } // namespace
 
+// ---- the tweens' memory ----
+
+// Memory for tweens of one size, kept when a tween is let go and handed to the next one made.
+class Tweens::Blocks {
+public:
+    Blocks() = default;
+    Blocks(const Blocks&) = delete;
+    Blocks& operator=(const Blocks&) = delete;
+    ~Blocks() {
+        for (void* p : free_)
+            ::operator delete(p);
+    }
+    void Reserve(size_t count) { free_.reserve(count); }
+    void* Take(size_t size) {
+        if (size == size_ && !free_.empty()) {
+            void* p = free_.back();
+            free_.pop_back();
+            return p;
+        }
+        if (size_ == 0)
+            size_ = size;
+        return ::operator new(size);
+    }
+    void Give(void* p, size_t size) {
+        if (size == size_)
+            free_.push_back(p);
+        else
+            ::operator delete(p);
+    }
+
+private:
+    size_t size_ = 0;
+    std::vector<void*> free_;
+};
+
+template <class T> struct Tweens::BlockAllocator {
+    using value_type = T;
+    std::shared_ptr<Blocks> blocks;
+
+    explicit BlockAllocator(std::shared_ptr<Blocks> b) : blocks(std::move(b)) {}
+    template <class U> BlockAllocator(const BlockAllocator<U>& other) : blocks(other.blocks) {}
+    T* allocate(size_t n) { return static_cast<T*>(blocks->Take(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) { blocks->Give(p, n * sizeof(T)); }
+    template <class U> bool operator==(const BlockAllocator<U>& other) const {
+        return blocks == other.blocks;
+    }
+};
+
 // ---- Tween ----
 
 Tween::Tween(Key, Tweens* owner, std::unique_ptr<TweenDriver> driver, float duration)
-    : owner_(owner), driver_(std::move(driver)), duration_(NonNegative(duration)) {}
+    : owner_(owner), driver_(driver.get()), ownedDriver_(std::move(driver)),
+      duration_(NonNegative(duration)) {}
 
-Tween::~Tween() = default;
+Tween::Tween(Key, Tweens* owner, float duration)
+    : owner_(owner), duration_(NonNegative(duration)) {}
 
-TweenPtr Tween::OnUpdate(std::function<void()> fn) {
+Tween::~Tween() {
+    DropDriver();
+}
+
+void Tween::DropDriver() {
+    if (placedDriver_)
+        driver_->~TweenDriver();
+    placedDriver_ = false;
+    ownedDriver_.reset();
+    driver_ = nullptr;
+}
+
+TweenPtr Tween::OnUpdate(Callback<void()> fn) {
     if (inUpdate_) {
         // Replacing the callback that is running would destroy it mid-call.
         nextUpdate_ = std::move(fn);
@@ -192,7 +256,7 @@ TweenPtr Tween::OnUpdate(std::function<void()> fn) {
     return shared_from_this();
 }
 
-TweenPtr Tween::OnComplete(std::function<void()> fn) {
+TweenPtr Tween::OnComplete(Callback<void()> fn) {
     onComplete_ = std::move(fn);
     return shared_from_this();
 }
@@ -320,7 +384,7 @@ void Tween::Advance(double dt) {
 
 void Tween::Release() {
     // Callbacks often hold their own tween's handle; dropping them here breaks that cycle.
-    driver_.reset();
+    DropDriver();
     onUpdate_ = nullptr;
     onComplete_ = nullptr;
     nextUpdate_ = nullptr;
@@ -329,7 +393,7 @@ void Tween::Release() {
 
 // ---- Tweens ----
 
-Tweens::Tweens(Key, Engine& engine) : engine_(&engine) {}
+Tweens::Tweens(Key, Engine& engine) : engine_(&engine), blocks_(std::make_shared<Blocks>()) {}
 
 Tweens::~Tweens() {
     // The engine is going away and its objects with it: nothing may be touched any more.
@@ -364,10 +428,41 @@ Tweens& Tweens::Current() {
     return Of(Engine::Current());
 }
 
-TweenPtr Tweens::Add(std::unique_ptr<TweenDriver> driver, float duration) {
-    auto tween = std::make_shared<Tween>(Tween::Key{}, this, std::move(driver), duration);
+TweenPtr Tweens::Make(float duration) {
+    auto tween =
+        std::allocate_shared<Tween>(BlockAllocator<Tween>(blocks_), Tween::Key{}, this, duration);
     tweens_.push_back(tween);
     return tween;
+}
+
+TweenPtr Tweens::Add(std::unique_ptr<TweenDriver> driver, float duration) {
+    TweenPtr tween = Make(duration);
+    tween->driver_ = driver.get();
+    tween->ownedDriver_ = std::move(driver);
+    return tween;
+}
+
+template <class D, class... A> TweenPtr Tweens::Place(float duration, A&&... args) {
+    static_assert(sizeof(D) <= Tween::kDriverSpace && alignof(D) <= alignof(void*),
+                  "the engine's drivers fit inside a tween");
+    TweenPtr tween = Make(duration);
+    tween->driver_ = ::new (static_cast<void*>(tween->driverSpace_)) D(std::forward<A>(args)...);
+    tween->placedDriver_ = true;
+    return tween;
+}
+
+void Tweens::Reserve(size_t count) {
+    tweens_.reserve(count);
+    finished_.reserve(count);
+    blocks_->Reserve(count);
+    // Tweens made and let go at once, never stepped: their memory waits in the blocks.
+    const size_t running = tweens_.size();
+    std::vector<TweenPtr> made;
+    made.reserve(count);
+    while (made.size() < count)
+        made.push_back(Make(0.0f));
+    tweens_.resize(running);
+    made.clear();
 }
 
 void Tweens::Step() {
@@ -383,11 +478,22 @@ void Tweens::Step() {
         if (t->IsActive())
             t->Advance(t->unscaled_ ? unscaled : scaled);
     }
-    auto over = std::stable_partition(tweens_.begin(), tweens_.end(),
-                                      [](const TweenPtr& t) { return t->IsActive(); });
-    for (auto it = over; it != tweens_.end(); ++it)
-        (*it)->Release();
-    tweens_.erase(over, tweens_.end());
+    // The finished ones leave the list, which keeps its order, and only then let go of what
+    // they hold: letting go runs no code of the list's.
+    size_t kept = 0;
+    for (size_t i = 0; i < tweens_.size(); ++i) {
+        if (tweens_[i]->IsActive()) {
+            if (kept != i)
+                tweens_[kept] = std::move(tweens_[i]);
+            ++kept;
+        } else {
+            finished_.push_back(std::move(tweens_[i]));
+        }
+    }
+    tweens_.resize(kept);
+    for (const TweenPtr& t : finished_)
+        t->Release();
+    finished_.clear();
 }
 
 void Tweens::DropDestroyed() {
@@ -434,46 +540,39 @@ size_t Tweens::ActiveCount() const {
 // ---- factories ----
 
 TweenPtr DOMove(Transform& transform, const glm::vec3& to, float duration) {
-    return OnTransform(transform, std::make_unique<MoveDriver>(transform, to, true), duration);
+    return OnTransform<MoveDriver>(transform, duration, to, true);
 }
 
 TweenPtr DOLocalMove(Transform& transform, const glm::vec3& to, float duration) {
-    return OnTransform(transform, std::make_unique<MoveDriver>(transform, to, false), duration);
+    return OnTransform<MoveDriver>(transform, duration, to, false);
 }
 
 TweenPtr DORotate(Transform& transform, const glm::vec3& toEuler, float duration) {
-    return OnTransform(transform, std::make_unique<RotateDriver>(transform, toEuler, true),
-                       duration);
+    return OnTransform<RotateDriver>(transform, duration, toEuler, true);
 }
 
 TweenPtr DOLocalRotate(Transform& transform, const glm::vec3& toEuler, float duration) {
-    return OnTransform(transform, std::make_unique<RotateDriver>(transform, toEuler, false),
-                       duration);
+    return OnTransform<RotateDriver>(transform, duration, toEuler, false);
 }
 
 TweenPtr DOScale(Transform& transform, const glm::vec3& to, float duration) {
-    return OnTransform(transform, std::make_unique<ScaleDriver>(transform, to), duration);
+    return OnTransform<ScaleDriver>(transform, duration, to);
 }
 
 TweenPtr DOScale(Transform& transform, float to, float duration) {
     return DOScale(transform, glm::vec3(to), duration);
 }
 
-TweenPtr DOFloat(std::function<float()> getter, std::function<void(float)> setter, float to,
-                 float duration) {
-    return Tweens::Current().Add(
-        std::make_unique<FloatDriver>(std::move(getter), std::move(setter), to), duration);
+TweenPtr DOFloat(Callback<float()> getter, Callback<void(float)> setter, float to, float duration) {
+    return Tweens::Current().Place<FloatDriver>(duration, std::move(getter), std::move(setter), to);
 }
 
-TweenPtr DOInt(std::function<int()> getter, std::function<void(int)> setter, int to,
-               float duration) {
-    return Tweens::Current().Add(
-        std::make_unique<IntDriver>(std::move(getter), std::move(setter), to), duration);
+TweenPtr DOInt(Callback<int()> getter, Callback<void(int)> setter, int to, float duration) {
+    return Tweens::Current().Place<IntDriver>(duration, std::move(getter), std::move(setter), to);
 }
 
-TweenPtr DOValue(float from, float to, float duration, std::function<void(float)> onStep) {
-    return Tweens::Current().Add(std::make_unique<ValueDriver>(from, to, std::move(onStep)),
-                                 duration);
+TweenPtr DOValue(float from, float to, float duration, Callback<void(float)> onStep) {
+    return Tweens::Current().Place<ValueDriver>(duration, from, to, std::move(onStep));
 }
 
 int KillTweensOf(const void* target, bool complete) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/Callback.h"
 #include "engine/tween/Ease.h"
 
 #include <glm/glm.hpp>
@@ -36,6 +37,11 @@ using TweenPtr = std::shared_ptr<Tween>;
 //
 // On the step that reaches the end the value is set to exactly the end value, then OnUpdate runs,
 // then OnComplete. Complete() does the same at once; Kill() stops without either callback.
+//
+// Play makes tweens all the time (every hit, flight, shake and count), so making one allocates
+// nothing once play has warmed up: tweens come from their engine's pool and go back to it when
+// the last handle is let go, the transform and value tweens keep their driver inside the tween,
+// and callbacks keep a lambda of a few captures inside themselves (engine::Callback).
 class Tween : public std::enable_shared_from_this<Tween> {
     struct Key {
         explicit Key() = default;
@@ -43,14 +49,15 @@ class Tween : public std::enable_shared_from_this<Tween> {
 
 public:
     Tween(Key, Tweens* owner, std::unique_ptr<TweenDriver> driver, float duration);
+    Tween(Key, Tweens* owner, float duration); // its driver is placed inside it afterwards
     ~Tween();
     Tween(const Tween&) = delete;
     Tween& operator=(const Tween&) = delete;
 
     // Runs after every step that moved the value, the last one included.
-    TweenPtr OnUpdate(std::function<void()> fn);
+    TweenPtr OnUpdate(Callback<void()> fn);
     // Runs once, after the last step (or Complete()); never after Kill().
-    TweenPtr OnComplete(std::function<void()> fn);
+    TweenPtr OnComplete(Callback<void()> fn);
     TweenPtr SetEase(Ease ease);
     // true: runs on real frame time, so it plays while the game is paused (time scale 0).
     TweenPtr SetUpdate(bool unscaledTime);
@@ -92,12 +99,19 @@ private:
     void Retire(State to);
     void RunUpdate();
     void Release();
+    void DropDriver();
+
+    // Room for the engine's own drivers, so that they need no allocation of their own.
+    static constexpr size_t kDriverSpace = 128;
 
     Tweens* owner_;
-    std::unique_ptr<TweenDriver> driver_;
-    std::function<void()> onUpdate_;
-    std::function<void()> onComplete_;
-    std::function<void()> nextUpdate_; // set from inside OnUpdate, swapped in once it returns
+    TweenDriver* driver_ = nullptr;            // in driverSpace_ when placed, else owned
+    std::unique_ptr<TweenDriver> ownedDriver_; // one handed in from outside
+    alignas(alignof(void*)) unsigned char driverSpace_[kDriverSpace];
+    bool placedDriver_ = false;
+    Callback<void()> onUpdate_;
+    Callback<void()> onComplete_;
+    Callback<void()> nextUpdate_; // set from inside OnUpdate, swapped in once it returns
     const void* target_ = nullptr;
     GameObject* link_ = nullptr;
     double duration_;
@@ -134,6 +148,8 @@ public:
     // A new tween that drives its value with `driver`; a duration of 0 or less (or not a
     // number) completes on its first step.
     TweenPtr Add(std::unique_ptr<TweenDriver> driver, float duration);
+    // The same with a driver of the engine's own, made inside the tween.
+    template <class D, class... A> TweenPtr Place(float duration, A&&... args);
 
     // Kills every active tween whose target or link is `target`, oldest first, completing them
     // when asked. Tweens their completions start are left running. Returns how many it stopped.
@@ -141,16 +157,26 @@ public:
     int KillAll(bool complete = false);
     // Tweens still to step or complete.
     size_t ActiveCount() const;
+    // Makes room for `count` tweens alive at once, so that play up to that many makes tweens
+    // without allocating from its first frame on.
+    void Reserve(size_t count);
 
 private:
     friend class Tween;
 
+    class Blocks;
+    template <class T> struct BlockAllocator;
     void Step();
     void DropDestroyed();
+    TweenPtr Make(float duration);
 
     Engine* engine_;
-    std::vector<TweenPtr> tweens_; // creation order
-    size_t linked_ = 0;            // active tweens with a link, so most destroys cost nothing
+    // Where the tweens' memory comes from and goes back to; shared with every tween made, so a
+    // handle kept after its engine is gone still has somewhere to give its memory back.
+    std::shared_ptr<Blocks> blocks_;
+    std::vector<TweenPtr> tweens_;   // creation order
+    std::vector<TweenPtr> finished_; // scratch of Step, kept so a frame allocates nothing
+    size_t linked_ = 0;              // active tweens with a link, so most destroys cost nothing
 };
 
 // Transform tweens; their target is the Transform and their link its object.
@@ -165,14 +191,12 @@ TweenPtr DOScale(Transform& transform, float to, float duration);            // 
 
 // A float read with `getter` when the tween begins and written with `setter` at every step
 // (a transparency, a fill amount).
-TweenPtr DOFloat(std::function<float()> getter, std::function<void(float)> setter, float to,
-                 float duration);
+TweenPtr DOFloat(Callback<float()> getter, Callback<void(float)> setter, float to, float duration);
 // A whole number counted from the getter's value to `to`; each step writes the nearest whole
 // number (halves away from zero), so a count-up label never shows a fraction and ends on `to`.
-TweenPtr DOInt(std::function<int()> getter, std::function<void(int)> setter, int to,
-               float duration);
+TweenPtr DOInt(Callback<int()> getter, Callback<void(int)> setter, int to, float duration);
 // A float from `from` to `to`, handed to `onStep` at every step (the progress of a throw).
-TweenPtr DOValue(float from, float to, float duration, std::function<void(float)> onStep);
+TweenPtr DOValue(float from, float to, float duration, Callback<void(float)> onStep);
 
 // Tweens::KillTweensOf on the current engine.
 int KillTweensOf(const void* target, bool complete = false);

@@ -15,6 +15,7 @@
 #include "game/world/PlayerMgr.h"
 
 #include "engine/platform/Platform.h"
+#include "engine/tween/Tween.h"
 
 #include <nlohmann/json.hpp>
 
@@ -75,7 +76,24 @@ void Launch::InitLogic() {
             return;
         }
     }
+    WarmUp();
     GameStateMgr::Instance().SwitchState(GameState::Battle);
+}
+
+void Launch::WarmUp() {
+    // Play's steady stream of pods, coins and tweens is made ready before play begins, so that
+    // no frame of play reads a template or grows a pool for them: a crate's worth of pods, the
+    // coins of a few pad ticks in flight, the crates a player carries off (one on the back, one
+    // landing) and room for the tweens that move them all.
+    constexpr int kPods = 10;
+    constexpr int kCoins = 24;
+    constexpr int kCrates = 2;
+    constexpr size_t kTweens = 160;
+    auto& pool = ObjectPool::Instance();
+    pool.Prewarm("garden", "cocoa", kPods);
+    pool.Prewarm("MainRoad", "money", kCoins);
+    pool.Prewarm("garden", "woodBacket", kCrates);
+    engine::Tweens::Current().Reserve(kTweens);
 }
 
 void Launch::Update() {

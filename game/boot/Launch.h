@@ -23,6 +23,8 @@ public:
     const std::string& failedStep() const { return failedStep_; }
 
 private:
+    void WarmUp();
+
     std::string failedStep_;
 };
 

@@ -24,16 +24,15 @@ GameObject* ObjectPool::GetGO(const std::string* path, const std::string& prefab
         go = it->second.front(); // parked longest ago
         it->second.pop_front();
         go->SetParent(parentTrans, true);
+    } else if (auto spare = spare_.find(instanceName);
+               spare != spare_.end() && !spare->second.empty()) {
+        go = spare->second.back();
+        spare->second.pop_back();
+        go->SetParent(parentTrans, false); // placed under the parent as a new copy would be
     } else {
-        const engine::Template* t = nullptr;
-        if (auto cached = GODic.find(key); cached != GODic.end()) {
-            t = cached->second;
-        } else {
-            t = LocalAssetMgr::Instance().Load_Prefab(path ? *path + "/" + key : key);
-            if (!t)
-                return nullptr;
-            GODic.emplace(key, t);
-        }
+        const engine::Template* t = FindTemplate(path, key);
+        if (!t)
+            return nullptr;
         go = engine::Templates::Instantiate(*t, parentTrans, &instanceName);
     }
     go->name = instanceName; // a parked copy's name already has the room, so nothing allocates
@@ -72,6 +71,39 @@ GameObject* ObjectPool::Recycle(GameObject* o, bool isResetParent) {
     return o;
 }
 
+bool ObjectPool::Prewarm(const std::string& path, const std::string& prefabName, int count) {
+    const engine::Template* t = FindTemplate(&path, prefabName);
+    if (!t)
+        return false;
+    if (!spareHolder_) {
+        spareHolder_ = GameObject::Create("Spare", poolTrans);
+        spareHolder_->SetActive(false);
+    }
+    const std::string& instanceName = InstanceName(prefabName);
+    std::vector<GameObject*>& spares = spare_[instanceName];
+    while (static_cast<int>(spares.size()) < count)
+        spares.push_back(engine::Templates::Instantiate(*t, spareHolder_, &instanceName));
+    return true;
+}
+
+size_t ObjectPool::SpareCount(const std::string& prefabName) const {
+    auto name = instanceNames_.find(prefabName);
+    if (name == instanceNames_.end())
+        return 0;
+    auto it = spare_.find(name->second);
+    return it == spare_.end() ? 0 : it->second.size();
+}
+
+const engine::Template* ObjectPool::FindTemplate(const std::string* path, const std::string& key) {
+    if (auto cached = GODic.find(key); cached != GODic.end())
+        return cached->second;
+    const engine::Template* t =
+        LocalAssetMgr::Instance().Load_Prefab(path ? *path + "/" + key : key);
+    if (t)
+        GODic.emplace(key, t);
+    return t;
+}
+
 const std::string& ObjectPool::InstanceName(const std::string& key) {
     auto it = instanceNames_.find(key);
     if (it == instanceNames_.end())
@@ -80,6 +112,8 @@ const std::string& ObjectPool::InstanceName(const std::string& key) {
 }
 
 void ObjectPool::Clear() {
+    spare_.clear();
+    spareHolder_ = nullptr;
     allPoolDic.clear();
     poolDic.clear();
     GODic.clear();

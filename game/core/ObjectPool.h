@@ -43,6 +43,15 @@ public:
     // Parks the copy under its current name, inactive; with `isResetParent` under the pool root.
     engine::GameObject* Recycle(engine::GameObject* o, bool isResetParent);
 
+    // Makes copies of a template ahead of need until `count` are waiting, so that the frame that
+    // needs one (a purchase, the first pods of a hit) reads no template and builds no object.
+    // The copies wait under a holder that is switched off and have not woken: handed out, one
+    // wakes, is placed and starts exactly as a copy made there and then would. Returns false
+    // when the template is missing.
+    bool Prewarm(const std::string& path, const std::string& prefabName, int count);
+    // Copies made by Prewarm and not handed out yet.
+    size_t SpareCount(const std::string& prefabName) const;
+
     void Clear();
     void Dump(nlohmann::json& out) const;
 
@@ -50,8 +59,11 @@ private:
     // Template name + "(Clone)", made once per template: a reuse then builds no new text, which
     // for names too long for a string's inline buffer would mean an allocation on every Get.
     const std::string& InstanceName(const std::string& key);
+    const engine::Template* FindTemplate(const std::string* path, const std::string& key);
 
     std::unordered_map<std::string, std::string> instanceNames_;
+    std::unordered_map<std::string, std::vector<engine::GameObject*>> spare_; // by instance name
+    engine::GameObject* spareHolder_ = nullptr;
 };
 
 } // namespace game

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 namespace game {
 
@@ -31,12 +32,20 @@ void Remove(std::vector<engine::GameObject*>& list, engine::GameObject* go) {
         list.erase(it);
 }
 
-engine::Text* TextAt(engine::GameObject* root, const std::string& path) {
+engine::Text* TextAt(engine::GameObject* root, std::string_view path) {
     engine::GameObject* go = root->Find(path);
     return go ? go->GetComponent<engine::Text>() : nullptr;
 }
 
 } // namespace
+
+cocoaControl::cocoaControl() {
+    cocoaSum.reserve(static_cast<size_t>(CocoaNumMax));
+    BoxCocoaSum.reserve(static_cast<size_t>(BoxNumMax));
+    flycocoa.reserve(static_cast<size_t>(BoxNumMax));
+    flyTween.reserve(static_cast<size_t>(BoxNumMax));
+    completing_.reserve(static_cast<size_t>(BoxNumMax));
+}
 
 void cocoaControl::OnStart(bool active, int _money, int _bh) {
     money = _money;
@@ -234,11 +243,15 @@ void cocoaControl::MoveBoxEnd(engine::GameObject* ObjectGo, const engine::Tween*
 }
 
 void cocoaControl::BoxClear(int /*nowNum*/) {
-    // Each completion lands its pod and takes its flight off the list, hence the copy.
-    const std::vector<engine::TweenPtr> flights = flyTween;
+    // Each completion lands its pod and takes its flight off the list, hence the copy; one made
+    // while an emptying is already under way (from a completion) gets a list of its own.
+    std::vector<engine::TweenPtr> nested;
+    std::vector<engine::TweenPtr>& flights = completing_.empty() ? completing_ : nested;
+    flights.assign(flyTween.begin(), flyTween.end());
     for (const auto& t : flights)
         if (t && t->IsActive())
             t->Complete();
+    flights.clear();
     BoxClearTo0();
 }
 

@@ -55,6 +55,10 @@ public:
     // The price sign's payment; only configured while the tree is for sale.
     UnlockPad pad;
 
+    // Room for a full tree and a full crate is made with the tree, so that neither buying it
+    // nor hitting it grows a list.
+    cocoaControl();
+
     std::string TypeName() const override { return "cocoaControl"; }
     void Update() override;
     void OnDestroy() override;
@@ -87,6 +91,8 @@ public:
 private:
     void Unlocked();
     void HandCrateToPlayer();
+    // The flights a crate being emptied completes, kept so that emptying allocates nothing.
+    std::vector<engine::TweenPtr> completing_;
 };
 
 // The volume round a tree's base: passes its contacts on to the tree.

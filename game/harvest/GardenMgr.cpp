@@ -34,6 +34,10 @@ bool GardenMgr::Init() {
             return false;
     if (m_GardenLv != GardenLvMax && !AddcocoaBase(false, m_LockMoney))
         return false;
+    // The trees still to buy are made now, so that buying one builds nothing in its frame.
+    const int toBuy = GardenLvMax - static_cast<int>(cocoaBase.size());
+    if (toBuy > 0 && !ObjectPool::Instance().Prewarm("garden", "cocoaBase", toBuy))
+        return false;
     InitEmployObj();
     return true;
 }

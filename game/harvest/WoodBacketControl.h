@@ -12,6 +12,9 @@ public:
     std::vector<engine::GameObject*> cocoas;
     engine::GameObject* cocoa = nullptr;
 
+    // A crate holds ten pieces; room for them is made with the crate, not when it wakes.
+    WoodBacketControl() { cocoas.reserve(10); }
+
     void Awake() override;
     // Shows the first `nowNum` pieces and hides the rest.
     void OnStart(int nowNum);

@@ -388,6 +388,31 @@ TEST_F(AnimatorTest, CurvesMoveTheObjectAlongTheClip) {
     EXPECT_NEAR(go->transform().localScale.y, 1.0f, 1e-5) << "held at the end of the clip";
 }
 
+// A curve's object is found by path once and kept; when the tree under the animator changes the
+// curve finds whatever now stands at its path, never one that is gone.
+TEST_F(AnimatorTest, CurvesFollowTheTreeWhenTheObjectAtTheirPathIsReplaced) {
+    animator->Load(R"({"layers": [{"name": "Base", "states": [{"name": "Bob", "length": 1,
+      "loop": true, "curves": [{"path": "arm/hand", "property": "localPosition",
+                                "keys": [[0, 0, 1, 0], [1, 0, 1, 0]]}]}]}]})"_json);
+    GameObject* arm = GameObject::Create("arm", go);
+    GameObject* hand = GameObject::Create("hand", arm);
+    Frames(1);
+    EXPECT_EQ(hand->transform().localPosition.y, 1.0f);
+
+    engine.Destroy(hand);
+    GameObject* second = GameObject::Create("hand", arm);
+    Frames(1); // the first hand is freed at the end of this frame
+    EXPECT_EQ(second->transform().localPosition.y, 1.0f) << "the new object at the path";
+
+    GameObject* elsewhere = GameObject::Create("elsewhere");
+    second->SetParent(elsewhere, false);
+    second->transform().localPosition = {};
+    GameObject* third = GameObject::Create("hand", arm);
+    Frames(2);
+    EXPECT_EQ(second->transform().localPosition.y, 0.0f) << "moved away from the path";
+    EXPECT_EQ(third->transform().localPosition.y, 1.0f);
+}
+
 TEST_F(AnimatorTest, DumpShowsEachLayersStateAndTime) {
     animator->Play("Run", 0, 0.25f);
     json out;

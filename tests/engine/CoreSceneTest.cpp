@@ -1,7 +1,9 @@
 #include "engine/core/Engine.h"
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -164,4 +166,103 @@ TEST_F(SceneTest, DestroyHookSeesTheMarkedSubtreeBeforeItIsFreed) {
     EXPECT_TRUE(engine.roots().empty());
     engine.Destroy(static_cast<GameObject*>(nullptr));
     EXPECT_EQ(seen.size(), 1u) << "nothing destroyed, nothing reported";
+}
+
+// The frame calls only the components whose class has the method, so it must find the method
+// wherever the class got it: from a base class, or with Component as its second base.
+TEST_F(SceneTest, FrameMethodsReachInheritedAndSecondBaseOverrides) {
+    struct Counting : Component {
+        int* updates = nullptr;
+        void Update() override { ++*updates; }
+    };
+    struct Inherits : Counting {};
+    struct Other {
+        virtual ~Other() = default;
+        virtual void Tick() {}
+        int pad = 0;
+    };
+    struct SecondBase : Other, Component {
+        int* lates = nullptr;
+        void LateUpdate() override { ++*lates; }
+    };
+    struct Neither : Component {};
+    int updates = 0, lates = 0;
+    GameObject* go = GameObject::Create("go");
+    go->AddComponent<Counting>()->updates = &updates;
+    go->AddComponent<Neither>();
+    go->AddComponent<Inherits>()->updates = &updates;
+    go->AddComponent<SecondBase>()->lates = &lates;
+    engine.Step(0.1f);
+    engine.Step(0.1f);
+    EXPECT_EQ(updates, 4);
+    EXPECT_EQ(lates, 2);
+}
+
+// The world placement is kept between reads; whatever changes up the chain, through a setter or
+// by writing a local value directly, the next read must give what working the chain out from
+// scratch gives.
+TEST_F(SceneTest, KeptWorldPlacementFollowsEveryChangeUpTheChain) {
+    GameObject* top = GameObject::Create("top");
+    GameObject* mid = GameObject::Create("mid", top);
+    GameObject* leaf = GameObject::Create("leaf", mid);
+    GameObject* elsewhere = GameObject::Create("elsewhere");
+    elsewhere->transform().localPosition = {-4, 1, 2};
+    elsewhere->transform().SetLocalEulerAngles({0, 45, 0});
+    top->transform().localPosition = {1, 2, 3};
+    mid->transform().localPosition = {0, 0, 2};
+    mid->transform().SetLocalEulerAngles({0, 90, 0});
+    leaf->transform().localPosition = {1, 0, 0};
+
+    // The chain worked out from scratch, from the local values alone.
+    auto fromScratch = [](const GameObject* go) {
+        glm::mat4 m(1.0f);
+        for (const GameObject* g = go; g; g = g->parent()) {
+            const Transform& t = g->transform();
+            m = glm::translate(glm::mat4(1.0f), t.localPosition) *
+                glm::mat4_cast(t.localRotation()) * glm::scale(glm::mat4(1.0f), t.localScale) * m;
+        }
+        return m;
+    };
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"top moved by its field", [&] { top->transform().localPosition.x += 5; }},
+        {"top turned",
+         [&] {
+             top->transform().SetLocalEulerAngles({0, 30, 0});
+         }},
+        {"mid scaled by its field",
+         [&] {
+             mid->transform().localScale = {2, 2, 2};
+         }},
+        {"mid placed in the world",
+         [&] {
+             mid->transform().SetPosition({7, 0, 7});
+         }},
+        {"leaf moved under another parent", [&] { leaf->SetParent(elsewhere, false); }},
+        {"new parent moved", [&] { elsewhere->transform().localPosition.y = 3; }},
+        {"back under mid keeping its place", [&] { leaf->SetParent(mid, true); }},
+        {"made a root", [&] { leaf->SetParent(nullptr, false); }},
+        {"a root's field written", [&] { leaf->transform().localPosition.z = -1; }},
+    };
+    for (const Change& c : changes) {
+        const glm::vec3 before = leaf->transform().position(); // keeps the placement
+        c.apply();
+        const glm::mat4 expected = fromScratch(leaf);
+        const glm::vec3 p = leaf->transform().position();
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(p[k], expected[3][k], 1e-4) << c.what;
+        EXPECT_NE(p, before) << c.what << ": the change should move the leaf";
+        const glm::mat4 m = leaf->transform().localToWorldMatrix();
+        for (int col = 0; col < 4; ++col)
+            for (int row = 0; row < 4; ++row)
+                EXPECT_NEAR(m[col][row], expected[col][row], 1e-4) << c.what;
+        const glm::vec3 back = leaf->transform().InverseTransformPoint(p + glm::vec3(0, 1, 0));
+        const glm::vec3 up =
+            glm::vec3(glm::inverse(expected) * glm::vec4(p + glm::vec3(0, 1, 0), 1));
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(back[k], up[k], 1e-4) << c.what;
+    }
 }

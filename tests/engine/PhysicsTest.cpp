@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -346,6 +347,68 @@ TEST_F(PhysicsTest, ColliderSwitchedOffByAnEnterHandlerHearsNothingMoreThatFrame
     EXPECT_EQ(Take(), (Strings{"pad enter body (3 Player)"}))
         << "the body is gone before it hears of the pad, and never meets the other pad";
     EXPECT_EQ(PhysicsScene::Of(engine).pairCount(), 1u) << "only the two pads";
+}
+
+// Volumes are kept from frame to frame; each of these changes, to the collider's own values or
+// to any placement up its chain, written through a setter or straight into a field, must still
+// reach the overlap tests of the next frame.
+TEST_F(PhysicsTest, KeptVolumesFollowEveryChangeToTheirValuesAndPlacement) {
+    GameObject* base = Object("base", {0, 0, 0});
+    GameObject* arm = Object("arm", {0, 0, 0}, 0, "Untagged", base);
+    BoxCollider* pad = Pad("pad", {0, 0, 0});
+    pad->gameObject()->SetParent(arm, false);
+    pad->size = {1, 1, 1};
+    SphereCollider* body = Body({3, 0, 0}, 0.5f);
+    Frames();
+    ASSERT_TRUE(Take().empty());
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        const char* heard; // what the pad hears in the frame after
+    };
+    const Step steps[] = {
+        {"the pad grows",
+         [&] {
+             pad->size = {5.5f, 1, 1};
+         },
+         "pad enter body (3 Player)"},
+        {"it shrinks back",
+         [&] {
+             pad->size = {1, 1, 1};
+         },
+         "pad exit body (3 Player)"},
+        {"its centre moves",
+         [&] {
+             pad->center = {2.4f, 0, 0};
+         },
+         "pad enter body (3 Player)"},
+        {"the arm's field moves it away", [&] { arm->transform().localPosition.z = 5; },
+         "pad exit body (3 Player)"},
+        {"the base turns the arm's offset round",
+         [&] {
+             arm->transform().localPosition = {0, 0, 2.4f};
+             pad->center = {0, 0, 0};
+             base->transform().SetLocalEulerAngles({0, 90, 0}); // forward becomes +x
+         },
+         "pad enter body (3 Player)"},
+        {"the base is scaled down", [&] { base->transform().localScale = glm::vec3(0.5f); },
+         "pad exit body (3 Player)"},
+        {"the body grows", [&] { body->radius = 2.5f; }, "pad enter body (3 Player)"},
+        {"the pad leaves for the world's origin", [&] { pad->gameObject()->SetParent(nullptr); },
+         ""},
+        {"the body's own field moves it off", [&] { body->transform().localPosition.x = 9; },
+         "pad exit body (3 Player)"},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        Frames();
+        Strings heard;
+        for (const std::string& line : Take())
+            if (line.rfind("pad ", 0) == 0)
+                heard.push_back(line);
+        EXPECT_EQ(heard, *step.heard ? Strings{step.heard} : Strings{}) << step.what;
+    }
 }
 
 TEST_F(PhysicsTest, OverlapSphereFindsCollidersOnTheMaskedLayers) {

@@ -541,3 +541,25 @@ TEST_F(TweenTest, EachEngineHasItsOwnTweensAndAHandleMayOutliveIt) {
         EXPECT_EQ(v, 1.0f) << "the new engine steps its own tweens";
     }
 }
+
+// Tweens are kept and handed out again once let go: a tween made from the memory of a finished
+// one carries none of its callbacks, and what the finished one's callbacks held is let go.
+TEST_F(TweenTest, ATweenReusingAFinishedOnesMemoryStartsClean) {
+    auto held = std::make_shared<int>(0);
+    int firstDone = 0;
+    {
+        TweenPtr first = DOValue(0, 1, 0.1f, [held](float) { ++*held; });
+        first->OnComplete([&firstDone, held] { ++firstDone; });
+    }
+    Frames(10);
+    EXPECT_EQ(firstDone, 1);
+    EXPECT_EQ(held.use_count(), 1);
+
+    int steps = 0;
+    TweenPtr second = DOValue(0, 1, 0.1f, [&steps](float) { ++steps; });
+    Frames(10);
+    EXPECT_TRUE(second->IsComplete());
+    EXPECT_EQ(firstDone, 1);
+    EXPECT_GT(steps, 0);
+    EXPECT_EQ(*held, 6); // the first one's steps only: 0.1 s at 60 frames a second
+}

@@ -3,12 +3,14 @@
 #include "game/core/ObjectPool.h"
 #include "game/core/Singleton.h"
 
+#include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/EngineComponents.h"
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 using namespace engine;
@@ -109,4 +111,52 @@ TEST_F(ObjectPoolTest, TemplateCacheIsKeyedByBareName) {
     GameObject* second = pool.Get("MainRoad", "money", parent, true);
     ASSERT_NE(second, nullptr);
     EXPECT_TRUE(log.Lines().empty());
+}
+
+namespace {
+
+// Writes down when it wakes and starts, and where its object stands then.
+struct WakeProbe : engine::Component {
+    static inline std::vector<std::string> calls;
+    std::string TypeName() const override { return "WakeProbe"; }
+    void Awake() override { calls.push_back("Awake under " + gameObject()->parent()->name); }
+    void OnEnable() override { calls.push_back("OnEnable"); }
+    void Start() override { calls.push_back("Start"); }
+};
+
+} // namespace
+
+// Copies made ahead of need neither wake nor start while they wait; handed out, one wakes under
+// its new parent at the template's own placement and starts in the next frame, as a copy made
+// there and then does, and copies parked by play still come back first.
+TEST_F(ObjectPoolTest, PrewarmedCopiesWaitUnwokenAndWakeWhereTheyAreHandedOut) {
+    ComponentRegistry::Register<WakeProbe>("WakeProbe");
+    assets.Write(
+        "Prefab/garden/tree.json",
+        R"({"name": "tree", "position": [1, 2, 3], "components": [{"type": "WakeProbe"}]})");
+    WakeProbe::calls.clear();
+    ASSERT_TRUE(pool.Prewarm("garden", "tree", 2));
+    EXPECT_EQ(pool.SpareCount("tree"), 2u);
+    EXPECT_FALSE(pool.Prewarm("garden", "nothing", 1));
+    engine.Step(1.0f / 60);
+    EXPECT_TRUE(WakeProbe::calls.empty());
+    EXPECT_TRUE(pool.poolDic["tree(Clone)"].empty()) << "spares are not parked copies";
+
+    parent->transform().localPosition = {10, 0, 0};
+    GameObject* a = pool.Get("garden", "tree", parent, false);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->name, "tree(Clone)");
+    EXPECT_EQ(a->parent(), parent);
+    EXPECT_TRUE(a->activeInHierarchy());
+    EXPECT_EQ(a->transform().localPosition, glm::vec3(1, 2, 3));
+    EXPECT_EQ(pool.SpareCount("tree"), 1u);
+    EXPECT_EQ(WakeProbe::calls, (std::vector<std::string>{"Awake under parent", "OnEnable"}));
+    engine.Step(1.0f / 60);
+    EXPECT_EQ(WakeProbe::calls.back(), "Start");
+
+    pool.Recycle(a, true);
+    EXPECT_EQ(pool.Get("garden", "tree", parent, false), a);
+    EXPECT_EQ(pool.SpareCount("tree"), 1u);
+    EXPECT_TRUE(pool.Prewarm("garden", "tree", 1)) << "already enough waiting: nothing is made";
+    EXPECT_EQ(pool.SpareCount("tree"), 1u);
 }

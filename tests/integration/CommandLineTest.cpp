@@ -167,3 +167,31 @@ TEST_F(CommandLineTest, GoldSurvivesARestart) {
     ASSERT_EQ(Play(1, dir / "b.json").exitCode, 0);
     EXPECT_EQ(Dump(dir / "b.json")["managers"]["CurrencyMgr"]["Gold"], 12);
 }
+
+// A headless run and the prefs tool load none of the window's libraries (they cost a headless
+// start more than the game's own start-up); the loader's own report of what it loads shows it.
+TEST_F(CommandLineTest, HeadlessRunAndPrefsToolLoadNoWindowLibrary) {
+    ASSERT_EQ(Run({"prefs", "set", "Gold", "int", "12", "--save", save}).exitCode, 0);
+    const std::vector<std::vector<std::string>> commands = {
+        {"--headless", "--frames", "1", "--save", save},
+        {"prefs", "list", "--save", save},
+    };
+    for (const auto& args : commands) {
+        auto r = RunProcess(kBinary, args, {{"LD_DEBUG", "libs"}});
+        EXPECT_EQ(r.exitCode, 0) << args[0];
+        ASSERT_NE(r.err.find("libc.so"), std::string::npos) << "the loader reported nothing";
+        for (const char* library : {"libSDL2", "libGL", "libEGL", "libX11", "libasound"})
+            EXPECT_EQ(r.err.find(library), std::string::npos) << args[0] << " loaded " << library;
+    }
+}
+
+// Copied without its window part, the program still plays headless, and asking it for a window
+// fails with a message pointing at --headless rather than crashing.
+TEST_F(CommandLineTest, ProgramWithoutItsWindowPartStillRunsHeadless) {
+    const std::filesystem::path alone = dir / "beantobar";
+    std::filesystem::copy_file(kBinary, alone);
+    EXPECT_EQ(RunProcess(alone, {"--headless", "--frames", "1", "--save", save}).exitCode, 0);
+    auto r = RunProcess(alone, {"--frames", "1", "--save", save});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
+}

@@ -1,0 +1,317 @@
+// The whole world, built from a player's store in which everything there is to buy has been
+// bought, run headless the way the game runs it. Each area that adds to the world adds its store
+// keys to WorldKeys() below, and every figure here then includes it.
+//
+//   BM_SteadyFrame      a frame of the complete world with the player standing still: time and
+//                       heap allocations per frame.
+//   BM_HarvestLoopFrame frames of play from a store with one tree and gold to spend: pods
+//                       knocked off, flying into their crates and landing, full crates emptied,
+//                       and the next tree bought on its pad every few seconds until the garden is
+//                       complete. Heap allocations per frame and the most in any one frame; the
+//                       pools are warm from start-up, so a purchase frame counts like any other.
+//   BM_AutopilotFrame   frames of the built-in player playing from a fresh store (walking to a
+//                       tree, knocking pods off, carrying crates, buying on the pads): time and
+//                       heap allocations per frame.
+//   BM_StartupToPlay    from nothing to the end of the first frame in play, on the existing
+//                       complete-world store (store opened, templates read, world built).
+//
+// Instructions per frame, counted by callgrind (exact, however busy the machine is): run
+//   valgrind --tool=callgrind --callgrind-out-file=/tmp/world.%p build/release/bench/world_bench
+//       --benchmark_filter=BM_SteadyFrame
+// (one command line; with the filter Frame, every frame benchmark) and divide the "summary:" line
+// of each /tmp/world.<pid>.N by the frame count its "desc:" line names: under callgrind each frame
+// benchmark counts exactly that many frames, and only them, into a dump of its own, numbered in
+// the order the benchmarks run.
+#include "bench/support/AllocationCounter.h"
+#include "bench/support/TempFolder.h"
+
+#include "app/headless/Autopilot.h"
+#include "app/headless/GameSession.h"
+#include "game/boot/GameBoot.h"
+#include "game/harvest/CocoaControl.h"
+#include "game/harvest/GardenMgr.h"
+
+#include "engine/assets/Resources.h"
+#include "engine/assets/Template.h"
+#include "engine/core/GameObject.h"
+#include "engine/log/Log.h"
+#include "engine/prefs/PrefStore.h"
+
+#include <benchmark/benchmark.h>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define WORLD_BENCH_CALLGRIND 1
+#endif
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using bench_support::Allocations;
+using bench_support::ReportAllocations;
+
+constexpr float kDt = 1.0f / 60;
+constexpr int kBootFrameLimit = 600;
+constexpr int kSettleFrames = 240; // trees grown, tweens of start-up over
+constexpr int kCountedFrames = 600;
+
+using Keys = std::vector<std::pair<std::string, int>>;
+
+// Everything bought that the game has today. Each area adds the keys that buy its part here.
+Keys WorldKeys() {
+    return {
+        {"Gold", 100000},
+        {"GARDENLV", 6},
+        {"LOCKMONEY", 0},
+    };
+}
+
+// The start of the harvest loop: one tree, the second for sale, gold for the rest.
+Keys HarvestStartKeys() {
+    return {
+        {"Gold", 100000},
+        {"GARDENLV", 1},
+        {"LOCKMONEY", 50},
+    };
+}
+
+void WriteStore(const fs::path& file, const Keys& keys) {
+    auto opened = engine::PrefStore::Open(file);
+    if (!opened)
+        return;
+    for (auto& [key, value] : keys)
+        opened.store->SetInt(key, value);
+    opened.store->Commit();
+}
+
+// A store file with the keys, and the game booted on it into play.
+struct World {
+    bench_support::TempFolder folder{"world-bench"};
+    std::unique_ptr<app::GameSession> session;
+    std::string error;
+
+    explicit World(const Keys& keys) {
+        engine::Log::SetConsole(false);
+        const fs::path file = folder.path() / "prefs.sqlite3";
+        WriteStore(file, keys);
+        app::SessionOptions options;
+        options.savePath = file;
+        options.assetRoot = game::DefaultAssetRoot("");
+        session = app::GameSession::Create(options, error);
+        if (!session)
+            return;
+        for (int f = 0; f < kBootFrameLimit && !session->InPlay(); ++f)
+            session->Step(kDt);
+        if (!session->InPlay()) {
+            error = "start-up never reached play";
+            session.reset();
+        }
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i)
+            session->Step(kDt);
+    }
+};
+
+// The world booted on a store with `keys` and settled; none, with the benchmark skipped, when
+// start-up fails.
+std::unique_ptr<World> SettledWorld(benchmark::State& state, const Keys& keys) {
+    auto world = std::make_unique<World>(keys);
+    if (!world->session) {
+        state.SkipWithError(world->error.c_str());
+        return nullptr;
+    }
+    world->Frames(kSettleFrames);
+    return world;
+}
+
+// Under callgrind: `frames` frames into a dump of their own, named by `what` and the count.
+template <class Frame> void CountInstructions(const char* what, int frames, Frame&& frame) {
+#ifdef WORLD_BENCH_CALLGRIND
+    // The benchmark library may run a benchmark more than once; its frames are counted once.
+    static bool counted = false;
+    if (!RUNNING_ON_VALGRIND || counted)
+        return;
+    counted = true;
+    CALLGRIND_ZERO_STATS;
+    for (int i = 0; i < frames; ++i)
+        frame();
+    const std::string name = std::string(what) + ": " + std::to_string(frames) + " frames";
+    CALLGRIND_DUMP_STATS_AT(name.c_str());
+#else
+    (void)what;
+    (void)frames;
+    (void)frame;
+#endif
+}
+
+void BM_SteadyFrame(benchmark::State& state) {
+    auto world = SettledWorld(state, WorldKeys());
+    if (!world)
+        return;
+    auto& session = *world->session;
+    CountInstructions("steady frame", kCountedFrames, [&] { session.Step(kDt); });
+    const long long before = Allocations();
+    for (auto _ : state)
+        session.Step(kDt);
+    ReportAllocations(state, "allocs/frame", before);
+    state.counters["components"] = static_cast<double>(session.engine().components().size());
+}
+BENCHMARK(BM_SteadyFrame)->Unit(benchmark::kMicrosecond);
+
+// Plays the harvest loop by the game's own calls: a hit on the next tree with pods every few
+// frames, crates emptied once full, the tree for sale bought on its pad now and then.
+class HarvestDriver {
+public:
+    explicit HarvestDriver(World& world) : world_(world) {}
+
+    void Frame() {
+        auto& garden = game::GardenMgr::Instance();
+        if (++frame_ % kHitEvery == 0)
+            Hit(garden);
+        if (frame_ % kBuyEvery == 0)
+            StepOntoTheTreeForSale(garden);
+        world_.session->Step(kDt);
+    }
+    int purchases() const { return game::GardenMgr::Instance().GardenLv() - firstLevel_; }
+
+private:
+    static constexpr int kHitEvery = 6;
+    static constexpr int kBuyEvery = 150;
+
+    void Hit(game::GardenMgr& garden) {
+        const size_t n = garden.cocoaControls.size();
+        for (size_t k = 0; k < n; ++k) {
+            game::cocoaControl* tree = garden.cocoaControls[(next_ + k) % n];
+            if (!tree || !tree->isUnlock)
+                continue;
+            if (tree->isFull) {
+                tree->BoxClear(0); // as a crate handed over does
+                continue;
+            }
+            if (tree->nowCocoaNum == 0)
+                continue;
+            const glm::vec3 hitter =
+                tree->gameObject()->transform().position() + glm::vec3(1.5f, 0, 0);
+            tree->DecreaseCocoa(hitter);
+            next_ = (next_ + k + 1) % n;
+            return;
+        }
+    }
+    void StepOntoTheTreeForSale(game::GardenMgr& garden) {
+        for (game::cocoaControl* tree : garden.cocoaControls) {
+            if (!tree)
+                continue;
+            if (tree->pad.onPad() && tree->isUnlock)
+                tree->pad.OnPlayerExit();
+            else if (!tree->isUnlock && !tree->pad.onPad())
+                tree->pad.OnPlayerEnter(); // its ticks take the price out of the wallet
+        }
+    }
+
+    World& world_;
+    int frame_ = 0;
+    size_t next_ = 0;
+    int firstLevel_ = game::GardenMgr::Instance().GardenLv();
+};
+
+void BM_HarvestLoopFrame(benchmark::State& state) {
+    auto world = SettledWorld(state, HarvestStartKeys());
+    if (!world)
+        return;
+    HarvestDriver driver(*world);
+    CountInstructions("harvest loop frame", kCountedFrames, [&] { driver.Frame(); });
+    long long worst = 0;
+    const long long before = Allocations();
+    for (auto _ : state) {
+        const long long at = Allocations();
+        driver.Frame();
+        worst = std::max(worst, Allocations() - at);
+    }
+    ReportAllocations(state, "allocs/frame", before);
+    state.counters["worst_frame_allocs"] = static_cast<double>(worst);
+    state.counters["purchases"] = driver.purchases();
+}
+// Enough frames for every purchase there is to happen while counting.
+BENCHMARK(BM_HarvestLoopFrame)->Iterations(1200)->Unit(benchmark::kMicrosecond);
+
+// The built-in player from a fresh store: the frames it plays are the ones a player's first
+// minutes are made of. Its own looking and steering count with the frame.
+void BM_AutopilotFrame(benchmark::State& state) {
+    auto world = SettledWorld(state, {});
+    if (!world)
+        return;
+    auto& session = *world->session;
+    std::ostream quiet(nullptr); // its milestones are not this benchmark's output
+    app::Autopilot pilot(quiet);
+    auto frame = [&] {
+        if (const auto playTime = session.PlayTime())
+            pilot.BeforeFrame(*playTime);
+        session.Step(kDt);
+    };
+    for (int i = 0; i < kSettleFrames; ++i)
+        frame(); // the pilot's first walk and the first pods, warm
+    CountInstructions("autopilot frame", kCountedFrames, frame);
+    long long worst = 0;
+    const long long before = Allocations();
+    for (auto _ : state) {
+        const long long at = Allocations();
+        frame();
+        worst = std::max(worst, Allocations() - at);
+    }
+    ReportAllocations(state, "allocs/frame", before);
+    state.counters["worst_frame_allocs"] = static_cast<double>(worst);
+}
+BENCHMARK(BM_AutopilotFrame)->Iterations(1200)->Unit(benchmark::kMicrosecond);
+
+void BM_StartupToPlay(benchmark::State& state) {
+    bench_support::TempFolder folder("world-bench-startup");
+    const fs::path file = folder.path() / "prefs.sqlite3";
+    WriteStore(file, WorldKeys());
+    engine::Log::SetConsole(false);
+    std::vector<double> micros;
+    long long allocations = 0;
+    for (auto _ : state) {
+        // A launch reads its templates and settings from the disk, not from the last one's.
+        engine::Templates::ClearCache();
+        engine::Resources::ClearCache();
+        const long long before = Allocations();
+        const auto start = std::chrono::steady_clock::now();
+        {
+            app::SessionOptions options;
+            options.savePath = file;
+            options.assetRoot = game::DefaultAssetRoot("");
+            std::string error;
+            auto session = app::GameSession::Create(options, error);
+            for (int f = 0; session && f < kBootFrameLimit && !session->InPlay(); ++f)
+                session->Step(kDt);
+            if (!session || !session->InPlay()) {
+                state.SkipWithError("start-up never reached play");
+                return;
+            }
+            const auto end = std::chrono::steady_clock::now();
+            const double us = std::chrono::duration<double, std::micro>(end - start).count();
+            micros.push_back(us);
+            state.SetIterationTime(us / 1e6);
+        }
+        allocations += Allocations() - before;
+    }
+    std::sort(micros.begin(), micros.end());
+    if (!micros.empty())
+        state.counters["median_us"] = micros[micros.size() / 2];
+    state.counters["allocs/startup"] =
+        benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_StartupToPlay)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+} // namespace
