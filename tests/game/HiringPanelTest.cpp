@@ -303,8 +303,15 @@ TEST_P(HiringPanelScreenTest, TheButtonsAnswerTapsAtThisScreenSize) {
     EXPECT_TRUE(Shown(hud->Select[2]));
     EXPECT_FALSE(Shown(hud->UnSelect[2]));
 
-    hud->SetLockSellerNum(1);
+    hud->SetLockSellerNum(2);
     hud->ReSetEmployUI();
+    // Tapping a slot highlights it alone.
+    const auto& sellers = hud->SlotViews(kSellers);
+    for (size_t tapped : {1u, 0u}) {
+        Tap(sellers[tapped].slot);
+        EXPECT_TRUE(Shown(sellers[tapped].select2));
+        EXPECT_FALSE(Shown(sellers[1 - tapped].select2));
+    }
     CurrencyMgr::Instance().SetGold(2000);
     Tap(hud->SlotViews(kSellers)[0].employ);
     EXPECT_EQ(hud->Station(kSellers, 0)->EmployLv(), 1);
