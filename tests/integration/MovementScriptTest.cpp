@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <fstream>
 
 using testing_support::ReadFile;
@@ -61,4 +62,33 @@ TEST_F(MovementScriptTest, StrayAndHugeEventsDoNotCrash) {
     EXPECT_EQ(d["gameState"], "Battle");
     const auto& dir = d["managers"]["PlayerMgr"]["nowDirection"];
     EXPECT_NEAR(std::hypot(dir[0].get<double>(), dir[1].get<double>()), 40.0, 1e-3) << "clamped";
+}
+
+TEST_F(MovementScriptTest, ThePlayerPushingIntoAWallOrTheEdgeOfTheGroundStopsAtIt) {
+    // The player starts at (0, 0, -21) facing the market; a full drag walks 8 units a second.
+    struct Case {
+        const char* name;
+        const char* script;
+        double x, z; // where the player stands at the end
+    };
+    const Case cases[] = {
+        {"the market's back wall, right of the back door",
+         "0.1 down 540 600\n0.1 drag 640 600\n0.85 drag 540 700\n4 up 540 700\n", 6.0, -11.0},
+        {"through the back door, then the far side of the street",
+         "0.1 down 540 600\n0.1 drag 540 700\n8 up 540 700\n", 0.0, 11.5},
+        {"the fence on the left", "0.1 down 540 600\n0.1 drag 440 600\n5 up 440 600\n", -23.57,
+         -21.0},
+        {"the fence on the right", "0.1 down 540 600\n0.1 drag 640 600\n8 up 640 600\n", 39.57,
+         -21.0},
+        {"the fence at the back", "0.1 down 540 600\n0.1 drag 540 500\n5 up 540 500\n", 0.0,
+         -49.57},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(dir / "p.db");
+        const auto d = Play(c.script, 9.0);
+        const auto& p = d["managers"]["PlayerMgr"]["position"];
+        EXPECT_NEAR(p[0].get<double>(), c.x, 0.1);
+        EXPECT_NEAR(p[2].get<double>(), c.z, 0.1);
+    }
 }

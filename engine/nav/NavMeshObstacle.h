@@ -1,0 +1,39 @@
+#pragma once
+
+#include "engine/nav/NavMeshMember.h"
+
+#include <glm/glm.hpp>
+
+#include <string>
+
+namespace engine {
+
+// Something walkers go round: a wall, a fence, a shelf, a counter's desk, a machine. While it is
+// active and enabled its shape is cut out of the navigation mesh, grown by the walkers' radius,
+// so no path crosses it and no walker stands in it. Switching it on (a shelf bought and shown),
+// off, or moving it rebuilds the part of the mesh it covers at the next navigation step (or the
+// next SetDestination, whichever comes first); agents walking across that part plan again.
+//
+// It only blocks walkers. To stop the player too, give the same piece a solid (non-trigger)
+// BoxCollider of the same centre and size: the character controller walks into solid colliders,
+// the agents into obstacles.
+//
+// Template values: "shape" "Box" (default: `center` and `size`, like a BoxCollider, turning with
+// the object's yaw and scaled by its scale) or "Capsule" (`center`, `radius`, `height`, standing
+// upright). A shape whose bottom is above a walker's head (an awning, a lintel) blocks nothing.
+class NavMeshObstacle : public NavMeshMember<NavMeshObstacle> {
+public:
+    enum class Shape { Box, Capsule };
+
+    Shape shape = Shape::Box;
+    glm::vec3 center{0.0f}; // offset from the object's origin, in its own axes
+    glm::vec3 size{1.0f};   // box
+    float radius = 0.5f;    // capsule
+    float height = 2.0f;    // capsule
+
+    std::string TypeName() const override { return "NavMeshObstacle"; }
+    void Load(const nlohmann::json& values) override;
+    void Dump(nlohmann::json& out) const override;
+};
+
+} // namespace engine
