@@ -3,6 +3,7 @@
 #include "game/workers/FarmerControl.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/nav/NavMeshAgent.h"
 
 namespace game {
 
@@ -27,6 +28,7 @@ engine::GameObject* EmployFarmerControl::CreateWorker() {
 void EmployFarmerControl::SetUpWorker(int level) {
     Farmer = worker_;
     farmerControl = Farmer->GetComponent<FarmerControl>();
+    m_Agent = Farmer->GetComponent<engine::NavMeshAgent>();
     if (farmerControl)
         farmerControl->OnStart(bh);
     ApplyLevel(level);
@@ -39,10 +41,10 @@ void EmployFarmerControl::ApplyUpgrade(int level) {
 }
 
 void EmployFarmerControl::ApplyLevel(int level) {
-    if (!farmerControl)
-        return;
-    farmerControl->SetWalkSpeed(WalkSpeed(level));
-    farmerControl->SetOnceAttrackTimes(level);
+    if (m_Agent)
+        m_Agent->speed = WalkSpeed(level);
+    if (farmerControl)
+        farmerControl->SetOnceAttrackTimes(level);
 }
 
 } // namespace game

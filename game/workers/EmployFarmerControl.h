@@ -2,6 +2,10 @@
 
 #include "game/workers/EmployControl.h"
 
+namespace engine {
+class NavMeshAgent;
+}
+
 namespace game {
 
 class FarmerControl;
@@ -15,6 +19,8 @@ public:
 
     engine::GameObject* Farmer = nullptr;
     FarmerControl* farmerControl = nullptr;
+    // The farmer's walker, kept to set its walking speed.
+    engine::NavMeshAgent* m_Agent = nullptr;
 
     explicit EmployFarmerControl(int _bh);
 

@@ -3,6 +3,7 @@
 #include "game/workers/PorterControl.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/nav/NavMeshAgent.h"
 
 namespace game {
 
@@ -21,6 +22,7 @@ void EmployPorterControl::SetUpWorker(int level) {
     // The porter starts where its template stands, by the factory.
     Porter = worker_;
     porterControl = Porter->GetComponent<PorterControl>();
+    m_Agent = Porter->GetComponent<engine::NavMeshAgent>();
     if (porterControl)
         porterControl->bh = bh;
     ApplyLevel(level);
@@ -33,10 +35,10 @@ void EmployPorterControl::ApplyUpgrade(int level) {
 }
 
 void EmployPorterControl::ApplyLevel(int level) {
-    if (!porterControl)
-        return;
-    porterControl->SetMaxNum(level);
-    porterControl->SetWalkSpeed(WalkSpeed(level));
+    if (m_Agent)
+        m_Agent->speed = WalkSpeed(level);
+    if (porterControl)
+        porterControl->SetMaxNum(level);
 }
 
 } // namespace game

@@ -2,6 +2,10 @@
 
 #include "game/workers/EmployControl.h"
 
+namespace engine {
+class NavMeshAgent;
+}
+
 namespace game {
 
 class PorterControl;
@@ -15,6 +19,8 @@ public:
 
     engine::GameObject* Porter = nullptr;
     PorterControl* porterControl = nullptr;
+    // The porter's walker, kept to set its walking speed.
+    engine::NavMeshAgent* m_Agent = nullptr;
 
     explicit EmployPorterControl(int _bh);
 

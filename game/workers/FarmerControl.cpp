@@ -7,6 +7,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/fx/ParticleSystem.h"
+#include "engine/nav/NavMeshAgent.h"
 
 #include <nlohmann/json.hpp>
 
@@ -36,6 +37,7 @@ const char* ConditionName(FarmerCondition c) {
 
 void FarmerControl::OnStart(int _bh) {
     bh = _bh;
+    m_Agent = GetComponent<engine::NavMeshAgent>();
     animator = GetComponent<engine::Animator>();
     fxhit = Util::GetChildControl<engine::ParticleSystem>(gameObject(), "hitFX");
     Box = gameObject()->Find(kBackCratePath);
@@ -73,7 +75,6 @@ void FarmerControl::Dump(nlohmann::json& out) const {
     out["farmerCondition"] = ConditionName(farmerCondition);
     out["hasBox"] = hasBox;
     out["nowTime"] = nowTime;
-    out["walkSpeed"] = walkSpeed;
     out["OnceAttrackTimes"] = attrackControl_Farmer ? attrackControl_Farmer->OnceAttrackTimes : 0;
 }
 

@@ -7,6 +7,7 @@
 
 namespace engine {
 class Animator;
+class NavMeshAgent;
 class ParticleSystem;
 } // namespace engine
 
@@ -25,6 +26,7 @@ public:
     std::vector<engine::GameObject*> CocoaSum;
     int bh = 0;
     bool hasBox = false;
+    engine::NavMeshAgent* m_Agent = nullptr;
     AttrackControl_Farmer* attrackControl_Farmer = nullptr;
     FarmerCondition farmerCondition = FarmerCondition::None;
     float nowTime = 0.0f;
@@ -33,13 +35,10 @@ public:
     bool IsBoxEmpty = false;
     engine::ParticleSystem* fxhit = nullptr;
     engine::GameObject* FxDizzy = nullptr;
-    // How fast the farmer walks, set by its slot from the level; the navigation agent takes it.
-    float walkSpeed = 0.0f;
 
     // Right after the slot created the farmer: its number (its tree is tree `_bh` - 1) and the
     // parts it works with.
     void OnStart(int _bh);
-    void SetWalkSpeed(float speed) { walkSpeed = speed; }
     // Pods knocked off per blow, at most: the farmer's level.
     void SetOnceAttrackTimes(int times);
     // The level-up burst, `waitTime` seconds from now.

@@ -7,6 +7,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/fx/ParticleSystem.h"
+#include "engine/nav/NavMeshAgent.h"
 #include "engine/ui/UI.h"
 
 #include <nlohmann/json.hpp>
@@ -51,6 +52,7 @@ void PorterControl::FindParts() {
         return;
     partsFound_ = true;
     animator = GetComponent<engine::Animator>();
+    m_Agent = GetComponent<engine::NavMeshAgent>();
     ChocolateF = gameObject()->Find("ChocolateEndF");
     ChocolateSum.clear();
     chocolateEndControls.clear();
@@ -89,7 +91,6 @@ void PorterControl::Dump(nlohmann::json& out) const {
     out["nowNum"] = nowNum;
     out["maxNum"] = maxNum;
     out["nowTime"] = nowTime;
-    out["walkSpeed"] = walkSpeed;
     out["capacity"] = capatxt ? capatxt->text : "";
 }
 

@@ -7,6 +7,7 @@
 
 namespace engine {
 class Animator;
+class NavMeshAgent;
 class ParticleSystem;
 class Text;
 } // namespace engine
@@ -39,11 +40,9 @@ public:
     engine::ParticleSystem* fxhit = nullptr;
     engine::GameObject* FxDizzy = nullptr;
     engine::Animator* animator = nullptr;
-    // How fast the porter walks, set by its slot from the level; the navigation agent takes it.
-    float walkSpeed = 0.0f;
+    engine::NavMeshAgent* m_Agent = nullptr;
 
     void Start() override;
-    void SetWalkSpeed(float value) { walkSpeed = value; }
     void SetMaxNum(int value);
     // Refreshes the load label now and plays the level-up burst `waitTime` seconds from now.
     void AddFxLv(float waitTime);

@@ -16,6 +16,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
+#include "engine/nav/NavMeshAgent.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UI.h"
 
@@ -401,7 +402,7 @@ TEST(HiringRestartTest, EveryHiredWorkerComesBackWithItsLevel) {
     ASSERT_NE(farmer, nullptr);
     EXPECT_EQ(farmer->gameObject()->parent(), gardenF);
     EXPECT_EQ(farmer->bh, 1);
-    EXPECT_FLOAT_EQ(farmer->walkSpeed, 4.5f);
+    EXPECT_FLOAT_EQ(hud->employFarmerControls[0]->m_Agent->speed, 4.5f);
     ASSERT_NE(farmer->attrackControl_Farmer, nullptr);
     EXPECT_EQ(farmer->attrackControl_Farmer->OnceAttrackTimes, 3);
     EXPECT_EQ(hud->employFarmerControls[1]->farmerControl->bh, 2);
@@ -409,7 +410,7 @@ TEST(HiringRestartTest, EveryHiredWorkerComesBackWithItsLevel) {
     ASSERT_NE(porter, nullptr);
     EXPECT_EQ(porter->bh, 1);
     EXPECT_EQ(porter->maxNum, 2);
-    EXPECT_FLOAT_EQ(porter->walkSpeed, 4.0f);
+    EXPECT_FLOAT_EQ(hud->employPorterControls[0]->m_Agent->speed, 4.0f);
     engine::GameObject* seller = hud->employSellerControls[0]->Seller;
     ASSERT_NE(seller, nullptr);
     EXPECT_EQ(seller->transform().position(), glm::vec3(6.5f, 0.0f, -9.3f));

@@ -9,6 +9,7 @@
 #include "game/workers/SellerCounter.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/nav/NavMeshAgent.h"
 #include "engine/ui/UI.h"
 
 #include <gtest/gtest.h>
@@ -51,16 +52,17 @@ TEST_F(HiringStationTest, APorterIsHiredOnceAndEachLevelRaisesItsLoadAndPace) {
     slot.SetPorterEmployLv(1); // the same level again makes no second porter
     EXPECT_EQ(CopiesUnderGarden("porter(Clone)"), 1);
     ASSERT_NE(slot.porterControl, nullptr);
+    ASSERT_NE(slot.m_Agent, nullptr);
     EXPECT_EQ(slot.porterControl->bh, 1);
     EXPECT_EQ(slot.porterControl->maxNum, 1);
-    EXPECT_FLOAT_EQ(slot.porterControl->walkSpeed, 3.5f);
+    EXPECT_FLOAT_EQ(slot.m_Agent->speed, 3.5f);
     EXPECT_EQ(session->store().GetInt("PORTEREMPLOYLV1", -1), 1);
     EXPECT_EQ(session->store().GetInt("PORTEREMPLOYMONEY1", -1), 600);
 
     slot.SetPorterEmployLv(2);
     slot.SetPorterEmployLv(3);
     EXPECT_EQ(slot.porterControl->maxNum, 3);
-    EXPECT_FLOAT_EQ(slot.porterControl->walkSpeed, 4.5f);
+    EXPECT_FLOAT_EQ(slot.m_Agent->speed, 4.5f);
     EXPECT_EQ(slot.PorterEmployMoney(), 1500);
     session->Step(kFrame); // the load label is written once the porter has started
     EXPECT_EQ(slot.porterControl->capatxt->text, "0/3");

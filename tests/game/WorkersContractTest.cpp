@@ -55,7 +55,7 @@ std::vector<Contract> Contracts() {
         // Farmers and sellers are told from the player by their layer, porters by their tag.
         {"Prefab/garden/farmer",
          {{.child = "",
-           .components = {"FarmerControl", "Animator", "CapsuleCollider"},
+           .components = {"FarmerControl", "NavMeshAgent", "Animator", "CapsuleCollider"},
            .tag = "Player",
            .layer = 7},
           {.child = "hitFX", .components = {"ParticleSystem"}},
@@ -64,7 +64,7 @@ std::vector<Contract> Contracts() {
           {.child = "AttrackPos", .components = {"AttrackControl_Farmer", "BoxCollider"}}}},
         {"Prefab/Factory/porter",
          {{.child = "",
-           .components = {"PorterControl", "Animator", "CapsuleCollider"},
+           .components = {"PorterControl", "NavMeshAgent", "Animator", "CapsuleCollider"},
            .tag = "porter",
            .layer = 7},
           {.child = "ChocolateEndF", .minChildren = 5},
