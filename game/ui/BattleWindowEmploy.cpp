@@ -11,12 +11,13 @@
 #include "game/world/CameraMgr.h"
 
 #include "engine/core/Engine.h"
-#include "engine/log/Log.h"
 #include "engine/ui/UI.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 namespace game {
 
