@@ -6,6 +6,7 @@
 #include "game/market/MarketComponents.h"
 #include "game/services/ServicesComponents.h"
 #include "game/ui/UiComponents.h"
+#include "game/workers/WorkersComponents.h"
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/EngineComponents.h"
@@ -22,6 +23,7 @@ void RegisterGameComponents() {
     RegisterHarvestComponents();
     RegisterFactoryComponents();
     RegisterMarketComponents();
+    RegisterWorkersComponents();
 }
 
 std::filesystem::path DefaultAssetRoot(const std::filesystem::path& programPath) {

@@ -44,6 +44,7 @@ void BattleWindow::InitCtrl() {
     }
     if (!SourceNum.empty())
         SourceNum[0] = CurrencyMgr::Instance().Gold();
+    InitEmployUI();
 }
 
 void BattleWindow::OnPreOpen() {
@@ -79,6 +80,7 @@ void BattleWindow::InitMsg() {
                       BroadcastCallBack::Of(this, &BattleWindow::ChangeChocoaCarry));
     Send::RegisterMsg(SendType::ChocolateNumChange,
                       BroadcastCallBack::Of(this, &BattleWindow::ChangeChocolateNum));
+    InitEmployMsg();
 }
 
 void BattleWindow::ClearMsg() {
@@ -91,6 +93,7 @@ void BattleWindow::ClearMsg() {
                         BroadcastCallBack::Of(this, &BattleWindow::ChangeChocoaCarry));
     Send::UnregisterMsg(SendType::ChocolateNumChange,
                         BroadcastCallBack::Of(this, &BattleWindow::ChangeChocolateNum));
+    ClearEmployMsg();
 }
 
 void BattleWindow::OnPointDown(engine::PointerEventData& e) {
@@ -184,11 +187,7 @@ void BattleWindow::Dump(nlohmann::json& out) const {
                             {"shown", SourceObj[n]->activeSelf()}});
     out["counters"] = counters;
     out["refreshes"] = i;
-    out["LockFarmerNum"] = LockFarmerNum;
-}
-
-void BattleWindow::ReSetEmployUI() {
-    // The hiring panel is not part of the HUD yet; the slot count is kept for when it is.
+    DumpEmploy(out);
 }
 
 } // namespace game

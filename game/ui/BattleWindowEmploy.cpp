@@ -1,0 +1,380 @@
+// The hiring panel half of the HUD: building the panel from its template, drawing the slots
+// from their stations and the buttons that hire and upgrade workers.
+#include "game/ui/BattleWindow.h"
+
+#include "game/core/LocalSave.h"
+#include "game/core/Util.h"
+#include "game/currency/CurrencyMgr.h"
+#include "game/workers/EmployFarmerControl.h"
+#include "game/workers/EmployPorterControl.h"
+#include "game/workers/EmploySellerControl.h"
+#include "game/world/CameraMgr.h"
+
+#include "engine/core/Engine.h"
+#include "engine/ui/UI.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <functional>
+#include <utility>
+
+namespace game {
+
+namespace {
+
+const char* const kEmployBtnPath = "bar/Btn/EmployBtn "; // the template's name ends in a blank
+const char* const kUpgradeBtnPath = "bar/Btn/UpgradeBtn";
+
+void Show(engine::GameObject* go, bool shown) {
+    if (go)
+        go->SetActive(shown);
+}
+
+void Show(engine::Component* c, bool shown) {
+    if (c)
+        c->gameObject()->SetActive(shown);
+}
+
+void SetText(engine::Text* t, const std::string& text) {
+    if (t)
+        t->text = text;
+}
+
+void OnClick(engine::Button* button, std::function<void()> fn) {
+    if (button)
+        button->AddListener(std::move(fn));
+}
+
+void ClearClicks(engine::Button* button) {
+    if (button)
+        button->RemoveAllListeners();
+}
+
+} // namespace
+
+BattleWindow::BattleWindow() = default;
+BattleWindow::~BattleWindow() = default;
+
+void BattleWindow::InitEmployUI() {
+    engine::GameObject* go = gameObject();
+    WorkerBtn = Util::GetChildControl<engine::Button>(go, "WorkerBtn");
+    WorkerStatus = go->Find("employUI");
+    WorkerStatusClose = Util::GetChildControl<engine::Button>(go, "employUI/close");
+    btnPage.clear();
+    UnSelect.clear();
+    Select.clear();
+    ListPage.clear();
+    employFarmerControls.clear();
+    employPorterControls.clear();
+    employSellerControls.clear();
+    por_farmer.clear();
+    por_worker.clear();
+    por_seller.clear();
+    if (!WorkerStatus)
+        return;
+
+    for (auto& child : WorkerStatus->children()) {
+        engine::GameObject* node = child.get();
+        if (node->name.find("page") != std::string::npos) {
+            btnPage.push_back(node->GetComponent<engine::Button>());
+            UnSelect.push_back(node->GetChild(0));
+            Select.push_back(node->GetChild(1));
+        } else if (node->name.find("List") != std::string::npos) {
+            const int page = std::min(static_cast<int>(ListPage.size()), SellerPage);
+            ListPage.push_back(node);
+            for (auto& slot : node->children())
+                AddEmploySlot(page, slot.get());
+        }
+    }
+
+    // Read after the pages are known, so a damaged count can open no more slots than exist.
+    m_LockPorterNum =
+        LocalSave::GetCount(LOCKPORTERNUM, static_cast<int>(employPorterControls.size()), 0);
+    m_LockSellerNum =
+        LocalSave::GetCount(LOCKSELLERNUM, static_cast<int>(employSellerControls.size()), 0);
+
+    for (auto* page : ListPage)
+        Show(page, false);
+    for (auto* look : Select)
+        Show(look, false);
+    for (auto* look : UnSelect)
+        Show(look, true);
+    for (int page = 0; page <= SellerPage; ++page)
+        for (const EmploySlotView& view : SlotViews(page))
+            Show(view.select2, false);
+    ReSetEmployUI();
+    if (!Select.empty())
+        Show(Select[0], true);
+    if (!UnSelect.empty())
+        Show(UnSelect[0], false);
+    if (!ListPage.empty())
+        Show(ListPage[0], true);
+    Show(WorkerStatus, false);
+}
+
+void BattleWindow::AddEmploySlot(int page, engine::GameObject* slot) {
+    EmploySlotView view;
+    view.slot = slot;
+    view.Lock = slot->Find("locked");
+    view.select = slot->GetChild(0);
+    if (engine::GameObject* second = slot->GetChild(1)) {
+        view.selectBtn = second->GetComponent<engine::Button>();
+        view.select2 = second->GetChild(1);
+    }
+    view.employ = Util::GetChildControl<engine::Button>(slot, kEmployBtnPath);
+    view.employ_num =
+        Util::GetChildControl<engine::Text>(slot, std::string(kEmployBtnPath) + "/num");
+    view.uplv = Util::GetChildControl<engine::Button>(slot, kUpgradeBtnPath);
+    view.uplv_num =
+        Util::GetChildControl<engine::Text>(slot, std::string(kUpgradeBtnPath) + "/num");
+    view.uplv_lv = Util::GetChildControl<engine::Text>(slot, std::string(kUpgradeBtnPath) + "/lv");
+    view.Max = slot->Find("bar/Btn/LevelMax");
+    view.efficiency = Util::GetChildControl<engine::Text>(slot, "bar/efficiency");
+
+    // Slots are numbered from 1 in row order; the station restores its worker as it is made.
+    switch (page) {
+    case FarmerPage: {
+        const int s = static_cast<int>(employFarmerControls.size()) + 1;
+        employFarmerControls.push_back(std::make_unique<EmployFarmerControl>(s));
+        por_farmer.push_back(view);
+        break;
+    }
+    case PorterPage: {
+        const int s = static_cast<int>(employPorterControls.size()) + 1;
+        employPorterControls.push_back(std::make_unique<EmployPorterControl>(s));
+        por_worker.push_back(view);
+        break;
+    }
+    default: {
+        const int s = static_cast<int>(employSellerControls.size()) + 1;
+        employSellerControls.push_back(std::make_unique<EmploySellerControl>(s));
+        por_seller.push_back(view);
+        break;
+    }
+    }
+}
+
+void BattleWindow::InitEmployMsg() {
+    OnClick(WorkerBtn, [this] { OnWorkerBtn(); });
+    OnClick(WorkerStatusClose, [this] { OnWorkerStatusClose(); });
+    for (size_t n = 0; n < btnPage.size(); ++n)
+        OnClick(btnPage[n], [this, n] { OnPageBtn(static_cast<int>(n)); });
+    for (int page = 0; page <= SellerPage; ++page) {
+        const auto& views = SlotViews(page);
+        for (size_t n = 0; n < views.size(); ++n) {
+            const int slot = static_cast<int>(n);
+            OnClick(views[n].selectBtn, [this, page, slot] { OnSlotSelect(page, slot); });
+            OnClick(views[n].employ, [this, page, slot] { OnEmployBtn(page, slot); });
+            OnClick(views[n].uplv, [this, page, slot] { OnUpgradeBtn(page, slot); });
+        }
+    }
+}
+
+void BattleWindow::ClearEmployMsg() {
+    ClearClicks(WorkerBtn);
+    ClearClicks(WorkerStatusClose);
+    for (auto* tab : btnPage)
+        ClearClicks(tab);
+    for (int page = 0; page <= SellerPage; ++page)
+        for (const EmploySlotView& view : SlotViews(page)) {
+            ClearClicks(view.selectBtn);
+            ClearClicks(view.employ);
+            ClearClicks(view.uplv);
+        }
+}
+
+const std::vector<EmploySlotView>& BattleWindow::SlotViews(int page) const {
+    switch (page) {
+    case FarmerPage:
+        return por_farmer;
+    case PorterPage:
+        return por_worker;
+    default:
+        return por_seller;
+    }
+}
+
+EmployControl* BattleWindow::Station(int page, int slot) const {
+    if (slot < 0)
+        return nullptr;
+    const auto n = static_cast<size_t>(slot);
+    switch (page) {
+    case FarmerPage:
+        return n < employFarmerControls.size() ? employFarmerControls[n].get() : nullptr;
+    case PorterPage:
+        return n < employPorterControls.size() ? employPorterControls[n].get() : nullptr;
+    case SellerPage:
+        return n < employSellerControls.size() ? employSellerControls[n].get() : nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+int BattleWindow::UnlockedSlots(int page) const {
+    switch (page) {
+    case FarmerPage:
+        return LockFarmerNum;
+    case PorterPage:
+        return m_LockPorterNum;
+    case SellerPage:
+        return m_LockSellerNum;
+    default:
+        return 0;
+    }
+}
+
+void BattleWindow::SetLockPorterNum(int value) {
+    m_LockPorterNum = value;
+    LocalSave::SetInt(LOCKPORTERNUM, value);
+}
+
+void BattleWindow::SetLockSellerNum(int value) {
+    m_LockSellerNum = value;
+    LocalSave::SetInt(LOCKSELLERNUM, value);
+}
+
+bool BattleWindow::IsEmployOpen() const {
+    return WorkerStatus && WorkerStatus->activeSelf();
+}
+
+void BattleWindow::ReSetEmployUI() {
+    for (int page = 0; page <= SellerPage; ++page) {
+        const auto& views = SlotViews(page);
+        const int unlocked = UnlockedSlots(page);
+        for (size_t n = 0; n < views.size(); ++n) {
+            if (const EmployControl* station = Station(page, static_cast<int>(n)))
+                ReSetEmploySlot(views[n], *station);
+            Show(views[n].Lock, static_cast<int>(n) >= unlocked);
+        }
+    }
+}
+
+void BattleWindow::ReSetEmploySlot(const EmploySlotView& view, const EmployControl& station) {
+    const int lv = station.EmployLv();
+    const int cap = station.LvMax;
+    Show(view.employ, lv <= 0);
+    Show(view.uplv, lv > 0 && lv < cap);
+    Show(view.Max, lv >= cap);
+    // Each level adds a quarter to what the worker gets done; shown from the first level on,
+    // the cap included, so a worker at the cap after a restart shows its real efficiency.
+    if (lv > 0)
+        SetText(view.efficiency, "Efficiency:\n" + std::to_string(100 + 25 * lv) + "%");
+    if (lv <= 0) {
+        SetText(view.employ_num, std::to_string(station.EmployMoney()));
+    } else if (lv < cap) {
+        SetText(view.uplv_num, std::to_string(station.EmployMoney()));
+        SetText(view.uplv_lv, "Lv " + std::to_string(lv));
+    }
+}
+
+void BattleWindow::OnWorkerBtn() {
+    if (!WorkerStatus)
+        return;
+    if (!WorkerStatus->activeSelf()) {
+        WorkerStatus->SetActive(true);
+    } else {
+        WorkerStatus->SetActive(false);
+        CameraMgr::Instance().MoveToPlayer();
+    }
+}
+
+void BattleWindow::OnWorkerStatusClose() {
+    Show(WorkerStatus, false);
+    CameraMgr::Instance().MoveToPlayer();
+}
+
+void BattleWindow::OnPageBtn(int page) {
+    for (auto* list : ListPage)
+        Show(list, false);
+    for (auto* look : Select)
+        Show(look, false);
+    for (auto* look : UnSelect)
+        Show(look, true);
+    const auto n = static_cast<size_t>(page);
+    if (page < 0)
+        return;
+    if (n < Select.size())
+        Show(Select[n], true);
+    if (n < UnSelect.size())
+        Show(UnSelect[n], false);
+    if (n < ListPage.size())
+        Show(ListPage[n], true);
+}
+
+void BattleWindow::OnSlotSelect(int page, int slot) {
+    const auto& views = SlotViews(page);
+    for (const EmploySlotView& view : views)
+        Show(view.select2, false);
+    if (slot >= 0 && static_cast<size_t>(slot) < views.size())
+        Show(views[static_cast<size_t>(slot)].select2, true);
+}
+
+bool BattleWindow::PayForWorker(int price) {
+    CurrencyMgr& wallet = CurrencyMgr::Instance();
+    if (wallet.Gold() < price) {
+        TipAc(0);
+        return false;
+    }
+    wallet.SetGold(wallet.Gold() - price);
+    return true;
+}
+
+bool BattleWindow::CanBuyAt(int page, int slot) const {
+    // A locked slot's cover takes its taps; a tap that reaches a button anyway buys nothing.
+    const auto& views = SlotViews(page);
+    if (slot < 0 || slot >= UnlockedSlots(page) || static_cast<size_t>(slot) >= views.size())
+        return false;
+    return views[static_cast<size_t>(slot)].boughtFrame != engine::Time::frameCount();
+}
+
+void BattleWindow::MarkBought(int page, int slot) {
+    std::vector<EmploySlotView>* pages[] = {&por_farmer, &por_worker, &por_seller};
+    (*pages[std::clamp(page, FarmerPage, SellerPage)])[static_cast<size_t>(slot)].boughtFrame =
+        engine::Time::frameCount();
+}
+
+void BattleWindow::OnEmployBtn(int page, int slot) {
+    EmployControl* station = Station(page, slot);
+    // A slot already hired would pay again for the worker it has.
+    if (!station || !CanBuyAt(page, slot) || station->EmployLv() > 0)
+        return;
+    if (!PayForWorker(station->EmployMoney()))
+        return;
+    MarkBought(page, slot);
+    station->SetEmployLv(1);
+    ReSetEmployUI();
+}
+
+void BattleWindow::OnUpgradeBtn(int page, int slot) {
+    EmployControl* station = Station(page, slot);
+    if (!station || !CanBuyAt(page, slot) || station->EmployLv() <= 0 || station->IsMax())
+        return;
+    if (!PayForWorker(station->EmployMoney()))
+        return;
+    MarkBought(page, slot);
+    station->SetEmployLv(station->EmployLv() + 1);
+    ReSetEmployUI();
+}
+
+void BattleWindow::DumpEmploy(nlohmann::json& out) const {
+    out["LockFarmerNum"] = LockFarmerNum;
+    out["LockPorterNum"] = m_LockPorterNum;
+    out["LockSellerNum"] = m_LockSellerNum;
+    out["employOpen"] = IsEmployOpen();
+    const char* names[] = {"farmers", "porters", "sellers"};
+    for (int page = 0; page <= SellerPage; ++page) {
+        nlohmann::json slots = nlohmann::json::array();
+        const auto& views = SlotViews(page);
+        for (size_t n = 0; n < views.size(); ++n) {
+            nlohmann::json slot = nlohmann::json::object();
+            if (const EmployControl* station = Station(page, static_cast<int>(n)))
+                station->Dump(slot);
+            slot["locked"] = views[n].Lock && views[n].Lock->activeSelf();
+            slots.push_back(slot);
+        }
+        out[names[page]] = slots;
+    }
+}
+
+} // namespace game
