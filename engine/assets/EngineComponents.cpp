@@ -3,6 +3,9 @@
 #include "engine/anim/Animator.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/fx/ParticleSystem.h"
+#include "engine/nav/NavMeshAgent.h"
+#include "engine/nav/NavMeshObstacle.h"
+#include "engine/nav/NavMeshSurface.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Renderables.h"
@@ -27,6 +30,9 @@ void RegisterEngineComponents() {
     ComponentRegistry::Register<CharacterController>("CharacterController");
     ComponentRegistry::Register<Animator>("Animator");
     ComponentRegistry::Register<ParticleSystem>("ParticleSystem");
+    ComponentRegistry::Register<NavMeshAgent>("NavMeshAgent");
+    ComponentRegistry::Register<NavMeshObstacle>("NavMeshObstacle");
+    ComponentRegistry::Register<NavMeshSurface>("NavMeshSurface");
 }
 
 } // namespace engine

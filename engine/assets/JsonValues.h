@@ -30,6 +30,19 @@ inline glm::vec3 ReadVec3(const nlohmann::json& v, const char* key, glm::vec3 fa
     return ReadVec<3>(v, key, fallback);
 }
 
+// A number that must not be negative (a speed, a size); a negative or malformed one throws.
+inline float ReadNonNegative(const nlohmann::json& v, const char* key, float fallback) {
+    const float x = v.value(key, fallback);
+    if (!(x >= 0.0f))
+        throw std::runtime_error(std::string("\"") + key + "\" must not be negative");
+    return x;
+}
+
+// A vector as the dump writes it: an array of its numbers.
+inline nlohmann::json Vec3Json(const glm::vec3& v) {
+    return nlohmann::json::array({v.x, v.y, v.z});
+}
+
 inline glm::vec4 ReadColor(const nlohmann::json& v, const char* key, glm::vec4 fallback) {
     return ReadVec<4>(v, key, fallback, 3);
 }

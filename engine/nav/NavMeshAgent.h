@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/core/Component.h"
+#include "engine/nav/NavMeshMember.h"
 #include "engine/nav/NavMeshScene.h"
 
 #include <glm/glm.hpp>
@@ -32,7 +32,7 @@ namespace engine {
 // Placing the object through its transform (the pool handing a customer out at a spawn point)
 // moves the agent there at the next step, as Warp does. An agent switched off or deactivated
 // leaves the crowd and forgets its path; switched on again it stands where its object stands.
-class NavMeshAgent : public Component {
+class NavMeshAgent : public NavMeshMember<NavMeshAgent> {
 public:
     float speed = 3.5f;
     float acceleration = 8.0f;
@@ -43,10 +43,6 @@ public:
     // Holds the agent still (it slows down at its acceleration) while keeping its path; cleared,
     // it walks on.
     bool isStopped = false;
-
-    void OnEnable() override;
-    void OnDisable() override;
-    void OnDestroy() override;
 
     // Plans a way to `target` (snapped to the nearest point of the mesh within reach) and starts
     // walking; false, and standing still without a path, when there is none.
@@ -78,15 +74,17 @@ public:
 private:
     friend class NavMeshScene;
 
-    NavMeshScene* scene_ = nullptr;
     int crowdIndex_ = -1; // slot in the scene's crowd; -1 while not on the mesh
     glm::vec3 destination_{0.0f};
-    glm::vec3 lastPlaced_{0.0f}; // where the last step put the object, to notice it being moved
+    glm::vec3 onMesh_{0.0f};       // the destination snapped to the mesh
+    glm::vec3 lastPlaced_{0.0f};   // where the last step put the object, to notice it being moved
+    glm::vec3 progressMark_{0.0f}; // where it stood when it last made headway
+    float sinceProgress_ = 0.0f;
     bool hasPath_ = false;
     bool atDestination_ = false;
+    bool braking_ = false; // slowing down to stand at its stopping distance
     bool stuck_ = false;
-    float bestRemaining_ = 0.0f; // progress watch for the stuck test
-    float sinceProgress_ = 0.0f;
+    bool warnedFull_ = false;
 };
 
 } // namespace engine

@@ -1,14 +1,12 @@
 #pragma once
 
-#include "engine/core/Component.h"
+#include "engine/nav/NavMeshMember.h"
 
 #include <glm/glm.hpp>
 
 #include <string>
 
 namespace engine {
-
-class NavMeshScene;
 
 // Something walkers go round: a wall, a fence, a shelf, a counter's desk, a machine. While it is
 // active and enabled its shape is cut out of the navigation mesh, grown by the walkers' radius,
@@ -23,7 +21,7 @@ class NavMeshScene;
 // Template values: "shape" "Box" (default: `center` and `size`, like a BoxCollider, turning with
 // the object's yaw and scaled by its scale) or "Capsule" (`center`, `radius`, `height`, standing
 // upright). A shape whose bottom is above a walker's head (an awning, a lintel) blocks nothing.
-class NavMeshObstacle : public Component {
+class NavMeshObstacle : public NavMeshMember<NavMeshObstacle> {
 public:
     enum class Shape { Box, Capsule };
 
@@ -33,17 +31,9 @@ public:
     float radius = 0.5f;    // capsule
     float height = 2.0f;    // capsule
 
-    void OnEnable() override;
-    void OnDisable() override;
-    void OnDestroy() override;
-
     std::string TypeName() const override { return "NavMeshObstacle"; }
     void Load(const nlohmann::json& values) override;
     void Dump(nlohmann::json& out) const override;
-
-private:
-    friend class NavMeshScene;
-    NavMeshScene* scene_ = nullptr;
 };
 
 } // namespace engine

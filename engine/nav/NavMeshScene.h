@@ -20,7 +20,7 @@ struct NavMeshBuildSettings {
     float agentRadius = 0.3f; // walkers keep this far from walls and obstacles
     float agentHeight = 1.8f; // the clearance they need under anything overhead
     float agentClimb = 0.3f;  // the highest step they walk up
-    float cellSize = 0.1f;    // the mesh's horizontal resolution
+    float cellSize = 0.15f;   // the mesh's horizontal resolution: half a walker's radius
     float cellHeight = 0.1f;  // and its vertical one
     int tileCells = 64;       // a tile's side in cells: a change rebuilds only the tiles it touches
     int maxAgents = 128;      // walkers on the mesh at once; more stand still with a warning
@@ -87,8 +87,7 @@ public:
 
 private:
     friend class NavMeshAgent;
-    friend class NavMeshObstacle;
-    friend class NavMeshSurface;
+    template <class> friend class NavMeshMember;
     struct Impl;
 
     void Add(NavMeshAgent* agent);
@@ -104,6 +103,7 @@ private:
     glm::vec3 Velocity(const NavMeshAgent& agent) const;
     float RemainingDistance(const NavMeshAgent& agent) const;
     NavMeshPathStatus PathStatus(const NavMeshAgent& agent) const;
+    bool IsOnMesh(const NavMeshAgent& agent) const;
 
     Engine* engine_;
     std::unique_ptr<Impl> impl_;

@@ -74,6 +74,9 @@ TEST_F(PlayerMovementTest, DragSetsDirectionConditionSpeedAndFacing) {
          -180},
         {"straight left", {-100, 0}, {-40, 0, 0}, game::PlayerMoveCondition::Move, {-8, 0, 0}, -90},
     };
+    // The moves add up to 8 right and 12 up: from the start they would run into the market's
+    // back wall, so they are made on the open lawn right of the factory.
+    player.Player->transform().SetPosition({18, 0, -34});
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         const glm::vec3 before = Position();
