@@ -1,5 +1,6 @@
 #include "game/ui/BattleWindow.h"
 
+#include "game/core/LocalSave.h"
 #include "game/core/ObjectPool.h"
 #include "game/core/Send.h"
 #include "game/core/Util.h"
@@ -44,6 +45,13 @@ void BattleWindow::InitCtrl() {
     }
     if (!SourceNum.empty())
         SourceNum[0] = CurrencyMgr::Instance().Gold();
+    // Two counters open at most two seller slots.
+    m_LockSellerNum = LocalSave::GetCount(LOCKSELLERNUM, 2, 0);
+}
+
+void BattleWindow::SetLockSellerNum(int value) {
+    m_LockSellerNum = value;
+    LocalSave::SetInt(LOCKSELLERNUM, value);
 }
 
 void BattleWindow::OnPreOpen() {
@@ -185,6 +193,7 @@ void BattleWindow::Dump(nlohmann::json& out) const {
     out["counters"] = counters;
     out["refreshes"] = i;
     out["LockFarmerNum"] = LockFarmerNum;
+    out["LockSellerNum"] = m_LockSellerNum;
 }
 
 void BattleWindow::ReSetEmployUI() {

@@ -32,6 +32,9 @@ public:
     std::array<std::string, 2> objName{"TipBG", "TipBG_Shelf"};
     // Farmer slots the garden has granted on the hiring panel.
     int LockFarmerNum = 0;
+    // Seller slots: one for every checkout counter bought, kept in the store.
+    static constexpr const char* LOCKSELLERNUM = "LOCKSELLERNUM";
+    int m_LockSellerNum = 0;
 
     void InitCtrl() override;
     void OnPreOpen() override;
@@ -52,6 +55,9 @@ public:
     // Shows tip `bh` (0: the gold does not cover a price, 1: the shelf for a chocolate kind is
     // not bought yet) unless that tip is still showing; it removes itself after its own time.
     void TipAc(int bh);
+
+    int LockSellerNum() const { return m_LockSellerNum; }
+    void SetLockSellerNum(int value);
 };
 
 } // namespace game
