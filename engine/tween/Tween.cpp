@@ -383,11 +383,19 @@ void Tweens::Step() {
         if (t->IsActive())
             t->Advance(t->unscaled_ ? unscaled : scaled);
     }
-    auto over = std::stable_partition(tweens_.begin(), tweens_.end(),
-                                      [](const TweenPtr& t) { return t->IsActive(); });
-    for (auto it = over; it != tweens_.end(); ++it)
-        (*it)->Release();
-    tweens_.erase(over, tweens_.end());
+    // Finished tweens leave in list order and the rest close up behind them, in place: a
+    // stable partition would take a scratch buffer from the heap on every frame a tween ends.
+    size_t kept = 0;
+    for (size_t i = 0; i < tweens_.size(); ++i) {
+        if (tweens_[i]->IsActive()) {
+            if (kept != i)
+                tweens_[kept] = std::move(tweens_[i]);
+            ++kept;
+        } else {
+            tweens_[i]->Release();
+        }
+    }
+    tweens_.resize(kept);
 }
 
 void Tweens::DropDestroyed() {

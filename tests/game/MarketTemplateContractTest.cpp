@@ -89,6 +89,9 @@ const std::vector<Contract>& Contracts() {
         // Spawning stops for good when the market spots template has no child.
         {"Prefab/Market/CustomerPos", {{.child = "", .minChildren = 1}}},
         {"Prefab/Market/incomeNum", {{"", {"IncomeNumControl", "Text", "Animator"}}}},
+        // The piece that flies onto a shelf and into a customer's hands.
+        {"Prefab/Factory/ChocolateEnd",
+         {{.child = "", .components = {"ChocolateEndControl"}, .minChildren = 12}}},
         {"Prefab/MainRoad/door",
          {{"FrontDoor", {"AutoDoorControl", "Animator", "BoxCollider"}},
           {"ExitDoor", {"AutoDoorControl", "Animator", "BoxCollider"}},

@@ -101,7 +101,8 @@ TEST_F(ShelfTest, StackWithEverySlotShownOrInFlightTakesNothingMore) {
     EXPECT_EQ(c->chocolateNowNum, 1);
     EXPECT_EQ(stack->goodsRootCondition, GoodsRootCondition::None);
     EXPECT_LE(stack->nowNum, stack->nowTureNum);
-    Run(0.6f);
+    Run(1.0f); // the last piece lands, and so does the player's, thrown on the next tick
+    EXPECT_EQ(player()->nowChocolateNum(), 0);
     EXPECT_EQ(stack->nowNum, stack->nowTureNum);
     for (int i = 0; i < slots; ++i)
         EXPECT_EQ(stack->chocolateSum[static_cast<size_t>(i)]->activeSelf(), i < stack->nowNum)
