@@ -111,8 +111,6 @@ void CounterUnLockTrigger::ReSetUIfill() {
     if (!fill)
         return;
     fill->fillAmount = maxtime > 0.0f ? std::clamp(nowtime / maxtime, 0.0f, 1.0f) : 0.0f;
-    // The bar in the world grows from its left end with the fill.
-    fill->transform().localScale.x = std::max(fill->fillAmount, 0.001f);
 }
 
 void CounterUnLockTrigger::ToUp() {
