@@ -151,3 +151,22 @@ TEST_F(ShelfTest, RestartShowsBoughtShelvesEmpty) {
     }
     EXPECT_TRUE(Shelf(1, 3)->Sign->activeSelf());
 }
+
+TEST_F(ShelfTest, OnlyTheShownPadsShelfPreviewsItAndOnlyWhileThePlayerStandsThere) {
+    BootMarket(2); // kind 1: shelves 1-2 bought, 3 for sale, 4-6 not yet; kind 2's first for sale
+    NoSpawning();
+    auto preview = [&](int kind, int j) {
+        return Shelf(kind, j)->gameObject()->Find("modelA")->activeInHierarchy();
+    };
+    struct Case {
+        int kind, shelf;
+    };
+    for (Case c : {Case{1, 0}, Case{1, 2}, Case{1, 3}, Case{1, 5}, Case{2, 0}, Case{2, 1},
+                   Case{3, 0}, Case{5, 0}})
+        EXPECT_FALSE(preview(c.kind, c.shelf)) << "kind " << c.kind << " shelf " << c.shelf + 1;
+    PlaceAt(PadPoint(1, 2));
+    EXPECT_TRUE(preview(1, 2));
+    EXPECT_FALSE(preview(1, 3));
+    PlaceAway();
+    EXPECT_FALSE(preview(1, 2));
+}
