@@ -86,7 +86,33 @@ bool MarketMgr::Init() {
     }
     m_counterLv = LocalSave::GetLevel(COUNTERLV, -1, CounterLvMax, -1);
     m_counterMoney = LocalSave::GetOwed(COUNTERMONEY, CounterPrice(m_counterLv));
+    MendContradictions();
     return true;
+}
+
+void MarketMgr::MendContradictions() {
+    // Each key can be in range while the keys together say what no game can reach: a kind with
+    // a bought shelf whose next kind never opened, an open market without the first counter's
+    // pad. Left so, the player could never buy on; the store is read as the state the
+    // progression would have reached and kept so.
+    for (int k = 1; k < KindCount; ++k) {
+        const size_t i = static_cast<size_t>(k - 1);
+        if (m_chocolateNum[i] < 1 || m_chocolateNum[i + 1] >= 0)
+            continue;
+        engine::Log::Warning("stored \"" + numKeys_[i + 1] + "\" -1 contradicts \"" + numKeys_[i] +
+                             "\" " + std::to_string(m_chocolateNum[i]) + ", opening kind " +
+                             std::to_string(k + 1));
+        m_chocolateNum[i + 1] = 0;
+        SaveNum(k, 0);
+        ChangeChocolateMoney(k, ShelfPrice(k + 1, 0));
+    }
+    if (m_chocolateNum[0] >= 0 && m_counterLv < 0) {
+        engine::Log::Warning("stored \"" + std::string(COUNTERLV) +
+                             "\" -1 contradicts an open market, showing the first counter's pad");
+        m_counterLv = 0;
+        LocalSave::SetInt(COUNTERLV, 0);
+        SetcounterMoney(CounterPrice(0));
+    }
 }
 
 void MarketMgr::SaveNum(int index, int value) {

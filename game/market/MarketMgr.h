@@ -108,6 +108,8 @@ public:
 private:
     template <class Pred> engine::GameObject* RandomStandPoint(int bh, Pred candidate) const;
     void SaveNum(int index, int value);
+    // Reads keys that contradict each other as the nearest state the game can reach.
+    void MendContradictions();
 
     std::array<std::string, KindCount> numKeys_;
     std::array<std::string, KindCount> moneyKeys_;

@@ -85,34 +85,37 @@ TEST_P(MarketProgressionTest, ShelfPurchasePricesTheNextPadAndOpensTheNextKind) 
 
 INSTANTIATE_TEST_SUITE_P(
     Table, MarketProgressionTest,
-    ::testing::Values(Purchase{"KindOneFirstShelf",
-                               {{"CHOCOLATENUM1", 0}, {"COUNTERLV", 0}},
-                               0,
-                               1,
-                               {{"CHOCOLATENUM1", 1},
-                                {"CHOCOLATENUM2", 0},
-                                {"CHOCOLATEMONEY1", 80},
-                                {"CHOCOLATEMONEY2", 500}}},
-                      Purchase{
-                          "KindThreeSecondShelf",
-                          {{"CHOCOLATENUM1", 1}, {"CHOCOLATENUM2", 1}, {"CHOCOLATENUM3", 1}},
-                          2,
-                          2,
-                          {{"CHOCOLATENUM3", 2}, {"CHOCOLATEMONEY3", 330}, {"CHOCOLATENUM4", -99}}},
-                      Purchase{"KindFiveOnlyShelfOpensNothing",
-                               {{"CHOCOLATENUM1", 1},
-                                {"CHOCOLATENUM2", 1},
-                                {"CHOCOLATENUM3", 1},
-                                {"CHOCOLATENUM4", 1},
-                                {"CHOCOLATENUM5", 0}},
-                               4,
-                               1,
-                               {{"CHOCOLATENUM5", 1}, {"CHOCOLATEMONEY5", 280}}},
-                      Purchase{"SeventhKindOneShelfIsRefused",
-                               {{"CHOCOLATENUM1", 6}, {"CHOCOLATEMONEY1", 330}},
-                               0,
-                               7,
-                               {{"CHOCOLATENUM1", 6}, {"CHOCOLATEMONEY1", 330}}}),
+    ::testing::Values(
+        Purchase{"KindOneFirstShelf",
+                 {{"CHOCOLATENUM1", 0}, {"COUNTERLV", 0}},
+                 0,
+                 1,
+                 {{"CHOCOLATENUM1", 1},
+                  {"CHOCOLATENUM2", 0},
+                  {"CHOCOLATEMONEY1", 80},
+                  {"CHOCOLATEMONEY2", 500}}},
+        Purchase{"KindThreeSecondShelf",
+                 {{"CHOCOLATENUM1", 1},
+                  {"CHOCOLATENUM2", 1},
+                  {"CHOCOLATENUM3", 1},
+                  {"CHOCOLATENUM4", 0}},
+                 2,
+                 2,
+                 {{"CHOCOLATENUM3", 2}, {"CHOCOLATEMONEY3", 330}, {"CHOCOLATENUM4", 0}}},
+        Purchase{"KindFiveOnlyShelfOpensNothing",
+                 {{"CHOCOLATENUM1", 1},
+                  {"CHOCOLATENUM2", 1},
+                  {"CHOCOLATENUM3", 1},
+                  {"CHOCOLATENUM4", 1},
+                  {"CHOCOLATENUM5", 0}},
+                 4,
+                 1,
+                 {{"CHOCOLATENUM5", 1}, {"CHOCOLATEMONEY5", 280}}},
+        Purchase{"SeventhKindOneShelfIsRefused",
+                 {{"CHOCOLATENUM1", 6}, {"CHOCOLATEMONEY1", 330}, {"CHOCOLATENUM2", 0}},
+                 0,
+                 7,
+                 {{"CHOCOLATENUM1", 6}, {"CHOCOLATEMONEY1", 330}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MarketMgrTest, SixthShelfShowsTheSecondCounterPad) {
@@ -222,3 +225,59 @@ TEST_F(MarketMgrTest, StoredValuesOutOfRangeAreReadSoundlyWithAWarningEach) {
     EXPECT_EQ(market().ReturnDisplayChocolateNum(), 6);
     EXPECT_TRUE(Shelf(2, 0)->Sign->activeSelf()) << "kind 2's first pad can still be bought";
 }
+
+struct Mended {
+    const char* name;
+    std::map<std::string, int> stored;
+    std::array<int, 5> num;
+    int counterLv;
+    const char* warnedKey;
+};
+
+void PrintTo(const Mended& m, std::ostream* os) {
+    *os << m.name;
+}
+
+class MendedStoreTest : public MarketMgrTest, public ::testing::WithParamInterface<Mended> {};
+
+// A store whose keys are each in range but contradict each other (a kind with bought shelves
+// whose next kind never opened, a market without the first counter's pad) would leave the
+// player stuck for good; it is read as the nearest state the progression can reach.
+TEST_P(MendedStoreTest, ContradictoryKeysAreReadAsAReachableStateWithOneWarning) {
+    Boot(GetParam().stored);
+    EXPECT_EQ(market().chocolateNum(), GetParam().num);
+    EXPECT_EQ(market().counterLv(), GetParam().counterLv);
+    for (int k = 1; k <= 5; ++k)
+        if (GetParam().num[static_cast<size_t>(k - 1)] == 0) {
+            EXPECT_EQ(market().chocolateMoney()[static_cast<size_t>(k - 1)],
+                      MarketMgr::ShelfPrice(k, 0));
+            EXPECT_TRUE(Shelf(k, 0)->Sign->activeSelf()) << "kind " << k << "'s first pad shows";
+        }
+    int warnings = 0;
+    for (const std::string& line : log.Texts())
+        warnings += line.find(GetParam().warnedKey) != std::string::npos;
+    EXPECT_EQ(warnings, 1);
+    EXPECT_EQ(Key(GetParam().warnedKey),
+              GetParam().warnedKey == std::string("COUNTERLV") ? GetParam().counterLv : 0)
+        << "kept mended";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, MendedStoreTest,
+    ::testing::Values(
+        Mended{"KindOneFullKindTwoClosed",
+               {{"CHOCOLATENUM1", 6}, {"COUNTERLV", 1}},
+               {6, 0, -1, -1, -1},
+               1,
+               "CHOCOLATENUM2"},
+        Mended{"KindThreeBoughtKindFourClosed",
+               {{"CHOCOLATENUM1", 1}, {"CHOCOLATENUM2", 1}, {"CHOCOLATENUM3", 2}, {"COUNTERLV", 1}},
+               {1, 1, 2, 0, -1},
+               1,
+               "CHOCOLATENUM4"},
+        Mended{"OpenMarketWithoutCounterPad",
+               {{"CHOCOLATENUM1", 0}},
+               {0, -1, -1, -1, -1},
+               0,
+               "COUNTERLV"}),
+    [](const ::testing::TestParamInfo<Mended>& info) { return std::string(info.param.name); });
