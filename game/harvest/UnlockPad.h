@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/currency/GoldLedger.h"
+
 #include <glm/glm.hpp>
 
 #include <functional>
@@ -58,6 +60,9 @@ public:
         // An upgrade pad's panel ("UIRoot") and the model that plays "Up".
         engine::GameObject* panel = nullptr;
         engine::Animator* animator = nullptr;
+        // What the gold ledger files this pad's payments under; the owner's type name when
+        // empty, so every kind of pad has its own line.
+        std::string ledgerName;
     };
 
     int owed = 0;
@@ -108,6 +113,7 @@ private:
 
     engine::Component* owner_ = nullptr;
     Settings settings_;
+    GoldLedger::Account* ledger_ = nullptr; // where every payment of this pad is written
     bool onPad_ = false;
     bool done_ = false;
 };
