@@ -145,6 +145,35 @@ void CollectNode(engine::GameObject* go, float alpha, bool isCanvas, float scale
         CollectNode(go->GetChild(i), alpha, false, scaleFactor, out);
 }
 
+void CollectShadows(WorldView& view, const glm::mat4& viewMatrix,
+                    const std::array<glm::vec4, 6>& planes) {
+    for (engine::BlobShadow* blob :
+         engine::Engine::Current().FindObjectsOfType<engine::BlobShadow>()) {
+        if (!blob->enabled() || blob->radius <= 0.0f || blob->strength <= 0.0f)
+            continue;
+        const glm::vec3 at = blob->transform().position();
+        // Lifted off the ground, the blob shrinks a little and fades: the throw of a crate
+        // reads as a throw.
+        const float lift = 1.0f / (1.0f + 0.35f * std::max(at.y, 0.0f));
+        // It grows and shrinks with its object (a tree growing in).
+        const glm::vec3 size = glm::abs(blob->transform().lossyScale());
+        const float radius = blob->radius * std::max(size.x, size.z) * (0.5f + 0.5f * lift);
+        const glm::vec3 ground(at.x, ShadowHeight, at.z);
+        if (OutOfSight(planes, ground, radius)) {
+            ++view.outOfSight;
+            continue;
+        }
+        ShapeInstance s;
+        s.shadow = true;
+        s.model = glm::scale(glm::translate(glm::mat4(1.0f), ground),
+                             glm::vec3(2.0f * radius, 1.0f, 2.0f * radius));
+        s.color = {0.0f, 0.0f, 0.0f, std::min(blob->strength, 1.0f) * lift};
+        s.unlit = true;
+        s.depth = -(viewMatrix * s.model[3]).z;
+        view.shadows.push_back(s);
+    }
+}
+
 void CollectLabels(WorldView& view, const glm::mat4& viewMatrix, const engine::Transform& eye,
                    const std::array<glm::vec4, 6>& planes, float pixelsPerUnit) {
     const glm::vec3 eyeAt = eye.position();
@@ -225,6 +254,7 @@ WorldView CollectWorld(const glm::ivec2& size) {
     view.hasCamera = true;
     view.background = camera->background;
     const engine::Transform& eye = camera->transform();
+    view.eye = eye.position();
     const glm::mat4 viewMatrix = ViewMatrix(eye.position(), eye.rotation());
     const float aspect =
         static_cast<float>(std::max(size.x, 1)) / static_cast<float>(std::max(size.y, 1));
@@ -288,6 +318,7 @@ WorldView CollectWorld(const glm::ivec2& size) {
             (Opaque(s.color) ? view.opaque : view.transparent).push_back(s);
         }
     }
+    CollectShadows(view, viewMatrix, planes);
     CollectLabels(view, viewMatrix, eye, planes, pixelsPerUnit);
     std::stable_sort(view.opaque.begin(), view.opaque.end(), [](const auto& a, const auto& b) {
         return std::make_tuple(static_cast<int>(a.mesh), static_cast<int>(a.detail), a.mirrored) <

@@ -33,6 +33,7 @@ public:
 
     struct Stats {
         int shapes = 0;     // drawn
+        int shadows = 0;    // blobs on the ground
         int outOfSight = 0; // left out before drawing
         int drawCalls = 0;
         int uiQuads = 0;
@@ -102,6 +103,7 @@ private:
     };
 
     bool Init(const std::filesystem::path& fontDir, std::string& error);
+    static void Upload(const MeshData& data, MeshBuffers& mb);
     void DrawWorld(const WorldView& view);
     void DrawLabels(const WorldView& view);
     void QueueLabelQuad(const WorldUiItem& item, const engine::UIRect& rect, GLuint texture,
@@ -119,11 +121,12 @@ private:
 
     GLuint worldProgram_ = 0, uiProgram_ = 0;
     GLint uViewProjection_ = -1, uToLight_ = -1, uLightColor_ = -1, uAmbient_ = -1;
-    GLint uTwoSided_ = -1;
+    GLint uTwoSided_ = -1, uEye_ = -1;
     GLint uScreen_ = -1, uTexture_ = -1;
     GLint uUiInWorld_ = -1, uUiViewProjection_ = -1;
     // By mesh kind, then detail from fine to coarse.
     std::array<MeshBuffers, 6 * DetailCount> meshes_{};
+    MeshBuffers shadowMesh_;
     GLuint instanceBuffer_ = 0;
     GLuint uiVao_ = 0, uiBuffer_ = 0, white_ = 0;
     std::vector<float> instanceData_;
@@ -131,6 +134,7 @@ private:
     GLuint uiTexture_ = 0;
     bool uiInWorld_ = false;
     glm::mat4 labelViewProjection_{1.0f};
+    glm::vec3 labelEye_{0.0f};
     glm::ivec2 size_{1, 1};
 
     std::unique_ptr<TextRaster> raster_;

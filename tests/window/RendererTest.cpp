@@ -426,4 +426,20 @@ TEST_F(Rendering, AWorldImageShowsItsFilledPart) {
     EXPECT_NEAR(bottom, 240.0f + 1.5f * pixelsPerUnit, 2.0f);
 }
 
+TEST_F(Rendering, ABlobShadowDarkensTheGroundUnderItsObjectAndFadesOutAtItsRim) {
+    // Straight down from 10 up onto a white floor; a unit is about 41.6 pixels.
+    Eye({0, 10, 0}, {90, 0, 0});
+    Shape(engine::MeshRenderer::Mesh::Box, {0, -0.5f, 0}, {40, 1, 40}, {1, 1, 1, 1});
+    auto* blob = engine::GameObject::Create("Thing")->AddComponent<engine::BlobShadow>();
+    blob->radius = 1.0f;
+    blob->strength = 0.5f;
+    const auto img = Draw();
+    const Rgb middle = PixelAt(img, 135, 240);
+    EXPECT_TRUE(Near(middle, {128, 128, 128}, 8)) << middle.r;
+    const Rgb halfway = PixelAt(img, 135 + 30, 240); // about 0.72 out
+    EXPECT_GT(halfway.r, middle.r + 20);
+    EXPECT_LT(halfway.r, 250);
+    EXPECT_TRUE(Near(PixelAt(img, 135 + 45, 240), kWhite, 3)) << "nothing past the rim";
+}
+
 } // namespace
