@@ -84,6 +84,11 @@ glm::mat4 LabelFrame(const engine::GameObject* go, const glm::quat& eyeRotation)
     return glm::scale(glm::translate(glm::mat4(1.0f), at) * glm::mat4_cast(eyeRotation), size);
 }
 
+// Whether an image leaves a mark: a clear one may still draw its outline.
+template <class Item> bool Shows(const Item& item) {
+    return item.color.a > 0.0f || (item.outlineWidth > 0.0f && item.outlineColor.a > 0.0f);
+}
+
 bool Round(engine::MeshRenderer::Mesh mesh) {
     return mesh != engine::MeshRenderer::Mesh::Box && mesh != engine::MeshRenderer::Mesh::Plane;
 }
@@ -112,7 +117,10 @@ void CollectNode(engine::GameObject* go, float alpha, bool isCanvas, float scale
             item.fill = image->fillMethod;
             item.fillAmount = std::clamp(image->fillAmount, 0.0f, 1.0f);
             item.cornerRadius = std::max(0.0f, image->cornerRadius) * scaleFactor;
-            if (item.color.a <= 0.0f ||
+            item.outlineWidth = std::max(0.0f, image->outlineWidth) * scaleFactor;
+            item.outlineColor = image->outlineColor;
+            item.outlineColor.a *= alpha;
+            if (!Shows(item) ||
                 (item.fill != engine::Image::FillMethod::None && item.fillAmount <= 0.0f))
                 continue;
             out.push_back(std::move(item));
@@ -193,7 +201,7 @@ void CollectLabels(WorldView& view, const glm::mat4& viewMatrix, const engine::T
         WorldUiItem item;
         item.color = graphic->color;
         item.color.a *= alpha;
-        if (item.color.a <= 0.0f)
+        if (item.color.a <= 0.0f && !(image && image->outlineWidth > 0.0f))
             continue;
         item.frame = LabelFrame(go, eyeTurn);
         const glm::vec3 centre(item.frame[3]);
@@ -217,7 +225,11 @@ void CollectLabels(WorldView& view, const glm::mat4& viewMatrix, const engine::T
             item.fill = image->fillMethod;
             item.fillAmount = std::clamp(image->fillAmount, 0.0f, 1.0f);
             item.cornerRadius = std::max(0.0f, image->cornerRadius) * WorldUiUnit;
-            if (item.fill != engine::Image::FillMethod::None && item.fillAmount <= 0.0f)
+            item.outlineWidth = std::max(0.0f, image->outlineWidth) * WorldUiUnit;
+            item.outlineColor = image->outlineColor;
+            item.outlineColor.a *= alpha;
+            if (!Shows(item) ||
+                (item.fill != engine::Image::FillMethod::None && item.fillAmount <= 0.0f))
                 continue;
         }
         reach = std::max({reach, glm::length(item.rect.min), glm::length(item.rect.max)});

@@ -44,6 +44,8 @@ struct WorldUiItem {
     engine::Image::FillMethod fill = engine::Image::FillMethod::None;
     float fillAmount = 1.0f;
     float cornerRadius = 0.0f;
+    float outlineWidth = 0.0f;
+    glm::vec4 outlineColor{0.0f};
     std::string text;
     float emHeight = 0.0f; // the font size in the plane's units
     bool bold = false;
@@ -88,6 +90,8 @@ struct UiItem {
     engine::Image::FillMethod fill = engine::Image::FillMethod::None;
     float fillAmount = 1.0f;
     float cornerRadius = 0.0f;
+    float outlineWidth = 0.0f; // pixels
+    glm::vec4 outlineColor{0.0f};
     // A text: drawn at `pixelSize`, then stretched by `scale` with its node.
     std::string text;
     int pixelSize = 0;

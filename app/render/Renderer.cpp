@@ -65,23 +65,25 @@ void main() {
 )";
 
 // A UI quad: texture times colour, with optional round corners (a signed distance to the rounded
-// rectangle, anti-aliased over one pixel) and a fill that hides part of it: from the left, from
-// the bottom, or clockwise from the top. A quad on the screen is placed in pixels; one standing
-// in the world (a label) is placed in the world and seen by the camera. Clear parts are dropped,
-// so that a label hides nothing behind its letters.
+// rectangle, anti-aliased over one pixel), a border inside its edge in a colour of its own, and
+// a fill that hides part of it: from the left, from the bottom, or clockwise from the top. A quad
+// on the screen is placed in pixels; one standing in the world (a label) is placed in the world and
+// seen by the camera. Clear parts are dropped, so that a label hides nothing behind its letters.
 const char* kUiVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec4 aShape;
-layout(location = 4) in vec3 aFill;
+layout(location = 4) in vec4 aFill;
+layout(location = 5) in vec4 aOutline;
 uniform bool uInWorld;
 uniform mat4 uViewProjection;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColor;
 out vec4 vShape;
-out vec3 vFill;
+out vec4 vFill;
+out vec4 vOutline;
 void main() {
     gl_Position = uInWorld ? uViewProjection * vec4(aPosition, 1.0)
                            : vec4(aPosition.xy / uScreen * 2.0 - 1.0, 0.0, 1.0);
@@ -89,6 +91,7 @@ void main() {
     vColor = aColor;
     vShape = aShape;
     vFill = aFill;
+    vOutline = aOutline;
 }
 )";
 
@@ -98,17 +101,21 @@ uniform sampler2D uTexture;
 in vec2 vUv;
 in vec4 vColor;
 in vec4 vShape;
-in vec3 vFill;
+in vec4 vFill;
+in vec4 vOutline;
 out vec4 fragColor;
 void main() {
     vec2 local = vShape.xy;
     vec2 halfSize = vShape.zw;
     float coverage = 1.0;
     float radius = vFill.x;
-    if (radius > 0.0) {
+    float outline = vFill.w;
+    float d = 0.0;
+    if (radius > 0.0 || outline > 0.0) {
         vec2 q = abs(local) - halfSize + radius;
-        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;
-        coverage = clamp(0.5 - d, 0.0, 1.0);
+        d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;
+        if (radius > 0.0)
+            coverage = clamp(0.5 - d, 0.0, 1.0);
     }
     int method = int(vFill.y + 0.5);
     float amount = vFill.z;
@@ -122,6 +129,8 @@ void main() {
         if (angle > amount * 6.2831853) discard;
     }
     vec4 c = texture(uTexture, vUv) * vColor;
+    if (outline > 0.0)
+        c = mix(vOutline, c, clamp(0.5 - d - outline, 0.0, 1.0));
     if (c.a * coverage < 0.004) discard;
     fragColor = vec4(c.rgb, c.a * coverage);
 }
@@ -216,7 +225,8 @@ bool Renderer::Init(const std::filesystem::path& fontDir, std::string& error) {
     attrib(1, 2, offsetof(UiVertex, u));
     attrib(2, 4, offsetof(UiVertex, r));
     attrib(3, 4, offsetof(UiVertex, localX));
-    attrib(4, 3, offsetof(UiVertex, radius));
+    attrib(4, 4, offsetof(UiVertex, radius));
+    attrib(5, 4, offsetof(UiVertex, outlineR));
     glBindVertexArray(0);
 
     const unsigned char white[4] = {255, 255, 255, 255};
@@ -421,6 +431,8 @@ void Renderer::QueueLabelQuad(const WorldUiItem& item, const engine::UIRect& rec
     look.half = 0.5f * (rect.max - rect.min) * ppu;
     if (shaped) {
         look.radius = std::min(item.cornerRadius * ppu, std::min(look.half.x, look.half.y));
+        look.outline = item.outlineWidth * ppu;
+        look.outlineColor = item.outlineColor;
         look.fill = static_cast<float>(item.fill);
         look.fillAmount = item.fillAmount;
     }
@@ -528,6 +540,8 @@ void Renderer::QueueQuad(const engine::UIRect& rect, GLuint texture, const glm::
     look.half = 0.5f * (rect.max - rect.min);
     if (shape) {
         look.radius = std::min(shape->cornerRadius, std::min(look.half.x, look.half.y));
+        look.outline = shape->outlineWidth;
+        look.outlineColor = shape->outlineColor;
         look.fill = static_cast<float>(shape->fill);
         look.fillAmount = shape->fillAmount;
     }
@@ -553,9 +567,12 @@ void Renderer::PushQuad(const std::array<glm::vec3, 4>& corners, GLuint texture,
     for (const int i : {0, 1, 2, 0, 2, 3}) {
         const glm::vec3& p = corners[static_cast<size_t>(i)];
         const glm::vec2 local = sign[i] * look.half;
-        uiVertices_.push_back({p.x, p.y, p.z, tex[i].x, tex[i].y, c.r, c.g, c.b, c.a, local.x,
-                               local.y, look.half.x, look.half.y, look.radius, look.fill,
-                               look.fillAmount});
+        const glm::vec4& o = look.outlineColor;
+        uiVertices_.push_back(
+            {p.x,         p.y,         p.z,       tex[i].x,        tex[i].y,     c.r,
+             c.g,         c.b,         c.a,       local.x,         local.y,      look.half.x,
+             look.half.y, look.radius, look.fill, look.fillAmount, look.outline, o.r,
+             o.g,         o.b,         o.a});
     }
 }
 

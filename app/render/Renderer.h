@@ -91,7 +91,8 @@ private:
         float x, y, z, u, v;
         float r, g, b, a;
         float localX, localY, halfW, halfH;
-        float radius, fillMethod, fillAmount;
+        float radius, fillMethod, fillAmount, outline;
+        float outlineR, outlineG, outlineB, outlineA;
     };
     // How a quad is shaded: texture corners (left, bottom, right, top), tint, and the rounded
     // corners and fill, in pixels on screen.
@@ -100,6 +101,8 @@ private:
         glm::vec4 color{1.0f};
         glm::vec2 half{0.0f};
         float radius = 0.0f, fill = 0.0f, fillAmount = 1.0f;
+        float outline = 0.0f;
+        glm::vec4 outlineColor{0.0f};
     };
 
     bool Init(const std::filesystem::path& fontDir, std::string& error);
