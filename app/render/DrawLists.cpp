@@ -332,9 +332,13 @@ WorldView CollectWorld(const glm::ivec2& size) {
     }
     CollectShadows(view, viewMatrix, planes);
     CollectLabels(view, viewMatrix, eye, planes, pixelsPerUnit);
+    // One instanced draw per kind of mesh; within it, nearest first, so that what stands behind
+    // fails the depth test before it is shaded.
     std::stable_sort(view.opaque.begin(), view.opaque.end(), [](const auto& a, const auto& b) {
-        return std::make_tuple(static_cast<int>(a.mesh), static_cast<int>(a.detail), a.mirrored) <
-               std::make_tuple(static_cast<int>(b.mesh), static_cast<int>(b.detail), b.mirrored);
+        return std::make_tuple(static_cast<int>(a.mesh), static_cast<int>(a.detail), a.mirrored,
+                               a.depth) < std::make_tuple(static_cast<int>(b.mesh),
+                                                          static_cast<int>(b.detail), b.mirrored,
+                                                          b.depth);
     });
     std::stable_sort(view.transparent.begin(), view.transparent.end(),
                      [](const auto& a, const auto& b) { return a.depth > b.depth; });
