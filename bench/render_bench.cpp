@@ -5,6 +5,7 @@
 #include "app/render/Renderer.h"
 #include "app/render/Screenshot.h"
 #include "app/window/GlWindow.h"
+#include "game/world/PlayerMgr.h"
 
 #include "engine/core/Engine.h"
 #include "engine/prefs/PrefStore.h"
@@ -157,9 +158,10 @@ BENCHMARK(BM_CollectWorld)->ArgName("shapes")->Arg(2000)->Arg(4000)->Unit(benchm
 } // namespace
 
 namespace {
-// The game's own world as the player sees it at the start of play, drawn at 540 x 960: a fresh
+// The game's own world as the player sees it, drawn at 540 x 960: at the start of play on a fresh
 // store (argument 0) or one with every tree bought (1), after two seconds of play so that trees
-// have grown their pods.
+// have grown their pods; or standing in the market hall with every tree bought (2), where the
+// floor's tiles and marks lie over the hall's floor.
 void BM_GameWorld(benchmark::State& state) {
     Gl& gl = Context();
     if (!gl.renderer) {
@@ -177,9 +179,12 @@ void BM_GameWorld(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    if (state.range(0) == 1)
+    if (state.range(0) >= 1)
         session->store().SetInt("GARDENLV", 6);
-    for (int i = 0; i < 120; ++i)
+    session->Step(1.0f / 60.0f);
+    if (state.range(0) == 2)
+        game::PlayerMgr::Instance().Player->transform().SetPosition({0.0f, 0.0f, -4.0f});
+    for (int i = 0; i < 119; ++i)
         session->Step(1.0f / 60.0f);
     app::OffscreenFrame frame(size);
     frame.Bind();
@@ -195,9 +200,10 @@ void BM_GameWorld(benchmark::State& state) {
     state.counters["shapes"] = gl.renderer->stats().shapes;
 }
 BENCHMARK(BM_GameWorld)
-    ->ArgName("allTrees")
+    ->ArgName("view")
     ->Arg(0)
     ->Arg(1)
+    ->Arg(2)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 } // namespace
