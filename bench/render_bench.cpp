@@ -1,11 +1,14 @@
 // Frame cost of the renderer on Mesa's software rasteriser without a display: a world of a few
 // thousand lit shapes and a HUD, at the reference resolution and at half of it. LP_NUM_THREADS
 // sets the rasteriser's threads (the machine's cores when unset).
+#include "app/headless/GameSession.h"
 #include "app/render/Renderer.h"
 #include "app/render/Screenshot.h"
 #include "app/window/GlWindow.h"
+#include "game/world/PlayerMgr.h"
 
 #include "engine/core/Engine.h"
+#include "engine/prefs/PrefStore.h"
 #include "engine/render/Renderables.h"
 #include "engine/ui/UI.h"
 
@@ -152,4 +155,55 @@ void BM_CollectWorld(benchmark::State& state) {
         benchmark::DoNotOptimize(app::CollectWorld({1080, 1920}));
 }
 BENCHMARK(BM_CollectWorld)->ArgName("shapes")->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond);
+} // namespace
+
+namespace {
+// The game's own world as the player sees it, drawn at 540 x 960: at the start of play on a fresh
+// store (argument 0) or one with every tree bought (1), after two seconds of play so that trees
+// have grown their pods; or standing in the market hall with every tree bought (2), where the
+// floor's tiles and marks lie over the hall's floor.
+void BM_GameWorld(benchmark::State& state) {
+    Gl& gl = Context();
+    if (!gl.renderer) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    const glm::ivec2 size{540, 960};
+    app::SessionOptions options;
+    options.assetRoot = BEANTOBAR_ASSET_DIR;
+    options.screenWidth = size.x;
+    options.screenHeight = size.y;
+    std::string error;
+    auto session = app::GameSession::Create(options, error);
+    if (!session) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    if (state.range(0) >= 1)
+        session->store().SetInt("GARDENLV", 6);
+    session->Step(1.0f / 60.0f);
+    if (state.range(0) == 2)
+        game::PlayerMgr::Instance().Player->transform().SetPosition({0.0f, 0.0f, -4.0f});
+    for (int i = 0; i < 119; ++i)
+        session->Step(1.0f / 60.0f);
+    app::OffscreenFrame frame(size);
+    frame.Bind();
+    gl.renderer->DrawScene(size);
+    glFinish();
+    for (auto _ : state) {
+        gl.renderer->DrawScene(size);
+        glFinish();
+    }
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["drawCalls"] = gl.renderer->stats().drawCalls;
+    state.counters["shapes"] = gl.renderer->stats().shapes;
+}
+BENCHMARK(BM_GameWorld)
+    ->ArgName("view")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 } // namespace

@@ -11,6 +11,7 @@ packages=(
   clang-14 libfuzzer-14-dev
   imagemagick python3-matplotlib
   xvfb xauth
+  time
 )
 
 missing=()

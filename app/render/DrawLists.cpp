@@ -84,6 +84,11 @@ glm::mat4 LabelFrame(const engine::GameObject* go, const glm::quat& eyeRotation)
     return glm::scale(glm::translate(glm::mat4(1.0f), at) * glm::mat4_cast(eyeRotation), size);
 }
 
+// Whether an image leaves a mark: a clear one may still draw its outline.
+template <class Item> bool Shows(const Item& item) {
+    return item.color.a > 0.0f || (item.outlineWidth > 0.0f && item.outlineColor.a > 0.0f);
+}
+
 bool Round(engine::MeshRenderer::Mesh mesh) {
     return mesh != engine::MeshRenderer::Mesh::Box && mesh != engine::MeshRenderer::Mesh::Plane;
 }
@@ -112,7 +117,10 @@ void CollectNode(engine::GameObject* go, float alpha, bool isCanvas, float scale
             item.fill = image->fillMethod;
             item.fillAmount = std::clamp(image->fillAmount, 0.0f, 1.0f);
             item.cornerRadius = std::max(0.0f, image->cornerRadius) * scaleFactor;
-            if (item.color.a <= 0.0f ||
+            item.outlineWidth = std::max(0.0f, image->outlineWidth) * scaleFactor;
+            item.outlineColor = image->outlineColor;
+            item.outlineColor.a *= alpha;
+            if (!Shows(item) ||
                 (item.fill != engine::Image::FillMethod::None && item.fillAmount <= 0.0f))
                 continue;
             out.push_back(std::move(item));
@@ -145,6 +153,35 @@ void CollectNode(engine::GameObject* go, float alpha, bool isCanvas, float scale
         CollectNode(go->GetChild(i), alpha, false, scaleFactor, out);
 }
 
+void CollectShadows(WorldView& view, const glm::mat4& viewMatrix,
+                    const std::array<glm::vec4, 6>& planes) {
+    for (engine::BlobShadow* blob :
+         engine::Engine::Current().FindObjectsOfType<engine::BlobShadow>()) {
+        if (!blob->enabled() || blob->radius <= 0.0f || blob->strength <= 0.0f)
+            continue;
+        const glm::vec3 at = blob->transform().position();
+        // Lifted off the ground, the blob shrinks a little and fades: the throw of a crate
+        // reads as a throw.
+        const float lift = 1.0f / (1.0f + 0.35f * std::max(at.y, 0.0f));
+        // It grows and shrinks with its object (a tree growing in).
+        const glm::vec3 size = glm::abs(blob->transform().lossyScale());
+        const float radius = blob->radius * std::max(size.x, size.z) * (0.5f + 0.5f * lift);
+        const glm::vec3 ground(at.x, ShadowHeight, at.z);
+        if (OutOfSight(planes, ground, radius)) {
+            ++view.outOfSight;
+            continue;
+        }
+        ShapeInstance s;
+        s.shadow = true;
+        s.model = glm::scale(glm::translate(glm::mat4(1.0f), ground),
+                             glm::vec3(2.0f * radius, 1.0f, 2.0f * radius));
+        s.color = {0.0f, 0.0f, 0.0f, std::min(blob->strength, 1.0f) * lift};
+        s.unlit = true;
+        s.depth = -(viewMatrix * s.model[3]).z;
+        view.shadows.push_back(s);
+    }
+}
+
 void CollectLabels(WorldView& view, const glm::mat4& viewMatrix, const engine::Transform& eye,
                    const std::array<glm::vec4, 6>& planes, float pixelsPerUnit) {
     const glm::vec3 eyeAt = eye.position();
@@ -164,7 +201,7 @@ void CollectLabels(WorldView& view, const glm::mat4& viewMatrix, const engine::T
         WorldUiItem item;
         item.color = graphic->color;
         item.color.a *= alpha;
-        if (item.color.a <= 0.0f)
+        if (item.color.a <= 0.0f && !(image && image->outlineWidth > 0.0f))
             continue;
         item.frame = LabelFrame(go, eyeTurn);
         const glm::vec3 centre(item.frame[3]);
@@ -188,7 +225,11 @@ void CollectLabels(WorldView& view, const glm::mat4& viewMatrix, const engine::T
             item.fill = image->fillMethod;
             item.fillAmount = std::clamp(image->fillAmount, 0.0f, 1.0f);
             item.cornerRadius = std::max(0.0f, image->cornerRadius) * WorldUiUnit;
-            if (item.fill != engine::Image::FillMethod::None && item.fillAmount <= 0.0f)
+            item.outlineWidth = std::max(0.0f, image->outlineWidth) * WorldUiUnit;
+            item.outlineColor = image->outlineColor;
+            item.outlineColor.a *= alpha;
+            if (!Shows(item) ||
+                (item.fill != engine::Image::FillMethod::None && item.fillAmount <= 0.0f))
                 continue;
         }
         reach = std::max({reach, glm::length(item.rect.min), glm::length(item.rect.max)});
@@ -225,6 +266,7 @@ WorldView CollectWorld(const glm::ivec2& size) {
     view.hasCamera = true;
     view.background = camera->background;
     const engine::Transform& eye = camera->transform();
+    view.eye = eye.position();
     const glm::mat4 viewMatrix = ViewMatrix(eye.position(), eye.rotation());
     const float aspect =
         static_cast<float>(std::max(size.x, 1)) / static_cast<float>(std::max(size.y, 1));
@@ -288,10 +330,15 @@ WorldView CollectWorld(const glm::ivec2& size) {
             (Opaque(s.color) ? view.opaque : view.transparent).push_back(s);
         }
     }
+    CollectShadows(view, viewMatrix, planes);
     CollectLabels(view, viewMatrix, eye, planes, pixelsPerUnit);
+    // One instanced draw per kind of mesh; within it, nearest first, so that what stands behind
+    // fails the depth test before it is shaded.
     std::stable_sort(view.opaque.begin(), view.opaque.end(), [](const auto& a, const auto& b) {
-        return std::make_tuple(static_cast<int>(a.mesh), static_cast<int>(a.detail), a.mirrored) <
-               std::make_tuple(static_cast<int>(b.mesh), static_cast<int>(b.detail), b.mirrored);
+        return std::make_tuple(static_cast<int>(a.mesh), static_cast<int>(a.detail), a.mirrored,
+                               a.depth) < std::make_tuple(static_cast<int>(b.mesh),
+                                                          static_cast<int>(b.detail), b.mirrored,
+                                                          b.depth);
     });
     std::stable_sort(view.transparent.begin(), view.transparent.end(),
                      [](const auto& a, const auto& b) { return a.depth > b.depth; });

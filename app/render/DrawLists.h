@@ -20,6 +20,7 @@ struct ShapeInstance {
     glm::vec4 color{1.0f};
     bool unlit = false;
     bool mirrored = false; // winds the other way on screen
+    bool shadow = false;   // a soft blob on the ground rather than the mesh
     float depth = 0.0f;    // distance in front of the eye
 };
 
@@ -29,6 +30,9 @@ struct ShapeInstance {
 // which `frame` carries), a hundredth of the template's numbers: a font size of 48 makes letters
 // 0.48 high, an image 100 wide is one unit wide.
 constexpr float WorldUiUnit = 0.01f;
+
+// Blob shadows lie this high: over every floor and the pads' tiles, under what stands on them.
+constexpr float ShadowHeight = 0.08f;
 
 struct WorldUiItem {
     enum class Kind { Rect, Text };
@@ -40,6 +44,8 @@ struct WorldUiItem {
     engine::Image::FillMethod fill = engine::Image::FillMethod::None;
     float fillAmount = 1.0f;
     float cornerRadius = 0.0f;
+    float outlineWidth = 0.0f;
+    glm::vec4 outlineColor{0.0f};
     std::string text;
     float emHeight = 0.0f; // the font size in the plane's units
     bool bold = false;
@@ -54,6 +60,7 @@ struct WorldView {
     bool hasCamera = false;
     glm::vec4 background{0.1f, 0.1f, 0.12f, 1.0f};
     glm::mat4 viewProjection{1.0f};
+    glm::vec3 eye{0.0f}; // where the eye stands in the world
     // Towards the light, in the engine's world; a scene without a light shows its colours flat.
     glm::vec3 toLight{0.0f, 1.0f, 0.0f};
     glm::vec3 lightColor{0.0f};
@@ -61,6 +68,8 @@ struct WorldView {
     // Opaque shapes grouped by mesh, detail and winding; see-through ones from the farthest in.
     std::vector<ShapeInstance> opaque;
     std::vector<ShapeInstance> transparent;
+    // Blob shadows on the ground, blended over it before anything see-through.
+    std::vector<ShapeInstance> shadows;
     // World texts and images, from the farthest in; each blends over what stands behind it.
     std::vector<WorldUiItem> labels;
     int outOfSight = 0; // shapes and labels left out for lying wholly outside the view
@@ -81,6 +90,8 @@ struct UiItem {
     engine::Image::FillMethod fill = engine::Image::FillMethod::None;
     float fillAmount = 1.0f;
     float cornerRadius = 0.0f;
+    float outlineWidth = 0.0f; // pixels
+    glm::vec4 outlineColor{0.0f};
     // A text: drawn at `pixelSize`, then stretched by `scale` with its node.
     std::string text;
     int pixelSize = 0;

@@ -3,6 +3,7 @@
 #include <glm/gtc/constants.hpp>
 
 #include <cmath>
+#include <vector>
 
 namespace app {
 
@@ -16,8 +17,8 @@ public:
 
     const Tessellation t;
 
-    uint16_t Vertex(const glm::vec3& p, const glm::vec3& n) {
-        out_.vertices.push_back({p, glm::normalize(n)});
+    uint16_t Vertex(const glm::vec3& p, const glm::vec3& n, float fade = 1.0f) {
+        out_.vertices.push_back({p, glm::normalize(n), fade});
         return static_cast<uint16_t>(out_.vertices.size() - 1);
     }
     // Adds the triangle facing the way `outward` points, whatever order the corners came in.
@@ -176,6 +177,32 @@ void BuildCapsule(Builder& b) {
 }
 
 } // namespace
+
+MeshData GenerateSoftDisc() {
+    MeshData out;
+    Builder b(out, {20, 0, 0});
+    const glm::vec3 up{0, 1, 0};
+    // Rings from the middle out, each with how much of the shadow shows there: dark over most
+    // of it, falling off towards the rim like a blurred edge.
+    const float radii[] = {0.25f, 0.39f, 0.5f};
+    const float fades[] = {0.9f, 0.45f, 0.0f};
+    const uint16_t centre = b.Vertex({0, 0, 0}, up);
+    std::vector<uint16_t> inner;
+    for (size_t ring = 0; ring < 3; ++ring) {
+        std::vector<uint16_t> current;
+        for (int s = 0; s <= b.t.segments; ++s)
+            current.push_back(
+                b.Vertex(Around(SegmentAngle(b, s), radii[ring], 0), up, fades[ring]));
+        for (size_t s = 0; s + 1 < current.size(); ++s) {
+            if (ring == 0)
+                b.Triangle(centre, current[s], current[s + 1], up);
+            else
+                b.Quad(inner[s], inner[s + 1], current[s + 1], current[s], up);
+        }
+        inner = std::move(current);
+    }
+    return out;
+}
 
 MeshData GenerateMesh(Mesh mesh, Detail detail) {
     MeshData out;

@@ -12,6 +12,7 @@ namespace app {
 struct MeshVertex {
     glm::vec3 position{0.0f};
     glm::vec3 normal{0.0f};
+    float fade = 1.0f; // how much of the colour's alpha shows here (a soft edge fades to 0)
 };
 
 // A shape in the engine's own frame (y up, +z forward), ready to upload. Triangles wind so that
@@ -52,5 +53,9 @@ constexpr Detail DetailForRadius(float pixels) {
 // high each, so a capsule scaled twice as tall as wide has round ends. The box and the plane
 // are the same at every detail.
 MeshData GenerateMesh(engine::MeshRenderer::Mesh mesh, Detail detail = Detail::Fine);
+
+// A flat disc of diameter 1 facing +y whose alpha fades from full in the middle to nothing at
+// the rim: a soft shadow, with the softness in its corners rather than in any per-pixel work.
+MeshData GenerateSoftDisc();
 
 } // namespace app

@@ -15,8 +15,9 @@ namespace app {
 namespace {
 
 // Lighting is worked out per corner: a directional light and ambient give the same result on a
-// flat face, and it keeps the per-pixel work of a software rasteriser to one colour fetch. The
-// back side's colour rides along for shapes seen from both sides.
+// flat face, and it leaves a software rasteriser one colour to blend across each triangle and
+// nothing to work out per pixel. A shape seen from both sides (a plane) picks its lit side per
+// corner too, by where the eye stands: every corner of a flat face agrees.
 const char* kWorldVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -29,59 +30,60 @@ layout(location = 7) in vec3 aTurn1;
 layout(location = 8) in vec3 aTurn2;
 layout(location = 9) in vec4 aColor;
 layout(location = 10) in float aUnlit;
+layout(location = 11) in float aFade;
 uniform mat4 uViewProjection;
 uniform vec3 uToLight;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
+uniform vec3 uEye;
 uniform bool uTwoSided;
-out vec4 vFront;
-out vec4 vBack;
+out vec4 vColor;
 void main() {
     vec4 world = mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0);
     gl_Position = uViewProjection * world;
     if (aUnlit > 0.5) {
-        vFront = aColor;
-        vBack = aColor;
+        vColor = vec4(aColor.rgb, aColor.a * aFade);
         return;
     }
     vec3 n = mat3(aTurn0, aTurn1, aTurn2) * aNormal;
     float len = length(n);
     n = len > 1e-20 ? n / len : vec3(0.0, 1.0, 0.0);
-    float facing = dot(n, uToLight);
-    vFront = vec4(aColor.rgb * (uAmbient + uLightColor * max(facing, 0.0)), aColor.a);
-    vBack = uTwoSided ? vec4(aColor.rgb * (uAmbient + uLightColor * max(-facing, 0.0)), aColor.a)
-                      : vFront;
+    if (uTwoSided && dot(n, uEye - world.xyz) < 0.0)
+        n = -n;
+    float facing = max(dot(n, uToLight), 0.0);
+    vColor = clamp(vec4(aColor.rgb * (uAmbient + uLightColor * facing), aColor.a * aFade), 0.0, 1.0);
 }
 )";
 
 const char* kWorldFragment = R"(#version 300 es
 precision mediump float;
-in vec4 vFront;
-in vec4 vBack;
+in vec4 vColor;
 out vec4 fragColor;
 void main() {
-    fragColor = clamp(gl_FrontFacing ? vFront : vBack, 0.0, 1.0);
+    fragColor = vColor;
 }
 )";
 
 // A UI quad: texture times colour, with optional round corners (a signed distance to the rounded
-// rectangle, anti-aliased over one pixel) and a fill that hides part of it: from the left, from
-// the bottom, or clockwise from the top. A quad on the screen is placed in pixels; one standing
-// in the world (a label) is placed in the world and seen by the camera. Clear parts are dropped,
-// so that a label hides nothing behind its letters.
+// rectangle, anti-aliased over one pixel), a border inside its edge in a colour of its own, and
+// a fill that hides part of it: from the left, from the bottom, or clockwise from the top. A quad
+// on the screen is placed in pixels; one standing in the world (a label) is placed in the world and
+// seen by the camera. Clear parts are dropped, so that a label hides nothing behind its letters.
 const char* kUiVertex = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 layout(location = 3) in vec4 aShape;
-layout(location = 4) in vec3 aFill;
+layout(location = 4) in vec4 aFill;
+layout(location = 5) in vec4 aOutline;
 uniform bool uInWorld;
 uniform mat4 uViewProjection;
 uniform vec2 uScreen;
 out vec2 vUv;
 out vec4 vColor;
 out vec4 vShape;
-out vec3 vFill;
+out vec4 vFill;
+out vec4 vOutline;
 void main() {
     gl_Position = uInWorld ? uViewProjection * vec4(aPosition, 1.0)
                            : vec4(aPosition.xy / uScreen * 2.0 - 1.0, 0.0, 1.0);
@@ -89,6 +91,7 @@ void main() {
     vColor = aColor;
     vShape = aShape;
     vFill = aFill;
+    vOutline = aOutline;
 }
 )";
 
@@ -98,17 +101,21 @@ uniform sampler2D uTexture;
 in vec2 vUv;
 in vec4 vColor;
 in vec4 vShape;
-in vec3 vFill;
+in vec4 vFill;
+in vec4 vOutline;
 out vec4 fragColor;
 void main() {
     vec2 local = vShape.xy;
     vec2 halfSize = vShape.zw;
     float coverage = 1.0;
     float radius = vFill.x;
-    if (radius > 0.0) {
+    float outline = vFill.w;
+    float d = 0.0;
+    if (radius > 0.0 || outline > 0.0) {
         vec2 q = abs(local) - halfSize + radius;
-        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;
-        coverage = clamp(0.5 - d, 0.0, 1.0);
+        d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - radius;
+        if (radius > 0.0)
+            coverage = clamp(0.5 - d, 0.0, 1.0);
     }
     int method = int(vFill.y + 0.5);
     float amount = vFill.z;
@@ -122,6 +129,8 @@ void main() {
         if (angle > amount * 6.2831853) discard;
     }
     vec4 c = texture(uTexture, vUv) * vColor;
+    if (outline > 0.0)
+        c = mix(vOutline, c, clamp(0.5 - d - outline, 0.0, 1.0));
     if (c.a * coverage < 0.004) discard;
     fragColor = vec4(c.rgb, c.a * coverage);
 }
@@ -143,6 +152,13 @@ void AppendInstance(const ShapeInstance& s, std::vector<float>& out) {
     const float* t = glm::value_ptr(turn);
     out.insert(out.end(), t, t + 9);
     out.insert(out.end(), {s.color.r, s.color.g, s.color.b, s.color.a, s.unlit ? 1.0f : 0.0f});
+}
+
+// A vertex attribute of `n` floats at `offset` into vertices `stride` bytes apart.
+void FloatAttribute(GLuint loc, GLint n, size_t stride, size_t offset) {
+    glEnableVertexAttribArray(loc);
+    glVertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride),
+                          reinterpret_cast<const void*>(offset));
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {
@@ -185,56 +201,32 @@ bool Renderer::Init(const std::filesystem::path& fontDir, std::string& error) {
     uLightColor_ = glGetUniformLocation(worldProgram_, "uLightColor");
     uAmbient_ = glGetUniformLocation(worldProgram_, "uAmbient");
     uTwoSided_ = glGetUniformLocation(worldProgram_, "uTwoSided");
+    uEye_ = glGetUniformLocation(worldProgram_, "uEye");
     uScreen_ = glGetUniformLocation(uiProgram_, "uScreen");
     uTexture_ = glGetUniformLocation(uiProgram_, "uTexture");
     uUiInWorld_ = glGetUniformLocation(uiProgram_, "uInWorld");
     uUiViewProjection_ = glGetUniformLocation(uiProgram_, "uViewProjection");
 
     glGenBuffers(1, &instanceBuffer_);
-    for (size_t slot = 0; slot < meshes_.size(); ++slot) {
-        const MeshData data = GenerateMesh(static_cast<Mesh>(slot / DetailCount),
-                                           static_cast<Detail>(slot % DetailCount));
-        MeshBuffers& mb = meshes_[slot];
-        mb.indexCount = static_cast<GLsizei>(data.indices.size());
-        mb.twoSided = data.twoSided;
-        glGenVertexArrays(1, &mb.vao);
-        glBindVertexArray(mb.vao);
-        glGenBuffers(1, &mb.vertices);
-        glBindBuffer(GL_ARRAY_BUFFER, mb.vertices);
-        glBufferData(GL_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
-                     data.vertices.data(), GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
-                              reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
-        glGenBuffers(1, &mb.indices);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mb.indices);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint16_t)),
-                     data.indices.data(), GL_STATIC_DRAW);
-        for (GLuint loc = 2; loc <= 10; ++loc) {
-            glEnableVertexAttribArray(loc);
-            glVertexAttribDivisor(loc, 1);
-        }
-    }
+    for (size_t slot = 0; slot < meshes_.size(); ++slot)
+        Upload(GenerateMesh(static_cast<Mesh>(slot / DetailCount),
+                            static_cast<Detail>(slot % DetailCount)),
+               meshes_[slot]);
+    Upload(GenerateSoftDisc(), shadowMesh_);
 
     glGenVertexArrays(1, &uiVao_);
     glBindVertexArray(uiVao_);
     glGenBuffers(1, &uiBuffer_);
     glBindBuffer(GL_ARRAY_BUFFER, uiBuffer_);
     const auto attrib = [](GLuint loc, GLint n, size_t offset) {
-        glEnableVertexAttribArray(loc);
-        glVertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
-                              reinterpret_cast<const void*>(offset));
+        FloatAttribute(loc, n, sizeof(UiVertex), offset);
     };
     attrib(0, 3, offsetof(UiVertex, x));
     attrib(1, 2, offsetof(UiVertex, u));
     attrib(2, 4, offsetof(UiVertex, r));
     attrib(3, 4, offsetof(UiVertex, localX));
-    attrib(4, 3, offsetof(UiVertex, radius));
+    attrib(4, 4, offsetof(UiVertex, radius));
+    attrib(5, 4, offsetof(UiVertex, outlineR));
     glBindVertexArray(0);
 
     const unsigned char white[4] = {255, 255, 255, 255};
@@ -250,15 +242,46 @@ bool Renderer::Init(const std::filesystem::path& fontDir, std::string& error) {
     return true;
 }
 
+void Renderer::Upload(const MeshData& data, MeshBuffers& mb) {
+    mb.indexCount = static_cast<GLsizei>(data.indices.size());
+    mb.twoSided = data.twoSided;
+    glGenVertexArrays(1, &mb.vao);
+    glBindVertexArray(mb.vao);
+    glGenBuffers(1, &mb.vertices);
+    glBindBuffer(GL_ARRAY_BUFFER, mb.vertices);
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                 data.vertices.data(), GL_STATIC_DRAW);
+    const auto attrib = [](GLuint loc, GLint n, size_t offset) {
+        FloatAttribute(loc, n, sizeof(MeshVertex), offset);
+    };
+    attrib(0, 3, offsetof(MeshVertex, position));
+    attrib(1, 3, offsetof(MeshVertex, normal));
+    attrib(11, 1, offsetof(MeshVertex, fade));
+    glGenBuffers(1, &mb.indices);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mb.indices);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint16_t)),
+                 data.indices.data(), GL_STATIC_DRAW);
+    // The placement, colour and look come per shape from the instance buffer.
+    for (GLuint loc = 2; loc <= 10; ++loc) {
+        glEnableVertexAttribArray(loc);
+        glVertexAttribDivisor(loc, 1);
+    }
+}
+
 Renderer::~Renderer() {
     for (auto& [key, entry] : texts_)
         if (entry.texture)
             glDeleteTextures(1, &entry.texture);
-    for (MeshBuffers& mb : meshes_) {
+    const auto release = [](MeshBuffers& mb) {
         glDeleteBuffers(1, &mb.vertices);
         glDeleteBuffers(1, &mb.indices);
         glDeleteVertexArrays(1, &mb.vao);
-    }
+    };
+    for (MeshBuffers& mb : meshes_)
+        release(mb);
+    release(shadowMesh_);
     glDeleteBuffers(1, &instanceBuffer_);
     glDeleteBuffers(1, &uiBuffer_);
     glDeleteVertexArrays(1, &uiVao_);
@@ -292,15 +315,15 @@ void Renderer::DrawScene(const glm::ivec2& size) {
 
 void Renderer::DrawWorld(const WorldView& view) {
     stats_.shapes = static_cast<int>(view.opaque.size() + view.transparent.size());
+    stats_.shadows = static_cast<int>(view.shadows.size());
     stats_.outOfSight = view.outOfSight;
-    if (stats_.shapes == 0)
+    if (stats_.shapes + stats_.shadows == 0)
         return;
     instanceData_.clear();
-    instanceData_.reserve(static_cast<size_t>(stats_.shapes) * kInstanceFloats);
-    for (const ShapeInstance& s : view.opaque)
-        AppendInstance(s, instanceData_);
-    for (const ShapeInstance& s : view.transparent)
-        AppendInstance(s, instanceData_);
+    instanceData_.reserve(static_cast<size_t>(stats_.shapes + stats_.shadows) * kInstanceFloats);
+    for (const auto* list : {&view.opaque, &view.shadows, &view.transparent})
+        for (const ShapeInstance& s : *list)
+            AppendInstance(s, instanceData_);
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)),
                  instanceData_.data(), GL_STREAM_DRAW);
@@ -310,6 +333,7 @@ void Renderer::DrawWorld(const WorldView& view) {
     glUniform3fv(uToLight_, 1, glm::value_ptr(view.toLight));
     glUniform3fv(uLightColor_, 1, glm::value_ptr(view.lightColor));
     glUniform3fv(uAmbient_, 1, glm::value_ptr(view.ambient));
+    glUniform3fv(uEye_, 1, glm::value_ptr(view.eye));
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
 
@@ -327,14 +351,14 @@ void Renderer::DrawWorld(const WorldView& view) {
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     runs(view.opaque, 0);
-    if (!view.transparent.empty()) {
-        // See-through shapes blend over what stands behind them and hide nothing themselves.
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glDepthMask(GL_FALSE);
-        runs(view.transparent, view.opaque.size());
-        glDepthMask(GL_TRUE);
-    }
+    // Shadows and see-through shapes blend over what stands behind them and hide nothing
+    // themselves; shadows lie on the ground, under everything else that blends.
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    runs(view.shadows, view.opaque.size());
+    runs(view.transparent, view.opaque.size() + view.shadows.size());
+    glDepthMask(GL_TRUE);
     glBindVertexArray(0);
 }
 
@@ -342,6 +366,7 @@ void Renderer::DrawLabels(const WorldView& view) {
     if (view.labels.empty())
         return;
     labelViewProjection_ = view.viewProjection;
+    labelEye_ = view.eye;
     for (const WorldUiItem& item : view.labels) {
         if (item.kind == WorldUiItem::Kind::Rect) {
             QueueLabelQuad(item, item.rect, white_, {0, 0, 1, 1}, true);
@@ -392,8 +417,13 @@ void Renderer::QueueLabelQuad(const WorldUiItem& item, const engine::UIRect& rec
     // The rounded corners and the fill are worked out in screen pixels, so that an edge blends
     // over one pixel however near the label is.
     const float ppu = item.pixelsPerUnit;
+    // Pulled a little towards the eye along its line of sight, which moves nothing on screen:
+    // an image wins over the floor it lies on, and letters over the image behind them, however
+    // their triangles fall.
+    const float pull = shaped ? 0.001f : 0.002f;
     const auto at = [&](float x, float y) {
-        return glm::vec3(item.frame * glm::vec4(x, y, 0.0f, 1.0f));
+        const glm::vec3 p(item.frame * glm::vec4(x, y, 0.0f, 1.0f));
+        return p + (labelEye_ - p) * pull;
     };
     QuadLook look;
     look.uv = uv;
@@ -401,6 +431,8 @@ void Renderer::QueueLabelQuad(const WorldUiItem& item, const engine::UIRect& rec
     look.half = 0.5f * (rect.max - rect.min) * ppu;
     if (shaped) {
         look.radius = std::min(item.cornerRadius * ppu, std::min(look.half.x, look.half.y));
+        look.outline = item.outlineWidth * ppu;
+        look.outlineColor = item.outlineColor;
         look.fill = static_cast<float>(item.fill);
         look.fillAmount = item.fillAmount;
     }
@@ -414,7 +446,9 @@ void Renderer::DrawRun(const std::vector<ShapeInstance>& shapes, size_t first, s
                        size_t base) {
     const ShapeInstance& s = shapes[first];
     const MeshBuffers& mb =
-        meshes_[static_cast<size_t>(s.mesh) * DetailCount + static_cast<size_t>(s.detail)];
+        s.shadow
+            ? shadowMesh_
+            : meshes_[static_cast<size_t>(s.mesh) * DetailCount + static_cast<size_t>(s.detail)];
     glBindVertexArray(mb.vao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     const size_t offset = (base + first) * static_cast<size_t>(kInstanceStride);
@@ -506,6 +540,8 @@ void Renderer::QueueQuad(const engine::UIRect& rect, GLuint texture, const glm::
     look.half = 0.5f * (rect.max - rect.min);
     if (shape) {
         look.radius = std::min(shape->cornerRadius, std::min(look.half.x, look.half.y));
+        look.outline = shape->outlineWidth;
+        look.outlineColor = shape->outlineColor;
         look.fill = static_cast<float>(shape->fill);
         look.fillAmount = shape->fillAmount;
     }
@@ -531,9 +567,12 @@ void Renderer::PushQuad(const std::array<glm::vec3, 4>& corners, GLuint texture,
     for (const int i : {0, 1, 2, 0, 2, 3}) {
         const glm::vec3& p = corners[static_cast<size_t>(i)];
         const glm::vec2 local = sign[i] * look.half;
-        uiVertices_.push_back({p.x, p.y, p.z, tex[i].x, tex[i].y, c.r, c.g, c.b, c.a, local.x,
-                               local.y, look.half.x, look.half.y, look.radius, look.fill,
-                               look.fillAmount});
+        const glm::vec4& o = look.outlineColor;
+        uiVertices_.push_back(
+            {p.x,         p.y,         p.z,       tex[i].x,        tex[i].y,     c.r,
+             c.g,         c.b,         c.a,       local.x,         local.y,      look.half.x,
+             look.half.y, look.radius, look.fill, look.fillAmount, look.outline, o.r,
+             o.g,         o.b,         o.a});
     }
 }
 

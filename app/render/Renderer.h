@@ -33,6 +33,7 @@ public:
 
     struct Stats {
         int shapes = 0;     // drawn
+        int shadows = 0;    // blobs on the ground
         int outOfSight = 0; // left out before drawing
         int drawCalls = 0;
         int uiQuads = 0;
@@ -90,7 +91,8 @@ private:
         float x, y, z, u, v;
         float r, g, b, a;
         float localX, localY, halfW, halfH;
-        float radius, fillMethod, fillAmount;
+        float radius, fillMethod, fillAmount, outline;
+        float outlineR, outlineG, outlineB, outlineA;
     };
     // How a quad is shaded: texture corners (left, bottom, right, top), tint, and the rounded
     // corners and fill, in pixels on screen.
@@ -99,9 +101,12 @@ private:
         glm::vec4 color{1.0f};
         glm::vec2 half{0.0f};
         float radius = 0.0f, fill = 0.0f, fillAmount = 1.0f;
+        float outline = 0.0f;
+        glm::vec4 outlineColor{0.0f};
     };
 
     bool Init(const std::filesystem::path& fontDir, std::string& error);
+    static void Upload(const MeshData& data, MeshBuffers& mb);
     void DrawWorld(const WorldView& view);
     void DrawLabels(const WorldView& view);
     void QueueLabelQuad(const WorldUiItem& item, const engine::UIRect& rect, GLuint texture,
@@ -119,11 +124,12 @@ private:
 
     GLuint worldProgram_ = 0, uiProgram_ = 0;
     GLint uViewProjection_ = -1, uToLight_ = -1, uLightColor_ = -1, uAmbient_ = -1;
-    GLint uTwoSided_ = -1;
+    GLint uTwoSided_ = -1, uEye_ = -1;
     GLint uScreen_ = -1, uTexture_ = -1;
     GLint uUiInWorld_ = -1, uUiViewProjection_ = -1;
     // By mesh kind, then detail from fine to coarse.
     std::array<MeshBuffers, 6 * DetailCount> meshes_{};
+    MeshBuffers shadowMesh_;
     GLuint instanceBuffer_ = 0;
     GLuint uiVao_ = 0, uiBuffer_ = 0, white_ = 0;
     std::vector<float> instanceData_;
@@ -131,6 +137,7 @@ private:
     GLuint uiTexture_ = 0;
     bool uiInWorld_ = false;
     glm::mat4 labelViewProjection_{1.0f};
+    glm::vec3 labelEye_{0.0f};
     glm::ivec2 size_{1, 1};
 
     std::unique_ptr<TextRaster> raster_;

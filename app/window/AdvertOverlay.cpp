@@ -32,7 +32,7 @@ void DrawAdverts(Renderer& renderer, const engine::DesktopAdsSdk& ads, const glm
 
     if (!ads.IsShowing())
         return;
-    renderer.DrawRect({{0.0f, 0.0f}, s}, {0.07f, 0.07f, 0.09f, 0.96f});
+    renderer.DrawRect({{0.0f, 0.0f}, s}, {0.07f, 0.07f, 0.09f, 1.0f});
     const float line = static_cast<float>(px(90));
     const engine::UIRect label{{0.0f, 0.55f * s.y - line}, {s.x, 0.55f * s.y + line}};
     renderer.DrawText("Advert: " + ads.ShowingLabel(), px(52), true, label,

@@ -23,6 +23,7 @@ void RegisterEngineComponents() {
     ComponentRegistry::Register<EventTrigger>("EventTrigger");
     ComponentRegistry::Register<MeshRenderer>("MeshRenderer");
     ComponentRegistry::Register<Billboard>("Billboard");
+    ComponentRegistry::Register<BlobShadow>("BlobShadow");
     ComponentRegistry::Register<Camera>("Camera");
     ComponentRegistry::Register<Light>("Light");
     ComponentRegistry::Register<BoxCollider>("BoxCollider");

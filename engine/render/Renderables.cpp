@@ -48,6 +48,15 @@ void MeshRenderer::Dump(nlohmann::json& out) const {
     out["mesh"] = ToString(mesh);
 }
 
+void BlobShadow::Load(const nlohmann::json& v) {
+    radius = v.value("radius", radius);
+    strength = v.value("strength", strength);
+}
+
+void BlobShadow::Dump(nlohmann::json& out) const {
+    out["radius"] = radius;
+}
+
 Camera* Camera::main() {
     for (Camera* c : Engine::Current().FindObjectsOfType<Camera>())
         if (c->enabled())

@@ -33,6 +33,19 @@ public:
     std::string TypeName() const override { return "Billboard"; }
 };
 
+// A soft dark disc on the ground under its object, so that what stands or flies over the
+// ground looks grounded. It follows the object's position, not its height: one lifted into the
+// air casts a smaller, fainter blob.
+class BlobShadow : public Component {
+public:
+    float radius = 0.5f;    // on the ground, for the object standing on it
+    float strength = 0.35f; // how dark its middle is, 0 to 1
+
+    std::string TypeName() const override { return "BlobShadow"; }
+    void Load(const nlohmann::json& v) override;
+    void Dump(nlohmann::json& out) const override;
+};
+
 // The eye the world is drawn from: the object's placement with a perspective projection.
 class Camera : public Component {
 public:

@@ -132,6 +132,8 @@ void Image::Load(const nlohmann::json& v) {
     sprite = v.value("sprite", sprite);
     fillAmount = v.value("fillAmount", fillAmount);
     cornerRadius = v.value("cornerRadius", cornerRadius);
+    outlineWidth = v.value("outlineWidth", outlineWidth);
+    outlineColor = Color(v, "outlineColor", outlineColor);
     const std::string fill = v.value("fillMethod", std::string("None"));
     fillMethod = fill == "Horizontal"  ? FillMethod::Horizontal
                  : fill == "Vertical"  ? FillMethod::Vertical

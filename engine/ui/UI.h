@@ -86,7 +86,7 @@ public:
     void Dump(nlohmann::json& out) const override;
 };
 
-// A coloured (optionally rounded or filled) rectangle or a named sprite.
+// A coloured (optionally rounded, outlined or filled) rectangle or a named sprite.
 class Image : public Graphic {
 public:
     enum class FillMethod { None, Horizontal, Vertical, Radial360 };
@@ -94,6 +94,10 @@ public:
     FillMethod fillMethod = FillMethod::None;
     float fillAmount = 1.0f;
     float cornerRadius = 0.0f;
+    // A border of this width drawn inside the edge in its own colour: a ring round a clear
+    // middle when the colour is clear, or a rim that reads on light and dark ground alike.
+    float outlineWidth = 0.0f;
+    glm::vec4 outlineColor{0.0f, 0.0f, 0.0f, 1.0f};
     std::string TypeName() const override { return "Image"; }
     void Load(const nlohmann::json& v) override;
     void Dump(nlohmann::json& out) const override;

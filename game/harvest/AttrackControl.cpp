@@ -4,11 +4,14 @@
 #include "game/harvest/PlayerControl.h"
 #include "game/world/PlayerMgr.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/physics/Collider.h"
 
 #include <nlohmann/json.hpp>
+
+#include <cmath>
 
 namespace game {
 
@@ -24,6 +27,33 @@ void AttrackControl::Start() {
 
 void AttrackControl::Update() {
     IsMove = PlayerMgr::Instance().playerMoveCondition == PlayerMoveCondition::Move;
+}
+
+bool AttrackControl::Chopping() const {
+    return IsIn && CanAttrack && !IsMove && _cocoaControl && _cocoaControl->isUnlock;
+}
+
+void AttrackControl::LateUpdate() {
+    engine::GameObject* body = gameObject()->parent();
+    // Only the player's character turns by itself; workers are steered by their own walks.
+    if (!body || body != PlayerMgr::Instance().Player || !Chopping()) {
+        facing_ = false;
+        return;
+    }
+    engine::Transform& turn = body->transform();
+    // The movement set the walking direction this frame; the turn goes on from last frame's.
+    if (!facing_)
+        facedYaw_ = turn.localEulerAngles().y;
+    facing_ = true;
+    const glm::vec3 d = _cocoaControl->transform().position() - turn.position();
+    if (d.x * d.x + d.z * d.z < 1e-6f)
+        return;
+    const float target = glm::degrees(std::atan2(d.x, d.z));
+    const float gap = std::remainder(target - facedYaw_, 360.0f);
+    const float step = TurnSpeed * engine::Time::deltaTime();
+    facedYaw_ += std::abs(gap) <= step ? gap : std::copysign(step, gap);
+    facedYaw_ = std::remainder(facedYaw_, 360.0f);
+    turn.SetLocalEulerAngles({0.0f, facedYaw_, 0.0f});
 }
 
 void AttrackControl::OnTriggerEnter(engine::Collider* other) {
@@ -88,6 +118,7 @@ void AttrackControl::Dump(nlohmann::json& out) const {
     out["CanAttrack"] = CanAttrack;
     out["IsMove"] = IsMove;
     out["tree"] = _cocoaControl ? _cocoaControl->bh : -1;
+    out["facingTrunk"] = facing_;
 }
 
 } // namespace game

@@ -18,8 +18,14 @@ public:
     bool CanAttrack = true;
     bool IsMove = false;
 
+    // Degrees a second the character turns towards the trunk it chops.
+    static constexpr float TurnSpeed = 720.0f;
+
     void Start() override;
     void Update() override;
+    // While the player stands chopping, the character turns to face the trunk. The look only:
+    // the blows still come from this trigger's contact, which facing the trunk can only keep.
+    void LateUpdate() override;
     void OnTriggerEnter(engine::Collider* other) override;
     void OnTriggerExit(engine::Collider* other) override;
     // A tree just bought with this trigger already at its trunk starts the chopping here.
@@ -33,6 +39,14 @@ public:
     // The blow at the chop animation's hit: one to three pods leave the tree.
     void AttackCocoaTree();
     void Dump(nlohmann::json& out) const override;
+
+    // The player standing at an unlocked tree with free hands: the chopping this trigger does.
+    bool Chopping() const;
+    bool facingTrunk() const { return facing_; }
+
+private:
+    bool facing_ = false;
+    float facedYaw_ = 0.0f;
 };
 
 } // namespace game

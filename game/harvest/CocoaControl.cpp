@@ -74,6 +74,9 @@ void cocoaControl::OnStart(bool active, int _money, int _bh) {
         UnlockPad::Settings s;
         s.kind = PadKind::WholeBalance;
         s.price = money;
+        // What the whole tree costs, so the tile's fill shows what is already paid.
+        s.fullPrice =
+            GardenMgr::Instance().GardenLv() == 0 ? 5 : GardenMgr::Instance().CulCocoaUnlockMoney();
         s.label = text;
         s.coinTarget = [this] { return gameObject()->transform().position(); };
         s.onOwedChanged = [this](int owed) {

@@ -4,6 +4,7 @@
 #include "game/harvest/AxeControl.h"
 #include "game/harvest/BoxControl.h"
 #include "game/harvest/CocoaControl.h"
+#include "game/harvest/PadLook.h"
 #include "game/harvest/PlayerControl.h"
 #include "game/harvest/WoodBacketControl.h"
 
@@ -20,6 +21,7 @@ void RegisterHarvestComponents() {
     ComponentRegistry::Register<cocoaControl>("cocoaControl");
     ComponentRegistry::Register<CocoaBaseTrigger>("CocoaBaseTrigger");
     ComponentRegistry::Register<BoxControl>("BoxControl");
+    ComponentRegistry::Register<PadLook>("PadLook");
 }
 
 } // namespace game

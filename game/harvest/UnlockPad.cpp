@@ -2,6 +2,7 @@
 
 #include "game/core/LocalSave.h"
 #include "game/currency/CurrencyMgr.h"
+#include "game/harvest/PadLook.h"
 #include "game/world/PlayerMgr.h"
 
 #include "engine/anim/Animator.h"
@@ -45,6 +46,9 @@ void UnlockPad::Init(engine::Component* owner, Settings settings) {
     OnceTrigger = false;
     isDecreaseBgPrecent = true;
     OnceMoney = 0;
+    look_ = settings_.look;
+    if (!look_ && settings_.label && settings_.label->gameObject()->parent())
+        look_ = settings_.label->gameObject()->parent()->GetComponent<PadLook>();
     if (settings_.upgrade) {
         level =
             settings_.levelKey.empty() ? 0 : LocalSave::GetLevel(settings_.levelKey, 0, MaxLv, 0);
@@ -59,6 +63,21 @@ void UnlockPad::Init(engine::Component* owner, Settings settings) {
         owed = ReadOwed(settings_.price, settings_.price);
         SetLabel(settings_.label, owed);
     }
+    if (look_)
+        look_->SetPaid(PaidFraction(), false);
+}
+
+float UnlockPad::PaidFraction() const {
+    if (settings_.kind == PadKind::Free)
+        return done_ ? 1.0f : 0.0f;
+    if (endLv)
+        return 1.0f;
+    const int price = settings_.upgrade         ? moneyMax
+                      : settings_.fullPrice > 0 ? std::max(settings_.fullPrice, settings_.price)
+                                                : settings_.price;
+    if (price <= 0)
+        return 1.0f;
+    return std::clamp(static_cast<float>(price - owed) / static_cast<float>(price), 0.0f, 1.0f);
 }
 
 int UnlockPad::ReadOwed(int fallback, int max) {
@@ -89,6 +108,8 @@ void UnlockPad::OnPlayerEnter() {
     if (onPad_ || !owner_)
         return;
     onPad_ = true;
+    if (look_ && !done_ && !endLv)
+        look_->Pulse();
     if (settings_.kind == PadKind::Free) {
         if (!done_)
             owner_->Invoke(TickName, settings_.firstTick, [this] { FreeCall(); });
@@ -225,6 +246,8 @@ void UnlockPad::FreeCall() {
     if (done_ || !onPad_)
         return;
     done_ = true;
+    if (look_)
+        look_->SetPaid(1.0f, true);
     if (settings_.onComplete)
         settings_.onComplete();
 }
@@ -252,6 +275,8 @@ void UnlockPad::SetOwed(int value) {
     owed = value;
     if (!settings_.owedKey.empty())
         LocalSave::SetInt(settings_.owedKey, value);
+    if (look_)
+        look_->SetPaid(PaidFraction(), true);
     if (settings_.onOwedChanged)
         settings_.onOwedChanged(value);
 }
@@ -280,9 +305,12 @@ void UnlockPad::SetLevel(int v) {
 
 void UnlockPad::Rearm(int price) {
     settings_.price = std::max(price, 0);
+    settings_.fullPrice = 0;
     done_ = false;
     SetOwed(settings_.price);
     SetLabel(settings_.label, owed);
+    if (look_)
+        look_->SetPaid(PaidFraction(), false);
 }
 
 void UnlockPad::RefreshPanel(bool tween) {

@@ -18,6 +18,8 @@ class Text;
 
 namespace game {
 
+class PadLook;
+
 enum class PadKind {
     WholeBalance, // each tick takes what is owed, or the whole wallet when it holds less
     Chunked,      // each tick takes a chunk one larger than the last
@@ -29,6 +31,16 @@ enum class PadKind {
 // and says through the settings what is bought, where the owed amount is kept and what happens
 // once it is paid. The owed amount is written after every change, so leaving the pad or quitting
 // the game never loses what was paid.
+//
+// The look on the floor is shared too. An owner takes it up in its template, not in code: the
+// node that holds the price label includes Prefab/Shared/Pad, centred on the trigger box, with
+// the box's width and depth as its size, for example
+//     {"include": "Prefab/Shared/Pad", "name": "Unlock", "position": [0, 0, 0],
+//      "componentValues": {"PadLook": {"size": [3.0, 2.4]}}}
+// and passes that node's "num" as `label`. The pad finds the PadLook above its label, grows its
+// fill with every payment and pulses it when the player steps on. Coins fly where `coinTarget`
+// says; an owner with no target of its own in mind sends them to the tile's centre
+// (PadLook::Centre()).
 class UnlockPad {
 public:
     static constexpr float TickDelay = 0.25f;
@@ -47,6 +59,9 @@ public:
         std::string levelKey;
         // An unlock pad's full price; an upgrade pad's prices are LvMoney.
         int price = 0;
+        // For an owner that keeps its owed amount itself and passes it as `price`: the whole
+        // price, which the look's fill measures payments against. 0: `price` is the whole price.
+        int fullPrice = 0;
         std::vector<int> LvMoney;
         // Where the coins fly; none means no coins.
         std::function<glm::vec3()> coinTarget;
@@ -63,6 +78,8 @@ public:
         // What the gold ledger files this pad's payments under; the owner's type name when
         // empty, so every kind of pad has its own line.
         std::string ledgerName;
+        // The tile on the floor; none: the PadLook the label's node carries, if any.
+        PadLook* look = nullptr;
     };
 
     int owed = 0;
@@ -95,6 +112,9 @@ public:
     bool done() const { return done_; }
     bool ticking() const;
     const Settings& settings() const { return settings_; }
+    PadLook* look() const { return look_; }
+    // How much of the current purchase is paid, 0 to 1; a free pad counts as paid once used.
+    float PaidFraction() const;
 
     // Label helpers: count a whole-number label to `target` over half a second, or set it.
     static void CountLabel(engine::Text* label, int target);
@@ -114,6 +134,7 @@ private:
     engine::Component* owner_ = nullptr;
     Settings settings_;
     GoldLedger::Account* ledger_ = nullptr; // where every payment of this pad is written
+    PadLook* look_ = nullptr;
     bool onPad_ = false;
     bool done_ = false;
 };

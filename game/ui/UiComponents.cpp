@@ -2,6 +2,7 @@
 
 #include "game/ui/BattleWindow.h"
 #include "game/ui/LoadingWindow.h"
+#include "game/ui/MoveHint.h"
 #include "game/ui/UIRootTwoD.h"
 #include "game/ui/WindowInfo.h"
 
@@ -15,6 +16,7 @@ void RegisterUiComponents() {
     ComponentRegistry::Register<WindowInfo>("WindowInfo");
     ComponentRegistry::Register<BattleWindow>("BattleWindow");
     ComponentRegistry::Register<LoadingWindow>("LoadingWindow");
+    ComponentRegistry::Register<MoveHint>("MoveHint");
 }
 
 } // namespace game

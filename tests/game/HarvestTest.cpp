@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
 #include <vector>
 
 using testing_support::kFrame;
@@ -224,6 +226,32 @@ TEST_F(HarvestTest, NoChopWhileTheJoystickMovesThePlayer) {
         << "chopping resumes once the player stands still";
 }
 
+TEST_F(HarvestTest, ChoppingTurnsTheCharacterToTheTrunkAndWalkingTurnsItBack) {
+    GrownTree0();
+    game::cocoaControl* tree = Tree(0);
+    // Just in front of the trunk, facing left the way the last walk went: the trigger still
+    // touches the trunk straight ahead (+z).
+    PlaceAt({-5.75f, 0.0f, -15.25f});
+    ASSERT_TRUE(attrack->IsIn);
+    engine::Transform& body = game::PlayerMgr::Instance().Player->transform();
+    const auto yaw = [&] { return std::remainder(body.localEulerAngles().y, 360.0f); };
+    EXPECT_GT(yaw(), -90.0f);
+    EXPECT_LT(yaw(), -30.0f) << "it turns, it does not jump";
+    EXPECT_TRUE(RunUntil([&] { return std::abs(yaw()) < 0.01f; }, 0.5f)) << yaw();
+    EXPECT_TRUE(attrack->facingTrunk());
+    EXPECT_TRUE(RunUntil([&] { return tree->nowBoxNumTrue > 0; }, 2.0f))
+        << "the blows still land while it faces the trunk";
+
+    // Walking off to the right, it faces where it goes.
+    const glm::vec2 start{540, 600};
+    engine::EventSystem::PointerDown(start);
+    engine::EventSystem::PointerDrag(start + glm::vec2(40, 0));
+    Run(2 * kFrame);
+    EXPECT_FLOAT_EQ(yaw(), 90.0f);
+    EXPECT_FALSE(attrack->facingTrunk());
+    engine::EventSystem::PointerUp(start + glm::vec2(40, 0));
+}
+
 TEST_F(HarvestTest, BlowLandsOneToThreePodsAndNeverMoreThanTheTreeHolds) {
     BuyTree0();
     game::cocoaControl* tree = Tree(0);
@@ -290,6 +318,23 @@ TEST_F(HarvestTest, LeavingWithFreeHandsHandsOverTheFullCrate) {
     EXPECT_EQ(pc->cocoaNum, 10);
     ASSERT_FALSE(heard.carried.empty());
     EXPECT_EQ(heard.carried.back(), 10);
+
+    // The carry pose holds the crate: both hands behind the back, down at the crate's sides.
+    engine::Transform& body = pc->transform();
+    const glm::vec3 crate = body.InverseTransformPoint(pc->Box->transform().position());
+    for (const char* side : {"Left", "Right"}) {
+        const std::string arm = std::string("Armature/mixamorig:Hips/mixamorig:Spine/"
+                                            "mixamorig:Spine1/mixamorig:Spine2/mixamorig:") +
+                                side + "Shoulder/mixamorig:" + side + "Arm/mixamorig:" + side +
+                                "ForeArm/mixamorig:" + side + "Hand/handMesh";
+        engine::GameObject* hand = pc->gameObject()->Find(arm);
+        ASSERT_NE(hand, nullptr) << arm;
+        const glm::vec3 at = body.InverseTransformPoint(hand->transform().position());
+        EXPECT_LT(at.z, -0.15f) << side << " hand in front of the body";
+        EXPECT_NEAR(at.z, crate.z, 0.2f) << side;
+        EXPECT_GT(at.y, crate.y) << side;
+        EXPECT_LT(at.y, crate.y + 0.4f) << side << " hand held up over the crate";
+    }
 }
 
 TEST_F(HarvestTest, WalkingOutWithTheJoystickCarriesTheCrateAway) {

@@ -5,7 +5,10 @@
 #include "game/services/SDKBundle.h"
 #include "game/ui/BattleWindow.h"
 
+#include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
+#include "engine/prefs/PrefStore.h"
+#include "engine/ui/EventSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -73,3 +76,54 @@ TEST_F(HudTest, EveryEleventhRefreshFromTheFirstAsksForAnInterstitial) {
     }
     EXPECT_EQ(asked, 2);
 }
+
+namespace {
+
+struct MoveHintCase {
+    const char* name;
+    const char* storedKey; // a key the store already holds at start, or none
+    bool shownAtStart;
+};
+
+void PrintTo(const MoveHintCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+struct MoveHintTest : ::testing::TestWithParam<MoveHintCase> {};
+
+} // namespace
+
+TEST_P(MoveHintTest, ShowsOnAFreshStoreUntilTheFirstStep) {
+    const MoveHintCase& c = GetParam();
+    testing_support::TempDir dir;
+    const auto save = dir / "prefs.sqlite3";
+    if (c.storedKey) {
+        auto opened = engine::PrefStore::Open(save);
+        ASSERT_TRUE(opened) << opened.error;
+        opened.store->SetDurability(engine::PrefStore::Durability::Immediate);
+        opened.store->SetInt(c.storedKey, 1);
+    }
+    auto session = StartSession(save);
+    session->Step(kFrame);
+    engine::GameObject* hint = game::BattleWindow::Instance()->gameObject()->Find("MoveHint");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->activeSelf(), c.shownAtStart);
+
+    // A press alone is no step: the hint stays until the character moves.
+    engine::EventSystem::PointerDown({540, 600});
+    session->Step(kFrame);
+    EXPECT_EQ(hint->activeSelf(), c.shownAtStart);
+    engine::EventSystem::PointerDrag({540, 700});
+    for (int f = 0; f < 10; ++f)
+        session->Step(kFrame);
+    EXPECT_FALSE(hint->activeSelf());
+    engine::EventSystem::PointerUp({540, 700});
+    for (int f = 0; f < 10; ++f)
+        session->Step(kFrame);
+    EXPECT_FALSE(hint->activeSelf()) << "once gone it stays gone";
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, MoveHintTest,
+                         ::testing::Values(MoveHintCase{"Fresh", nullptr, true},
+                                           MoveHintCase{"WithProgress", "COCOALV0", false}),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -350,4 +350,35 @@ TEST_F(WorldLabels, LabelsWhollyOutOfSightAreLeftOut) {
     EXPECT_EQ(view.outOfSight, 2);
 }
 
+TEST_F(WorldLists, AShadowLiesOnTheGroundUnderItsObjectSmallerAndFainterTheHigherItIs) {
+    Eye();
+    const auto blob = [&](glm::vec3 at) {
+        GameObject* go = GameObject::Create("Thing");
+        go->transform().localPosition = at;
+        auto* b = go->AddComponent<engine::BlobShadow>();
+        b->radius = 0.5f;
+        b->strength = 0.4f;
+        return go;
+    };
+    blob({1, 0, 0});
+    blob({-1, 3, 0});
+    GameObject* grown = blob({0, 0, 2});
+    grown->transform().localScale = {2, 2, 2};
+    blob({0, 0, 4})->SetActive(false);
+
+    const app::WorldView view = app::CollectWorld({540, 960});
+    ASSERT_EQ(view.shadows.size(), 3u);
+    const auto& standing = view.shadows[0];
+    const auto& lifted = view.shadows[1];
+    EXPECT_EQ(glm::vec3(standing.model[3]), glm::vec3(1, app::ShadowHeight, 0));
+    EXPECT_EQ(glm::vec3(lifted.model[3]), glm::vec3(-1, app::ShadowHeight, 0));
+    EXPECT_FLOAT_EQ(standing.model[0].x, 1.0f); // the disc's diameter: twice the radius
+    EXPECT_FLOAT_EQ(standing.color.a, 0.4f);
+    EXPECT_LT(lifted.model[0].x, standing.model[0].x);
+    EXPECT_GT(lifted.model[0].x, 0.5f);
+    EXPECT_LT(lifted.color.a, standing.color.a);
+    EXPECT_FLOAT_EQ(view.shadows[2].model[0].x, 2.0f) << "a larger object casts a larger blob";
+    EXPECT_TRUE(view.opaque.empty() && view.transparent.empty());
+}
+
 } // namespace

@@ -137,4 +137,29 @@ TEST(CapsuleMesh, ScaledTwiceAsTallAsWideHasRoundEnds) {
     EXPECT_GT(onEnds, 0);
 }
 
+TEST(SoftDiscMesh, FacesUpAndFadesFromFullInTheMiddleToNothingAtTheRim) {
+    const MeshData m = app::GenerateSoftDisc();
+    ASSERT_FALSE(m.indices.empty());
+    for (size_t i = 0; i < m.indices.size(); i += 3) {
+        const glm::vec3& a = m.vertices[m.indices[i]].position;
+        const glm::vec3& b = m.vertices[m.indices[i + 1]].position;
+        const glm::vec3& c = m.vertices[m.indices[i + 2]].position;
+        EXPECT_GT(glm::cross(b - a, c - a).y, 0.0f) << "triangle " << i / 3 << " faces down";
+    }
+    // The fade never rises outwards, is whole at the middle and gone at the diameter of 1.
+    float previousRadius = -1.0f, previousFade = 2.0f;
+    for (const auto& v : m.vertices) {
+        const float r = glm::length(glm::vec2(v.position.x, v.position.z));
+        EXPECT_FLOAT_EQ(v.position.y, 0.0f);
+        EXPECT_LE(r, 0.5f + 1e-6f);
+        if (r > previousRadius + 1e-4f) {
+            EXPECT_LE(v.fade, previousFade);
+            previousRadius = r;
+            previousFade = v.fade;
+        }
+    }
+    EXPECT_FLOAT_EQ(m.vertices.front().fade, 1.0f);
+    EXPECT_FLOAT_EQ(m.vertices.back().fade, 0.0f);
+}
+
 } // namespace

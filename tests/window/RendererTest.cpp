@@ -117,6 +117,8 @@ struct FillCase {
     float cornerRadius;
     std::vector<glm::ivec2> shown;  // pixels from the top left that show the image
     std::vector<glm::ivec2> hidden; // and that do not
+    float outline = 0.0f;           // canvas units of white border
+    float alpha = 1.0f;             // of the image's own colour
 };
 
 void PrintTo(const FillCase& c, std::ostream* os) {
@@ -133,6 +135,9 @@ TEST_P(ImageFills, ShowOnlyTheFilledPart) {
     image->fillMethod = c.fill;
     image->fillAmount = c.amount;
     image->cornerRadius = c.cornerRadius;
+    image->color.a = c.alpha;
+    image->outlineWidth = c.outline;
+    image->outlineColor = {1, 1, 1, 1};
     const auto img = Draw();
     for (const auto& p : c.shown)
         EXPECT_TRUE(Near(PixelAt(img, p.x, p.y), kWhite)) << "at " << p.x << "," << p.y;
@@ -172,7 +177,16 @@ INSTANTIATE_TEST_SUITE_P(
                                1.0f,
                                200,
                                {{135, 142}, {37, 240}, {135, 240}},
-                               {{36, 141}, {234, 339}}}),
+                               {{36, 141}, {234, 339}}},
+                      // A ring: ten pixels of border round a clear middle.
+                      FillCase{"OutlineRoundAClearMiddle",
+                               Fill::None,
+                               1.0f,
+                               0,
+                               {{40, 240}, {230, 240}, {135, 145}, {135, 335}},
+                               {{52, 240}, {135, 240}, {30, 240}},
+                               40,
+                               0}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(Rendering, CanvasGroupsFadeWhatIsUnderThem) {
@@ -324,7 +338,8 @@ TEST_F(Rendering, TheAdvertPlaceholderCoversEverythingUntilClosed) {
         return app::ReadFramebuffer({W, H});
     };
     auto img = overlaid();
-    EXPECT_TRUE(Near(PixelAt(img, 5, 5), {28, 28, 33}, 6)); // the placeholder, not the white
+    EXPECT_TRUE(
+        Near(PixelAt(img, 5, 5), {18, 18, 23}, 3)); // the placeholder alone: nothing shows through
     // Its label and the hint are written on it.
     const int lettered =
         testing_support::CountPixels(img, 0, 150, W, 300, [](const Rgb& p) { return p.r > 128; });
@@ -424,6 +439,22 @@ TEST_F(Rendering, AWorldImageShowsItsFilledPart) {
     const float pixelsPerUnit = 240.0f / std::tan(glm::radians(30.0f)) / 10.0f;
     EXPECT_NEAR(bottom - top + 1, 0.75f * pixelsPerUnit, 2.0f);
     EXPECT_NEAR(bottom, 240.0f + 1.5f * pixelsPerUnit, 2.0f);
+}
+
+TEST_F(Rendering, ABlobShadowDarkensTheGroundUnderItsObjectAndFadesOutAtItsRim) {
+    // Straight down from 10 up onto a white floor; a unit is about 41.6 pixels.
+    Eye({0, 10, 0}, {90, 0, 0});
+    Shape(engine::MeshRenderer::Mesh::Box, {0, -0.5f, 0}, {40, 1, 40}, {1, 1, 1, 1});
+    auto* blob = engine::GameObject::Create("Thing")->AddComponent<engine::BlobShadow>();
+    blob->radius = 1.0f;
+    blob->strength = 0.5f;
+    const auto img = Draw();
+    const Rgb middle = PixelAt(img, 135, 240);
+    EXPECT_TRUE(Near(middle, {128, 128, 128}, 8)) << middle.r;
+    const Rgb halfway = PixelAt(img, 135 + 30, 240); // about 0.72 out
+    EXPECT_GT(halfway.r, middle.r + 20);
+    EXPECT_LT(halfway.r, 250);
+    EXPECT_TRUE(Near(PixelAt(img, 135 + 45, 240), kWhite, 3)) << "nothing past the rim";
 }
 
 } // namespace

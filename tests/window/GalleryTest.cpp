@@ -1,0 +1,128 @@
+// The game's look at fixed moments of a first session, at a phone's 540 x 960, compared with the
+// pictures kept under tests/gallery/. A change that alters the look on purpose regenerates them
+// with `bash scripts/update-gallery.sh`; any other change that alters them fails here.
+#include "WindowTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::LoadPng;
+using testing_support::RunGame;
+using testing_support::TempDir;
+
+struct Moment {
+    const char* name;  // the reference is tests/gallery/<name>.png
+    const char* input; // scripted pointer input from the start of play
+    int frames;        // of 1/60 s
+};
+
+void PrintTo(const Moment& m, std::ostream* os) {
+    *os << m.name;
+}
+
+// Steps to the first tree's pad from the start point and stays there.
+const char* kToFirstTree = "0.2 down 270 250\n0.25 drag 210 315\n1.2 up 210 315\n";
+
+const Moment kMoments[] = {
+    // A fresh store: the gold counter, the first pad and the hint to drag.
+    {"start", "", 30},
+    // The first tree has just been paid for; its crate stands empty.
+    {"first_tree", kToFirstTree, 150},
+    // Standing at the trunk long enough to chop the crate full.
+    {"crate_full", kToFirstTree, 1260},
+    // Walking right, over to the factory, with the joystick held.
+    {"factory", "0.2 down 270 250\n0.25 drag 330 270\n", 75},
+    // Up through the back door into the hall: its tiles, shelf rows and counter area.
+    {"market", "0.2 down 270 250\n0.3 drag 270 330\n2.0 drag 230 330\n2.8 up 230 330\n", 200},
+};
+
+// How far two pictures may drift apart before the look counts as changed: a pixel differs when a
+// channel is more than `channelTolerance` away, and at most `differingShare` of them may differ.
+// That lets an edge move by a pixel or a colour round differently on another rasteriser build,
+// while a shape that moves, a colour that changes or a label that goes is caught.
+constexpr int channelTolerance = 24;
+constexpr double differingShare = 0.005;
+
+struct Difference {
+    int differing = 0;
+    int total = 0;
+};
+
+Difference Compare(const app::RgbaImage& a, const app::RgbaImage& b) {
+    Difference d;
+    d.total = a.width * a.height;
+    for (size_t i = 0; i + 3 < a.pixels.size(); i += 4)
+        for (size_t c = 0; c < 3; ++c)
+            if (std::abs(int(a.pixels[i + c]) - int(b.pixels[i + c])) > channelTolerance) {
+                ++d.differing;
+                break;
+            }
+    return d;
+}
+
+struct Gallery : ::testing::TestWithParam<Moment> {
+    void SetUp() override { testing_support::UseSoftwareDisplay(); }
+};
+
+} // namespace
+
+TEST_P(Gallery, LooksAsItsReference) {
+    const Moment& m = GetParam();
+    TempDir dir;
+    std::ofstream(dir / "input.txt") << m.input;
+    const fs::path shot = dir / "shot.png";
+    const auto r = RunGame({"--screenshot", shot.string(), "--frames", std::to_string(m.frames),
+                            "--screen", "540x960", "--save", (dir / "prefs.db").string(), "--input",
+                            (dir / "input.txt").string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+
+    const fs::path reference = fs::path(BEANTOBAR_GALLERY_DIR) / (std::string(m.name) + ".png");
+    if (std::getenv("BEANTOBAR_UPDATE_GALLERY")) {
+        fs::create_directories(reference.parent_path());
+        fs::copy_file(shot, reference, fs::copy_options::overwrite_existing);
+        GTEST_SKIP() << "wrote " << reference;
+    }
+
+    const auto expected = LoadPng(reference.string());
+    ASSERT_FALSE(expected.pixels.empty())
+        << reference << " is missing: bash scripts/update-gallery.sh makes it";
+    const auto actual = LoadPng(shot.string());
+    ASSERT_EQ(actual.width, expected.width);
+    ASSERT_EQ(actual.height, expected.height);
+    const Difference d = Compare(actual, expected);
+    if (d.differing > differingShare * d.total) {
+        // Kept beside the test run, to be looked at next to the reference.
+        const fs::path kept = fs::current_path() / "gallery" / (std::string(m.name) + ".png");
+        fs::create_directories(kept.parent_path());
+        fs::copy_file(shot, kept, fs::copy_options::overwrite_existing);
+        ADD_FAILURE() << m.name << ": " << d.differing << " of " << d.total
+                      << " pixels differ from " << reference << "; this run's picture is " << kept;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, Gallery, ::testing::ValuesIn(kMoments),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GalleryCompare, CountsOnlyPixelsBeyondTheTolerance) {
+    struct Case {
+        int shift; // how far one channel of two of the eight pixels moves
+        int expected;
+    };
+    for (const Case c : {Case{0, 0}, Case{channelTolerance, 0}, Case{channelTolerance + 1, 2}}) {
+        app::RgbaImage a;
+        a.width = 4;
+        a.height = 2;
+        a.pixels.assign(32, 100);
+        app::RgbaImage b = a;
+        b.pixels[0] = static_cast<unsigned char>(100 + c.shift);
+        b.pixels[16 + 2] = static_cast<unsigned char>(100 - c.shift); // blue of the fifth pixel
+        EXPECT_EQ(Compare(a, b).differing, c.expected) << "shift " << c.shift;
+    }
+}
