@@ -3,9 +3,9 @@
 #include "game/boot/GameBoot.h"
 #include "game/boot/GameStateMgr.h"
 #include "game/boot/Launch.h"
+#include "game/boot/StateDump.h"
 #include "game/core/LocalSave.h"
 #include "game/core/Singleton.h"
-#include "game/boot/StateDump.h"
 
 #include "engine/assets/Resources.h"
 #include "engine/assets/Template.h"
@@ -21,7 +21,9 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionOptions& options,
     if (options.savePath.empty()) {
         session->store_ = engine::PrefStore::InMemory();
     } else {
-        auto opened = engine::PrefStore::Open(options.savePath);
+        engine::PrefStore::OpenOptions storeOptions;
+        storeOptions.expectedKind = &game::LocalSave::ExpectedKind;
+        auto opened = engine::PrefStore::Open(options.savePath, storeOptions);
         if (!opened) {
             error = opened.error;
             return nullptr;

@@ -238,6 +238,9 @@ PrefStore::OpenResult PrefStore::Open(const fs::path& path, const OpenOptions& o
         result.error = CannotOpen(path, file->error());
         return result;
     }
+    // A store that has no backup yet gets its first one at the latest when it closes, even when
+    // this run changes nothing (a store written by tools alone, or by an older game).
+    changedSinceBackup = changedSinceBackup || (!read.fresh && !HasBackup(path));
     PrefWriter::Settings settings;
     settings.path = path;
     settings.vfs = options.vfs;

@@ -30,6 +30,8 @@ public:
     int i = 0;
     std::array<engine::GameObject*, 2> tip{nullptr, nullptr};
     std::array<std::string, 2> objName{"TipBG", "TipBG_Shelf"};
+    // The notice after a damaged save was restored, while it shows.
+    engine::GameObject* saveNotice = nullptr;
     // Farmer slots the garden has granted on the hiring panel.
     int LockFarmerNum = 0;
 
@@ -52,6 +54,8 @@ public:
     // Shows tip `bh` (0: the gold does not cover a price, 1: the shelf for a chocolate kind is
     // not bought yet) unless that tip is still showing; it removes itself after its own time.
     void TipAc(int bh);
+    // Shows the save notice for a few seconds: what a repaired store restored, and from when.
+    void ShowSaveNotice(const std::string& text);
 };
 
 } // namespace game

@@ -206,6 +206,18 @@ TEST_F(PrefStoreRecoveryTest, ARunThatChangesNothingLeavesTheBackupsAlone) {
         << "idle runs would otherwise push the older generation out";
 }
 
+TEST_F(PrefStoreRecoveryTest, StoreWithNoBackupYetGetsOneWhenItClosesEvenUnchanged) {
+    {
+        auto store = Open(/*backups=*/false); // as the prefs tool writes
+        store->SetInt("Gold", 45);
+    }
+    ASSERT_FALSE(fs::exists(PrefStore::BackupPath(file, 1)));
+    { auto store = Open(); }
+    ASSERT_TRUE(fs::exists(PrefStore::BackupPath(file, 1)));
+    fs::resize_file(file, 1);
+    EXPECT_EQ(Open()->GetInt("Gold"), 45);
+}
+
 TEST_F(PrefStoreRecoveryTest, BackupsAreTakenEveryFewMinutesOfPlay) {
     PrefStore::OpenOptions options;
     options.backupInterval = std::chrono::milliseconds(20);
