@@ -376,8 +376,9 @@ void PrefStore::Submit() {
     if (frame_->empty())
         return;
     if (writer_)
-        writer_->HandOver([this](PrefBatch& inbox) { inbox.Append(*frame_); });
-    frame_->Reset();
+        writer_->HandOver(*frame_);
+    else
+        frame_->Reset();
 }
 
 bool PrefStore::Commit() {

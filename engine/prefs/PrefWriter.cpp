@@ -15,6 +15,9 @@ namespace {
 
 // A failing commit is tried again this often (at once when the game drains the queue).
 constexpr auto kRetryDelay = std::chrono::milliseconds(250);
+// After a frame's writes, the writer looks for the next ones this often, for this long.
+constexpr auto kLookAgain = std::chrono::milliseconds(4);
+constexpr auto kKeepLooking = std::chrono::seconds(2);
 // A batch that has been failing this long keeps only the last write of each key.
 constexpr std::size_t kCompactAt = 4096;
 
@@ -58,6 +61,27 @@ void PrefWriter::Close() {
     wake_.notify_one();
     if (thread_.joinable())
         thread_.join();
+}
+
+void PrefWriter::HandOver(PrefBatch& frame) {
+    frame.EndFrame();
+    bool wake = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (inbox_.empty())
+            std::swap(inbox_, frame);
+        else
+            inbox_.Append(frame);
+        ++handedOver_;
+        // One wake-up for a sleeping writer; frames that follow before it runs find it awake.
+        // Signalled after the lock is let go, so that the writer does not wake only to wait
+        // for it.
+        wake = idle_;
+        idle_ = false;
+    }
+    frame.Reset();
+    if (wake)
+        wake_.notify_one();
 }
 
 bool PrefWriter::Drain() {
@@ -130,12 +154,19 @@ void PrefWriter::Loop() {
     bool lastTry = false; // the store is closing and has had its last attempt
     Clock::time_point retryAt{};
     Clock::time_point nextBackup = Clock::now() + settings_.backupInterval;
+    Clock::time_point lastFrameAt{};
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
         if (!inbox_.empty()) {
-            work.Append(inbox_);
-            inbox_.Reset();
+            // Swapped, not copied, under the lock: the frame's hand-over never waits for a
+            // copy of many frames' writes.
+            std::swap(inbox_, taken_);
             workThrough = handedOver_;
+            lastFrameAt = Clock::now();
+            lock.unlock();
+            work.Append(taken_);
+            taken_.Reset();
+            lock.lock();
         }
         const Clock::time_point now = Clock::now();
         // A file deleted while nothing changes would otherwise only be noticed at the next
@@ -217,7 +248,15 @@ void PrefWriter::Loop() {
             until = std::min(until, nextBackup);
         // Anything urgent has been done by now: what is left waits for its time.
         urgent_ = false;
-        idle_ = true;
+        // While frames keep coming the writer looks for the next one on its own, so that the
+        // frame that hands it over does not pay for waking a sleeping thread; after a quiet
+        // while it sleeps until woken.
+        if (now - lastFrameAt < kKeepLooking) {
+            until = std::min(until, now + kLookAgain);
+            idle_ = false;
+        } else {
+            idle_ = true;
+        }
         auto ready = [&] { return stop_ || urgent_ || task_ || !inbox_.empty(); };
         if (until == Clock::time_point::max())
             wake_.wait(lock, ready);

@@ -42,15 +42,10 @@ public:
     PrefWriter(const PrefWriter&) = delete;
     PrefWriter& operator=(const PrefWriter&) = delete;
 
-    // Main thread. Hands one frame's writes over: `fill` adds them to the writer's inbox.
-    template <class Fill> void HandOver(Fill&& fill) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        fill(inbox_);
-        inbox_.EndFrame();
-        ++handedOver_;
-        if (idle_)
-            wake_.notify_one();
-    }
+    // Main thread. Hands one frame's writes over and leaves `frame` empty, ready for the next
+    // frame. When the writer has taken everything before, the two batches trade places, so the
+    // hand-over copies nothing.
+    void HandOver(PrefBatch& frame);
     // Waits until every frame handed over is on disk, or a fresh attempt at it has failed.
     // True when everything is on disk.
     bool Drain();
@@ -92,6 +87,7 @@ private:
     std::condition_variable wake_; // the writer: something to do
     std::condition_variable done_; // the main thread: an attempt or a task has finished
     PrefBatch inbox_;
+    PrefBatch taken_; // writer thread: the inbox as last taken, swapped out under the lock
     std::uint64_t handedOver_ = 0; // frames handed over
     std::uint64_t durable_ = 0;    // frames on disk, a prefix of those handed over
     std::uint64_t attempted_ = 0;  // frames the last attempt covered
