@@ -87,15 +87,21 @@ void PrefWriter::HandOver(PrefBatch& frame) {
 bool PrefWriter::Drain() {
     std::unique_lock<std::mutex> lock(mutex_);
     const std::uint64_t target = handedOver_;
-    if (durable_ >= target)
+    // A file deleted under the game holds none of what was committed to it: it is written again
+    // before anything is called saved.
+    std::error_code ec;
+    if (!fs::exists(settings_.path, ec))
+        rewriteDue_ = true;
+    if (durable_ >= target && !rewriteDue_)
         return true;
     const std::uint64_t tries = attempts_;
     urgent_ = true;
     wake_.notify_one();
     done_.wait(lock, [&] {
-        return durable_ >= target || (attempts_ > tries && attempted_ >= target) || stop_;
+        return (durable_ >= target && !rewriteDue_) ||
+               (attempts_ > tries && attempted_ >= target) || stop_;
     });
-    return durable_ >= target;
+    return durable_ >= target && !rewriteDue_;
 }
 
 bool PrefWriter::Call(std::function<bool(PrefFile&)> task) {

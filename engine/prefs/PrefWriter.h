@@ -80,14 +80,14 @@ private:
     Settings settings_;
     FileIdentity identity_;
     bool rewriteAll_ = false; // the next commit writes all of committed_ first
-    bool rewriteDue_ = false; // the file went while nothing changed: write it again anyway
     bool changedSinceBackup_ = false;
 
     mutable std::mutex mutex_;
     std::condition_variable wake_; // the writer: something to do
     std::condition_variable done_; // the main thread: an attempt or a task has finished
     PrefBatch inbox_;
-    PrefBatch taken_; // writer thread: the inbox as last taken, swapped out under the lock
+    bool rewriteDue_ = false; // the file went while nothing changed: write it again anyway
+    PrefBatch taken_;         // writer thread: the inbox as last taken, swapped out under the lock
     std::uint64_t handedOver_ = 0; // frames handed over
     std::uint64_t durable_ = 0;    // frames on disk, a prefix of those handed over
     std::uint64_t attempted_ = 0;  // frames the last attempt covered

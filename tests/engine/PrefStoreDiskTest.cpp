@@ -5,6 +5,7 @@
 #include "engine/log/Log.h"
 #include "engine/prefs/PrefStore.h"
 
+#include "support/StoreFiles.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -301,6 +302,24 @@ TEST_F(PrefStoreDiskTest, StoreDeletedWhileThePlayGoesOnIsWrittenAgainWithEveryt
     auto again = Open();
     EXPECT_EQ(again->GetInt("GARDENLV"), 1);
     EXPECT_EQ(again->GetInt("LOCKMONEY"), 50);
+}
+
+TEST_F(PrefStoreDiskTest, StoreDeletedWhileNothingChangesIsWrittenAgainBeforeItIsCalledSaved) {
+    auto store = Open();
+    store->SetInt("Gold", 45);
+    ASSERT_TRUE(store->Commit());
+    fs::remove(file);
+    fs::remove(file.string() + "-wal");
+    EXPECT_TRUE(store->Commit());
+    EXPECT_EQ(StoredGold(), 45);
+
+    // Where it can't be made again, nothing is called saved.
+    fs::remove_all(dir);
+    testing_support::WriteBytes(dir, "a file where the store's folder was");
+    EXPECT_FALSE(store->Commit());
+    EXPECT_NE(store->commitError().find(file.string()), std::string::npos) << store->commitError();
+    fs::remove(dir);
+    fs::create_directories(dir);
 }
 
 TEST_F(PrefStoreDiskTest, StoreDeletedWhileNothingChangesIsWrittenAgainWhenTheGameCloses) {
