@@ -173,7 +173,7 @@ std::string CheckHeader(const fs::path& path) {
     in.read(header.data(), header.size());
     if (static_cast<size_t>(in.gcount()) < header.size() ||
         std::string_view(header.data(), kHeaderMagic.size()) != kHeaderMagic)
-        return "not an SQLite store (" + std::to_string(size) + " bytes)";
+        return "not an SQLite store (" + std::to_string(size) + (size == 1 ? " byte)" : " bytes)");
     const unsigned raw =
         (static_cast<unsigned char>(header[16]) << 8) | static_cast<unsigned char>(header[17]);
     const std::uintmax_t pageSize = raw == 1 ? 65536 : raw;
