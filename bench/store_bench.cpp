@@ -1,5 +1,7 @@
-// The preference store: a read, and the end-of-frame commit of 1 and 10 changed keys on a real
-// file. A commit that stalls drops a frame, so the worst commit is reported beside the median.
+// The preference store on a real file: a read; what the end of a frame pays to hand its writes
+// to the writer thread; the writer's durable commit of them; opening the store with its full
+// check; and a backup. A frame that stalls is a dropped frame, so the rare slow ones are
+// reported beside the median.
 #include "engine/prefs/PrefStore.h"
 
 #include <benchmark/benchmark.h>
@@ -64,6 +66,7 @@ void ReportLatencies(benchmark::State& state, std::vector<double>& micros) {
     std::sort(micros.begin(), micros.end());
     state.counters["median_us"] = micros[micros.size() / 2];
     state.counters["p99_us"] = micros[micros.size() * 99 / 100];
+    state.counters["p99.9_us"] = micros[micros.size() * 999 / 1000];
     state.counters["worst_us"] = micros.back();
     // Commits long enough to eat a good part of a 60 fps frame.
     state.counters["over_2ms"] =
@@ -82,15 +85,18 @@ void BM_Read(benchmark::State& state) {
 }
 BENCHMARK(BM_Read);
 
-// Arguments: changed keys per frame, and the pause between frames in microseconds (0: commits
-// back to back, the harshest case for the journal; 16000 would be a real 60 fps frame).
-void BM_FrameCommit(benchmark::State& state) {
+// Frames that each change `keys` keys and end with `endOfFrame`, which alone is timed.
+// Arguments: changed keys per frame, and the pause between frames in microseconds (0: frames
+// back to back, the harshest case for the journal and for the hand-over, which then meets the
+// writer at work).
+template <class EndOfFrame> void TimeFrames(benchmark::State& state, EndOfFrame endOfFrame) {
     TempDir dir;
     const auto keys = GameLikeKeys();
     auto store = FilledStore(dir.path / "prefs.sqlite3", keys);
     const int changed = static_cast<int>(state.range(0));
     const auto pause = std::chrono::microseconds(state.range(1));
     std::vector<double> micros;
+    micros.reserve(static_cast<size_t>(state.max_iterations));
     int value = 0;
     size_t next = 0;
     for (auto _ : state) {
@@ -100,14 +106,35 @@ void BM_FrameCommit(benchmark::State& state) {
             next = (next + 1) % keys.size();
         }
         const auto start = Clock::now();
-        store->Commit();
+        endOfFrame(*store);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(seconds);
         micros.push_back(seconds * 1e6);
         if (pause.count() > 0)
             std::this_thread::sleep_for(pause);
     }
+    store->Commit();
     ReportLatencies(state, micros);
+}
+
+// What the frame itself pays: its writes handed to the writer thread, which commits them while
+// the next frames run.
+void BM_FrameHandOver(benchmark::State& state) {
+    TimeFrames(state, [](engine::PrefStore& store) { store.Submit(); });
+}
+BENCHMARK(BM_FrameHandOver)
+    ->ArgNames({"keys", "pause_us"})
+    ->Args({1, 0})
+    ->Args({10, 0})
+    ->Args({1, 1000})
+    ->Args({10, 1000})
+    ->UseManualTime()
+    ->Iterations(20000);
+
+// The writer's side: a frame's writes made durable (synced to the device) before the call
+// returns, which is what the game waits for only when it closes or loses focus.
+void BM_FrameCommit(benchmark::State& state) {
+    TimeFrames(state, [](engine::PrefStore& store) { store.Commit(); });
 }
 BENCHMARK(BM_FrameCommit)
     ->ArgNames({"keys", "pause_us"})
@@ -121,6 +148,53 @@ BENCHMARK(BM_FrameCommit)
     ->Args({10, 1000})
     ->UseManualTime()
     ->Iterations(5000);
+
+// Opening the store: header, SQLite's full integrity check, every row's checksum, the write
+// lock taken. Argument: stored keys (the whole game holds about 120).
+void BM_OpenWithFullCheck(benchmark::State& state) {
+    TempDir dir;
+    const fs::path file = dir.path / "prefs.sqlite3";
+    std::vector<std::string> keys;
+    for (int i = 0; i < state.range(0); ++i)
+        keys.push_back("KEY" + std::to_string(i));
+    FilledStore(file, keys).reset(); // closed: its backup taken, so later opens take none
+    std::vector<double> micros;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        auto opened = engine::PrefStore::Open(file);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        if (!opened || opened.store->size() != keys.size())
+            std::abort();
+        state.SetIterationTime(seconds);
+        micros.push_back(seconds * 1e6);
+    }
+    state.counters["file_kb"] = static_cast<double>(fs::file_size(file)) / 1024.0;
+    ReportLatencies(state, micros);
+}
+BENCHMARK(BM_OpenWithFullCheck)
+    ->ArgName("keys")
+    ->Arg(120)
+    ->Arg(1000)
+    ->UseManualTime()
+    ->Iterations(300);
+
+// One rolling backup of a store of the game's size: copied with SQLite's backup API, synced,
+// checked, and rotated into place. It runs on the writer thread; the frame never waits for it.
+void BM_Backup(benchmark::State& state) {
+    TempDir dir;
+    auto store = FilledStore(dir.path / "prefs.sqlite3", GameLikeKeys());
+    std::vector<double> micros;
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        if (!store->TakeBackup())
+            std::abort();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        micros.push_back(seconds * 1e6);
+    }
+    ReportLatencies(state, micros);
+}
+BENCHMARK(BM_Backup)->UseManualTime()->Iterations(200);
 
 // For comparison: the same commits with SQLite's own automatic checkpoint, which copies the
 // journal back inside the commit that crosses its threshold.

@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
   g++ cmake ninja-build pkg-config git
-  libsdl2-dev libsdl2-ttf-dev libglm-dev libsqlite3-dev libspdlog-dev libfmt-dev nlohmann-json3-dev
+  libsdl2-dev libsdl2-ttf-dev libglm-dev libsqlite3-dev zlib1g-dev libspdlog-dev libfmt-dev nlohmann-json3-dev
   libstb-dev fonts-dejavu-core libgl1-mesa-dri libgles-dev libegl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   librecast-dev

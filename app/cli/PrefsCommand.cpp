@@ -134,7 +134,10 @@ int RunPrefsCommand(const std::vector<std::string>& args, const std::string& sav
 
     const std::filesystem::path path =
         savePath.empty() ? DefaultSavePath() : std::filesystem::path(savePath);
-    auto opened = engine::PrefStore::Open(path);
+    // Looking at or editing the store leaves the game's backups as they are.
+    engine::PrefStore::OpenOptions options;
+    options.backups = false;
+    auto opened = engine::PrefStore::Open(path, options);
     if (!opened) {
         err << "prefs: " << opened.error << "\n";
         return 1;

@@ -21,7 +21,9 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionOptions& options,
     if (options.savePath.empty()) {
         session->store_ = engine::PrefStore::InMemory();
     } else {
-        auto opened = engine::PrefStore::Open(options.savePath);
+        engine::PrefStore::OpenOptions storeOptions;
+        storeOptions.expectedKind = &game::LocalSave::ExpectedKind;
+        auto opened = engine::PrefStore::Open(options.savePath, storeOptions);
         if (!opened) {
             error = opened.error;
             return nullptr;

@@ -98,6 +98,12 @@ int RunHeadless(const RunOptions& options, const std::string& programPath, std::
             << (failed.empty() ? "" : " (stopped at " + failed + ")") << "; see the log\n";
         return 1;
     }
+    // The summary names the store only once everything played is on disk in it.
+    if (!session->store().inMemory() && !session->store().Commit()) {
+        err << "beantobar: the progress of this run could not be saved: "
+            << session->store().commitError() << "\n";
+        return 1;
+    }
     if (options.dump != "-") {
         out << "frame " << session->engine().time().frameCount << ", state " << session->StateName()
             << ", gold " << game::CurrencyMgr::Instance().Gold() << ", store "

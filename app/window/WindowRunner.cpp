@@ -221,6 +221,9 @@ bool WindowGame::Handle(const SDL_Event& e) {
             if (!paused_)
                 router_->ReleaseAll();
             paused_ = true;
+            // The player may not come back (a phone closes apps it has sent away): everything
+            // played so far goes to disk now.
+            session_->store().Commit();
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             // The time away is not a frame.

@@ -43,4 +43,12 @@ int Platform::VSyncCount() {
     return S().vSyncCount;
 }
 
+std::string Platform::LocalTimeText(std::time_t t, const char* format) {
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[64];
+    const std::size_t n = std::strftime(buf, sizeof buf, format, &tm);
+    return std::string(buf, n);
+}
+
 } // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ctime>
 #include <string>
 
 namespace engine {
@@ -20,6 +21,9 @@ public:
 
     static void SetVSyncCount(int count);
     static int VSyncCount();
+
+    // A moment in the player's local time, as strftime writes it ("2026-12-24 11:59:03").
+    static std::string LocalTimeText(std::time_t t, const char* format = "%Y-%m-%d %H:%M:%S");
 };
 
 } // namespace engine

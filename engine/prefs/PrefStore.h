@@ -1,7 +1,10 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -11,11 +14,11 @@
 #include <variant>
 #include <vector>
 
-struct sqlite3;
-
 namespace engine {
 
 class Engine;
+class PrefBatch;
+class PrefWriter;
 
 // The kind of value stored under a key.
 enum class PrefKind { Int, Float, Text };
@@ -30,9 +33,16 @@ PrefKind KindOf(const PrefValue& value);
 
 // The player's progress: a key-value store of 32-bit ints, 32-bit floats and texts in one SQLite
 // file. Reads come from an in-memory copy. A write is seen by reads at once and reaches the disk
-// with every other write of the same frame in one transaction, so a killed game loses at most
-// the frame it was in and never half of one (a payment's gold and the amount still owed land
-// together or not at all).
+// with every other write of the same frame in one transaction, so a killed game, or a machine
+// that loses power, keeps every frame the store has committed and never half of one (a
+// payment's gold and the amount still owed land together or not at all). The frame only hands
+// its writes over: a writer thread commits them, in frame order, and waits for the disk.
+//
+// Every row carries a checksum, and the whole file is checked when it is opened. A damaged file
+// is moved aside and the store falls back to the newest good one of its rolling backups
+// ("<file>.backup-1" and "-2", taken when the store closes and every few minutes while
+// something changes); a single row whose value is unusable is restored alone. restoration()
+// says what was restored, so that the player can be told.
 class PrefStore {
 public:
     // What Open hands back: the store, or an error text naming the path.
@@ -42,16 +52,47 @@ public:
         explicit operator bool() const { return store != nullptr; }
     };
 
-    // When a write reaches the disk: with the frame's other writes at Commit (the end of the
-    // frame once attached to an engine), or at once (tools that run outside frames).
+    // When a write reaches the disk: with the frame's other writes at the end of the frame
+    // (Submit, once attached to an engine), or at once (tools that run outside frames).
     enum class Durability { EndOfFrame, Immediate };
+
+    struct OpenOptions {
+        // The kind the game keeps under a key, or none where any kind will do. A stored row of
+        // another kind ("Gold" as a text) is damage of that key alone: a warning names it and
+        // the key is restored from a backup, or else reads as its default.
+        std::function<std::optional<PrefKind>(std::string_view key)> expectedKind;
+        // Whether this store takes backups (tools that only look leave the game's alone).
+        // Damaged stores fall back to existing backups either way.
+        bool backups = true;
+        // How often a backup is taken while something has changed since the last one.
+        std::chrono::milliseconds backupInterval = std::chrono::minutes(3);
+        // The SQLite VFS the file is reached through; empty for SQLite's own.
+        std::string vfs;
+    };
+
+    // What opening the store had to repair.
+    struct Restoration {
+        // Where the damaged file went; empty when only single keys were damaged.
+        std::filesystem::path movedAside;
+        // The backup the store was restored from, and when it was taken; empty when no good
+        // backup was there and the store started over.
+        std::filesystem::path backup;
+        std::time_t backupTime = 0;
+        // Keys found damaged one by one: restored from a backup, or reset to their defaults.
+        std::vector<std::string> restoredKeys;
+        std::vector<std::string> resetKeys;
+    };
 
     // Opens the store file, creating it and its folder when missing. A file that is not a
     // readable store is moved aside (never overwritten or deleted), a warning names both paths
-    // and the store starts empty. A location that can't be written fails with an error.
+    // and the store starts from its newest good backup, or empty. A location that can't be
+    // written fails with an error.
     static OpenResult Open(const std::filesystem::path& path);
+    static OpenResult Open(const std::filesystem::path& path, const OpenOptions& options);
     // A store that keeps nothing on disk (tests, and a game that could not open its file).
     static std::unique_ptr<PrefStore> InMemory();
+    // Where generation `n` (1 the newest) of a store's backups is kept.
+    static std::filesystem::path BackupPath(const std::filesystem::path& store, int n);
 
     // Made through Open or InMemory only.
     struct Key {
@@ -82,46 +123,48 @@ public:
     void DeleteKey(std::string_view key);
     void DeleteAll();
 
-    // Writes every change since the last commit (deletions too) in one transaction. True when
-    // everything is on disk; on failure the changes stay pending for the next commit and the
-    // reason is in commitError().
+    // Hands every change since the last hand-over (deletions too) to the writer as one frame
+    // and returns at once; the end of every frame does this once attached.
+    void Submit();
+    // Submits, then waits until everything handed over is on disk. True when it is; on failure
+    // the changes stay pending, the writer keeps trying, and the reason is in commitError().
+    // The game drains this way when it closes or loses focus.
     bool Commit();
-    bool HasPendingChanges() const { return clearAll_ || !dirty_.empty(); }
+    bool HasPendingChanges() const;
     // Empty while commits succeed; the reason of the last failed one otherwise.
-    const std::string& commitError() const { return commitError_; }
+    std::string commitError() const;
 
     void SetDurability(Durability durability);
     Durability durability() const { return durability_; }
 
-    // Commits at the end of every frame of the engine. The hook does nothing once this store is
-    // gone, so either may be destroyed first.
+    // Submits at the end of every frame of the engine. The hook does nothing once this store
+    // is gone, so either may be destroyed first.
     void AttachTo(Engine& engine);
 
-    // Copies the journal into the main file and empties the journal; waits for it. The store
-    // does this on its own off the main thread once the journal grows, and on close.
+    // Copies the journal into the main file and empties the journal; waits for it. The writer
+    // does this on its own once the journal grows, and on close.
     bool Checkpoint();
+    // Takes a backup now (the oldest generation makes way); waits for it. True when the new
+    // backup is in place.
+    bool TakeBackup();
+
+    // What opening the store repaired; none when it opened sound.
+    const std::optional<Restoration>& restoration() const { return restoration_; }
 
     // The file, empty for an in-memory store.
     const std::filesystem::path& path() const { return path_; }
-    bool inMemory() const { return db_ == nullptr; }
+    bool inMemory() const { return writer_ == nullptr; }
 
 private:
-    class Checkpointer;
-    struct Statements;
-
-    void Touch(std::string_view key);
-    bool WriteChanges();
-    static int OnJournalGrew(void* self, sqlite3* db, const char* name, int pages);
+    void Touch(std::string_view key, const PrefValue* value);
+    void SayWriterLog() const;
 
     std::map<std::string, PrefValue, std::less<>> values_;
-    std::set<std::string, std::less<>> dirty_; // keys written or deleted since the last commit
-    bool clearAll_ = false;                    // every key deleted since the last commit
+    std::unique_ptr<PrefBatch> frame_; // this frame's writes, in order
     Durability durability_ = Durability::EndOfFrame;
-    std::string commitError_;
     std::filesystem::path path_;
-    sqlite3* db_ = nullptr;
-    std::unique_ptr<Statements> statements_;
-    std::unique_ptr<Checkpointer> checkpointer_;
+    std::unique_ptr<PrefWriter> writer_;
+    std::optional<Restoration> restoration_;
     std::shared_ptr<PrefStore*> alive_; // the engine hook's way to tell whether we still exist
 };
 

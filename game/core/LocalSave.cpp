@@ -1,8 +1,10 @@
 #include "game/core/LocalSave.h"
 
 #include "engine/log/Log.h"
+#include "engine/platform/Platform.h"
 
 #include <algorithm>
+#include <ctime>
 #include <memory>
 
 namespace game {
@@ -10,6 +12,45 @@ namespace game {
 namespace {
 engine::PrefStore* g_store = nullptr;
 std::unique_ptr<engine::PrefStore> g_runOnly; // stands in while no store is set
+bool g_noticeTaken = false;
+
+// Every key the game stores, all of them ints (flags as 1 and 0); the numbered ones carry
+// their object's number in decimal after the name.
+constexpr std::string_view kIntKeys[] = {
+    "Gold",           "GARDENLV",         "LOCKMONEY",
+    "EMPLOYOBJ",      "ENDNOW",           "FACTORYLOCKMONEY",
+    "FACTORYLV",      "COCOANUM",         "ROASTEREMPLOYMONEY",
+    "ROASTERMPLOYLV", "DISEREMPLOYMONEY", "DISERMPLOYLV",
+    "COUNTERLV",      "COUNTERMONEY",     "LOCKPORTERNUM",
+    "LOCKSELLERNUM",
+};
+constexpr std::string_view kNumberedIntKeys[] = {
+    "ISLOCK",
+    "PROCESSEMPLOYMONEY",
+    "PROCSEEERMPLOYLV",
+    "MOLDEREMPLOYMONEY",
+    "MOLDERMPLOYLV",
+    "CHOCOLATENUM",
+    "CHOCOLATEMONEY",
+    "COUNTEREMPLOYMONEY",
+    "COUNTERMPLOYLV",
+    "FARMEREMPLOYLV",
+    "FARMEREMPLOYMONEY",
+    "PORTEREMPLOYLV",
+    "PORTEREMPLOYMONEY",
+    "SELLEREMPLOYLV",
+    "SELLEREMPLOYMONEY",
+};
+
+bool IsNumber(std::string_view digits) {
+    if (digits.empty() || (digits.size() > 1 && digits[0] == '0'))
+        return false;
+    for (char c : digits)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
 } // namespace
 
 static_assert(sizeof(int) == sizeof(std::int32_t), "stored integers are 32-bit");
@@ -17,6 +58,7 @@ static_assert(sizeof(int) == sizeof(std::int32_t), "stored integers are 32-bit")
 void LocalSave::SetStore(engine::PrefStore* store) {
     g_store = store;
     g_runOnly.reset();
+    g_noticeTaken = false;
 }
 
 engine::PrefStore& LocalSave::Store() {
@@ -90,6 +132,40 @@ int LocalSave::GetOwed(std::string_view key, int price) {
 
 int LocalSave::GetCount(std::string_view key, int maxValue, int defaultValue) {
     return GetLevel(key, 0, maxValue, defaultValue);
+}
+
+std::optional<engine::PrefKind> LocalSave::ExpectedKind(std::string_view key) {
+    for (std::string_view k : kIntKeys)
+        if (key == k)
+            return engine::PrefKind::Int;
+    for (std::string_view prefix : kNumberedIntKeys)
+        if (key.substr(0, prefix.size()) == prefix && IsNumber(key.substr(prefix.size())))
+            return engine::PrefKind::Int;
+    return std::nullopt;
+}
+
+std::string LocalSave::TakeRestoreNotice() {
+    if (g_noticeTaken || !g_store || !g_store->restoration())
+        return {};
+    g_noticeTaken = true;
+    const engine::PrefStore::Restoration& r = *g_store->restoration();
+    const std::string when = engine::Platform::LocalTimeText(r.backupTime, "%Y-%m-%d %H:%M");
+    if (!r.movedAside.empty())
+        return r.backup.empty() ? "Your save was damaged.\nNo backup was found:\na new game begins."
+                                : "Your save was damaged.\nProgress restored from\n" + when + ".";
+    if (r.restoredKeys.empty())
+        return "Part of your save was damaged\nand has been reset.";
+    return "Part of your save was damaged.\nIt was restored from\n" + when + ".";
+}
+
+int LocalSave::GetBalance(std::string_view key, int defaultValue) {
+    const int stored = GetInt(key, defaultValue);
+    if (stored < 0)
+        engine::Log::Warning(
+            "stored \"" + std::string(key) + "\" " + std::to_string(stored) +
+            " is below 0, where play never leaves it; it is kept, since raising it "
+            "would create gold");
+    return stored;
 }
 
 bool LocalSave::HasKey(std::string_view key) {

@@ -3,6 +3,7 @@
 #include "engine/prefs/PrefStore.h"
 
 #include <concepts>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -54,6 +55,17 @@ public:
     static int GetOwed(std::string_view key, int price);
     // A count that can only be 0..`maxValue` (stored cocoa, slots): nearest end.
     static int GetCount(std::string_view key, int maxValue, int defaultValue);
+    // A balance (the wallet): no play leaves one below 0, so a negative one is damage and
+    // warned about, but it is read as it stands, since raising it would hand out gold the
+    // store never held. Pads take nothing from a wallet in debt.
+    static int GetBalance(std::string_view key, int defaultValue);
+
+    // The kind the game keeps under a key of its index (every one an int), or none for a key
+    // it does not know. The store treats a row of another kind as damage of that key alone.
+    static std::optional<engine::PrefKind> ExpectedKind(std::string_view key);
+    // What the player is told once, after a damaged store was repaired at start-up: what was
+    // restored and from when. Empty when there is nothing to tell, or it has been told.
+    static std::string TakeRestoreNotice();
 
     static bool HasKey(std::string_view key);
     static void DeleteAll();

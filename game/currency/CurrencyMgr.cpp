@@ -12,7 +12,7 @@
 namespace game {
 
 void CurrencyMgr::Init() {
-    m_gold = LocalSave::GetInt(GOLD, DefaultGold);
+    m_gold = LocalSave::GetBalance(GOLD, DefaultGold);
     ledger.Open(m_gold);
 }
 

@@ -1,5 +1,6 @@
 #include "game/ui/BattleWindow.h"
 
+#include "game/core/LocalSave.h"
 #include "game/core/ObjectPool.h"
 #include "game/core/Send.h"
 #include "game/core/Util.h"
@@ -66,6 +67,9 @@ void BattleWindow::OnPreOpen() {
     engine::Log::Info("inter");
     if (AdsManager* ads = AdsManager::Instance())
         ads->ShowInterstitial();
+    // A store repaired at start-up is told once, where the player is looking.
+    if (const std::string notice = LocalSave::TakeRestoreNotice(); !notice.empty())
+        ShowSaveNotice(notice);
 }
 
 void BattleWindow::InitMsg() {
@@ -176,6 +180,23 @@ void BattleWindow::TipAc(int bh) {
     }
     tip[kind] = shown;
     self->OnStart();
+}
+
+void BattleWindow::ShowSaveNotice(const std::string& text) {
+    if (!saveNotice)
+        saveNotice = ObjectPool::Instance().Get("Fx", "TipBG_Save", gameObject(), false);
+    if (!saveNotice)
+        return;
+    if (auto* txt = Util::GetChildControl<engine::Text>(saveNotice, "txt"))
+        txt->text = text;
+    // Long enough to read two lines; the tips' own timer is for a few words.
+    constexpr float kSaveNoticeTime = 8.0f;
+    CancelInvoke("HideSaveNotice");
+    Invoke("HideSaveNotice", kSaveNoticeTime, [this] {
+        if (saveNotice)
+            ObjectPool::Instance().Recycle(saveNotice, false);
+        saveNotice = nullptr;
+    });
 }
 
 void BattleWindow::Dump(nlohmann::json& out) const {

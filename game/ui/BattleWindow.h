@@ -72,6 +72,8 @@ public:
     std::vector<engine::GameObject*> UnSelect;
     std::vector<engine::GameObject*> Select;
     std::vector<engine::GameObject*> ListPage;
+    // The notice after a damaged save was restored, while it shows.
+    engine::GameObject* saveNotice = nullptr;
     // Farmer slots the garden has granted; rebuilt from the garden at every start.
     int LockFarmerNum = 0;
     int m_LockPorterNum = 0;
@@ -122,6 +124,8 @@ public:
     // Shows tip `bh` (0: the gold does not cover a price, 1: the shelf for a chocolate kind is
     // not bought yet) unless that tip is still showing; it removes itself after its own time.
     void TipAc(int bh);
+    // Shows the save notice for a few seconds: what a repaired store restored, and from when.
+    void ShowSaveNotice(const std::string& text);
 
 private:
     void InitEmployUI();

@@ -2,11 +2,13 @@
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
 
+#include "support/StoreFiles.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -22,32 +24,11 @@
 
 using namespace engine;
 namespace fs = std::filesystem;
+using testing_support::RawExec;
+using testing_support::ReadBytes;
+using testing_support::WriteBytes;
 
 namespace {
-
-std::string ReadBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteBytes(const fs::path& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-// Runs SQL on a file with a connection of its own (the test's view of what is on disk).
-void RawExec(const fs::path& p, const std::string& sql) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(p.c_str(), &db), SQLITE_OK);
-    char* msg = nullptr;
-    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &msg);
-    const std::string text = msg ? msg : "";
-    sqlite3_free(msg);
-    sqlite3_close(db);
-    ASSERT_EQ(rc, SQLITE_OK) << text;
-}
 
 // key -> "kind:value" as committed to the file, read by another connection.
 std::map<std::string, std::string> OnDisk(const fs::path& p) {
@@ -173,7 +154,7 @@ TEST_F(PrefStoreTest, WritesAreReadAtOnceButReachTheFileOnlyAtCommit) {
     EXPECT_FALSE(store->HasPendingChanges());
 }
 
-TEST_F(PrefStoreTest, AttachedStoreCommitsTheFramesWritesAtItsEnd) {
+TEST_F(PrefStoreTest, AttachedStoreHandsEachFramesWritesToTheWriterAtItsEnd) {
     struct Payer : Component {
         PrefStore* store = nullptr;
         std::map<std::string, std::string> seenDuringFrame;
@@ -193,15 +174,55 @@ TEST_F(PrefStoreTest, AttachedStoreCommitsTheFramesWritesAtItsEnd) {
 
     engine.Step(1.0f / 60);
     EXPECT_TRUE(payer->seenDuringFrame.empty());
+    EXPECT_TRUE(store->HasPendingChanges()) << "handed over, not yet known to be on disk";
+    ASSERT_TRUE(store->Commit()) << "draining the writer";
     EXPECT_EQ(OnDisk(file),
               (std::map<std::string, std::string>{{"Gold", "int:49"}, {"LOCKMONEY", "int:4"}}));
+    EXPECT_FALSE(store->HasPendingChanges());
     engine.Step(1.0f / 60);
     EXPECT_EQ(payer->seenDuringFrame.at("Gold"), "int:49") << "still the last frame's value";
+    ASSERT_TRUE(store->Commit());
     EXPECT_EQ(OnDisk(file).at("Gold"), "int:48");
 
     payer->SetEnabled(false);
     store.reset();
     engine.Step(1.0f / 60); // the hook outlives the store and must do nothing
+}
+
+// Frames handed over faster than the disk takes them are committed together, but the file only
+// ever shows whole frames, in the order they were played.
+TEST_F(PrefStoreTest, FramesReachTheFileWholeAndInOrder) {
+    auto store = OpenOk(file);
+    std::atomic<bool> done{false};
+    std::vector<std::string> problems;
+    std::thread watcher([&] {
+        int last = 0;
+        while (!done) {
+            const auto rows = OnDisk(file);
+            if (!rows.count("frame"))
+                continue;
+            const int frame = std::stoi(rows.at("frame").substr(4)); // after "int:"
+            if (frame < last)
+                problems.push_back("frame " + std::to_string(frame) + " after " +
+                                   std::to_string(last));
+            last = frame;
+            for (int k = 0; k < 10; ++k)
+                if (rows.at(Numbered("k", k)) != "int:" + std::to_string(frame))
+                    problems.push_back(Numbered("k", k) + " is " + rows.at(Numbered("k", k)) +
+                                       " in frame " + std::to_string(frame));
+        }
+    });
+    for (int frame = 1; frame <= 3000; ++frame) {
+        for (int k = 0; k < 10; ++k)
+            store->SetInt(Numbered("k", k), frame);
+        store->SetInt("frame", frame);
+        store->Submit();
+    }
+    ASSERT_TRUE(store->Commit());
+    done = true;
+    watcher.join();
+    EXPECT_TRUE(problems.empty()) << problems.front();
+    EXPECT_EQ(OnDisk(file).at("frame"), "int:3000");
 }
 
 TEST_F(PrefStoreTest, ImmediateStoreWritesEachChangeAtOnce) {
@@ -272,7 +293,7 @@ TEST_F(PrefStoreTest, CommitBlockedByAnotherWriterKeepsItsChangesForTheNextTry) 
               (std::map<std::string, std::string>{{"Gold", "int:20"}, {"LOCKMONEY", "int:1"}}));
 }
 
-// A child process saves frame after frame, each writing ten keys to the frame's number, and is
+// A child process plays frame after frame, each writing ten keys to the frame's number, and is
 // killed at some point of its work: the file then holds one whole frame, never a mix.
 TEST_F(PrefStoreTest, KilledProcessLeavesOnlyWholeFramesOnDisk) {
     for (int round = 0; round < 3; ++round) {
@@ -290,7 +311,9 @@ TEST_F(PrefStoreTest, KilledProcessLeavesOnlyWholeFramesOnDisk) {
                 for (int k = 0; k < 10; ++k)
                     r.store->SetInt(Numbered("k", k), frame);
                 r.store->SetString("frame", std::to_string(frame));
-                r.store->Commit();
+                r.store->Submit(); // as the end of a frame does
+                if (frame == 20 && !r.store->Commit())
+                    _exit(5);
                 if (frame == 20 && write(ready[1], "x", 1) != 1)
                     _exit(4);
             }
@@ -351,23 +374,15 @@ TEST_F(PrefStoreTest, CheckpointLeavesEverythingInTheFileAndAnEmptyJournal) {
 
 namespace {
 
-struct BadFileCase {
-    const char* name;
-    void (*make)(const fs::path& file);
-};
-
-// Test names in the listing show the case, not its bytes.
-void PrintTo(const BadFileCase& c, std::ostream* os) {
-    *os << c.name;
-}
+using BadFileCase = testing_support::FileCase;
 
 class PrefStoreBadFileTest : public PrefStoreTest,
                              public ::testing::WithParamInterface<BadFileCase> {};
 
 } // namespace
 
-TEST_P(PrefStoreBadFileTest, UnreadableFileIsMovedAsideIntactAndTheStoreStartsEmpty) {
-    GetParam().make(file);
+TEST_P(PrefStoreBadFileTest, UnreadableFileWithoutBackupsIsMovedAsideIntactAndTheStoreStartsEmpty) {
+    GetParam().apply(file);
     const bool wasFolder = fs::is_directory(file);
     const std::string before = wasFolder ? "" : ReadBytes(file);
     LogCapture log;
@@ -387,6 +402,10 @@ TEST_P(PrefStoreBadFileTest, UnreadableFileIsMovedAsideIntactAndTheStoreStartsEm
     EXPECT_EQ(lines[0].level, Log::Level::Warning);
     EXPECT_NE(lines[0].text.find(file.string() + " "), std::string::npos) << lines[0].text;
     EXPECT_NE(lines[0].text.find(aside[0].string()), std::string::npos) << lines[0].text;
+    EXPECT_NE(lines[0].text.find("no saved progress"), std::string::npos) << lines[0].text;
+    ASSERT_TRUE(store->restoration());
+    EXPECT_EQ(store->restoration()->movedAside, aside[0]);
+    EXPECT_TRUE(store->restoration()->backup.empty());
 
     store->SetInt("Gold", 50);
     store.reset();
@@ -405,7 +424,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadFileCase{"TruncatedStore",
                     [](const fs::path& f) {
                         {
-                            auto r = PrefStore::Open(f);
+                            PrefStore::OpenOptions noBackups;
+                            noBackups.backups = false;
+                            auto r = PrefStore::Open(f, noBackups);
                             for (int i = 0; i < 400; ++i)
                                 r.store->SetString(Numbered("key", i), std::string(300, 'v'));
                         }
@@ -413,6 +434,9 @@ INSTANTIATE_TEST_SUITE_P(
                         fs::resize_file(f, size / 2 + 1000);
                     }},
         BadFileCase{"EmptyFolder", [](const fs::path& f) { fs::create_directory(f); }},
+        BadFileCase{"OneByte", [](const fs::path& f) { WriteBytes(f, "S"); }},
+        BadFileCase{"HeaderOnly",
+                    [](const fs::path& f) { WriteBytes(f, std::string("SQLite format 3\0", 16)); }},
         BadFileCase{"ForeignDatabase",
                     [](const fs::path& f) {
                         RawExec(f, "CREATE TABLE scores (name TEXT, points INTEGER);"
@@ -438,19 +462,6 @@ TEST_F(PrefStoreTest, SecondUnreadableFileDoesNotReplaceTheFirstOneMovedAside) {
     std::set<std::string> contents{ReadBytes(aside[0]).substr(0, 1),
                                    ReadBytes(aside[1]).substr(0, 1)};
     EXPECT_EQ(contents, (std::set<std::string>{"A", "B"}));
-}
-
-TEST_F(PrefStoreTest, RowsThatHoldNoValidValueAreSkippedWithAWarning) {
-    { auto store = OpenOk(file); }
-    RawExec(file, "INSERT INTO prefs VALUES ('Gold', 'int', 12);"
-                  "INSERT INTO prefs VALUES ('Word', 'int', 'abc');"
-                  "INSERT INTO prefs VALUES ('Big', 'int', 99999999999);"
-                  "INSERT INTO prefs VALUES ('Odd', 'colour', 'red');");
-    LogCapture log;
-    auto store = OpenOk(file);
-    EXPECT_EQ(store->Keys(), (std::vector<std::string>{"Gold"}));
-    EXPECT_EQ(log.Lines().size(), 3u);
-    EXPECT_TRUE(AsideFiles(dir).empty());
 }
 
 // Root ignores permission bits, so these places are ones that can't be written by anyone.

@@ -166,3 +166,37 @@ TEST_F(LocalSaveTest, StoredAmountsOutOfRangeNeverMakeAPurchaseCheaper) {
         EXPECT_EQ(Mentions(log, "\"LV\""), c.warns) << c.what;
     }
 }
+
+TEST_F(LocalSaveTest, TheKeysOfTheIndexAreKeptAsIntsAndOthersAsAnyKind) {
+    struct Case {
+        const char* key;
+        std::optional<engine::PrefKind> expected;
+    };
+    const Case cases[] = {
+        {"Gold", engine::PrefKind::Int},
+        {"LOCKSELLERNUM", engine::PrefKind::Int},
+        {"ISLOCK3", engine::PrefKind::Int},
+        {"FARMEREMPLOYMONEY12", engine::PrefKind::Int},
+        {"COUNTERMPLOYLV0", engine::PrefKind::Int},
+        // Not keys of the index: no kind is expected of them.
+        {"gold", std::nullopt},
+        {"ISLOCK", std::nullopt},
+        {"ISLOCK01", std::nullopt},
+        {"ISLOCK1x", std::nullopt},
+        {"GoldX", std::nullopt},
+        {"PlayerName", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LocalSave::ExpectedKind(c.key), c.expected) << c.key;
+}
+
+TEST_F(LocalSaveTest, NegativeBalanceIsWarnedAboutButNeverRaised) {
+    LocalSave::SetInt("Gold", -7);
+    engine::LogCapture log;
+    EXPECT_EQ(LocalSave::GetBalance("Gold", 50), -7) << "raising it would hand out gold";
+    EXPECT_TRUE(Mentions(log, "\"Gold\""));
+    LocalSave::SetInt("Gold", 0);
+    engine::LogCapture quiet;
+    EXPECT_EQ(LocalSave::GetBalance("Gold", 50), 0);
+    EXPECT_TRUE(quiet.Lines().empty());
+}

@@ -4,13 +4,16 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sqlite3.h>
 
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <random>
 #include <thread>
 
 using testing_support::ReadFile;
@@ -25,7 +28,10 @@ struct Stored {
 };
 
 Stored Read(const std::string& save) {
-    auto opened = engine::PrefStore::Open(save);
+    // A look that leaves the store's backups as they are.
+    engine::PrefStore::OpenOptions look;
+    look.backups = false;
+    auto opened = engine::PrefStore::Open(save, look);
     EXPECT_TRUE(opened) << opened.error;
     if (!opened)
         return {};
@@ -45,6 +51,56 @@ void ExpectConsistent(const Stored& s, const std::string& when) {
         EXPECT_EQ(s.lockMoney, 50) << when;
         EXPECT_EQ(s.employObj, 1) << when;
     }
+}
+
+// SQLite's full check of a file as it is, journal included, before the game touches it again.
+// It runs on a copy: reading a journal left by a killed process means rebuilding its index,
+// which takes a connection that may write.
+std::string IntegrityCheck(const std::filesystem::path& original) {
+    namespace fs = std::filesystem;
+    testing_support::TempDir copies;
+    const fs::path file = copies / "check.db";
+    fs::copy_file(original, file);
+    if (fs::exists(original.string() + "-wal"))
+        fs::copy_file(original.string() + "-wal", file.string() + "-wal");
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        const std::string error = sqlite3_errmsg(db);
+        sqlite3_close(db);
+        return "cannot open: " + error;
+    }
+    std::string result;
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &stmt, nullptr) == SQLITE_OK)
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            result += reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    else
+        result = sqlite3_errmsg(db);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return result;
+}
+
+// Runs the autopilot on `save` and kills it `ms` milliseconds after it started.
+void KillAfter(const std::string& save, double ms) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr))
+            _exit(127);
+        execl(kBinary.c_str(), kBinary.c_str(), "--headless", "--autopilot", "--seconds", "120",
+              "--save", save.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms));
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+// How many kills, and the seed that picks their moments: BEANTOBAR_KILL_RUNS and
+// BEANTOBAR_KILL_SEED run more of them by hand, or replay a failure.
+unsigned FromEnv(const char* name, unsigned otherwise) {
+    const char* value = std::getenv(name);
+    return value && *value ? static_cast<unsigned>(std::strtoul(value, nullptr, 10)) : otherwise;
 }
 
 } // namespace
@@ -102,6 +158,62 @@ TEST(HarvestRunTest, KilledAtAnyMomentTheStoreIsBeforeOrAfterThePurchaseNeverAMi
         const Stored after = Read(save);
         EXPECT_EQ(after.gardenLv, 1) << delayMs;
         EXPECT_EQ(after.gold, 45) << delayMs;
+    }
+}
+
+// The whole run, from start-up through the purchase and its closing backup, killed at moments
+// picked at random over its length: every kill leaves a file that passes SQLite's full check and
+// holds a consistent store, never one the game takes for damage, and the restart goes on to the
+// same purchase.
+TEST(HarvestRunTest, KilledAtRandomMomentsEveryRestartIsConsistentAndSound) {
+    const unsigned runs = FromEnv("BEANTOBAR_KILL_RUNS", 20);
+    const unsigned seed = FromEnv("BEANTOBAR_KILL_SEED", std::random_device{}());
+    SCOPED_TRACE("BEANTOBAR_KILL_SEED=" + std::to_string(seed));
+    std::mt19937 random(seed);
+
+    // How long a whole run takes here, closing backup included.
+    double wholeRunMs = 0;
+    {
+        testing_support::TempDir dir;
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_EQ(RunProcess(kBinary, {"--headless", "--autopilot", "--seconds", "120", "--save",
+                                       (dir / "p.db").string()})
+                      .exitCode,
+                  0);
+        wholeRunMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+    }
+    std::uniform_real_distribution<double> moment(0.0, wholeRunMs * 1.2);
+
+    for (unsigned run = 0; run < runs; ++run) {
+        testing_support::TempDir dir;
+        const std::string save = (dir / "p.db").string();
+        const double ms = moment(random);
+        const std::string when = "run " + std::to_string(run) + ", killed after " +
+                                 std::to_string(ms) + " ms of " + std::to_string(wholeRunMs);
+        KillAfter(save, ms);
+        if (!std::filesystem::exists(save))
+            continue; // killed before the store was made
+        EXPECT_EQ(IntegrityCheck(save), "ok") << when;
+        ExpectConsistent(Read(save), when);
+
+        const auto restart =
+            RunProcess(kBinary, {"--headless", "--autopilot", "--seconds", "30", "--save", save});
+        ASSERT_EQ(restart.exitCode, 0) << when << "\n" << restart.err;
+        EXPECT_EQ(restart.err.find("not a readable store"), std::string::npos)
+            << when << ": a kill is not damage\n"
+            << restart.err;
+        EXPECT_EQ(IntegrityCheck(save), "ok") << when;
+        const Stored after = Read(save);
+        EXPECT_EQ(after.gardenLv, 1) << when;
+        EXPECT_EQ(after.gold, 45) << when;
+        for (int g = 1; g <= 2; ++g) {
+            const auto backup = engine::PrefStore::BackupPath(save, g);
+            if (std::filesystem::exists(backup)) {
+                EXPECT_EQ(IntegrityCheck(backup), "ok") << when << ": " << backup;
+            }
+        }
     }
 }
 

@@ -1,0 +1,598 @@
+#include "engine/prefs/PrefFile.h"
+
+#include "engine/prefs/PrefBatch.h"
+#include "engine/prefs/RowChecksum.h"
+
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <system_error>
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+void DbCloser::operator()(sqlite3* db) const {
+    sqlite3_close_v2(db);
+}
+
+namespace {
+
+// The journal is copied back into the file once it holds this many pages (about a megabyte);
+// the copy runs on the writer thread, so no frame waits for it.
+constexpr int kCheckpointPages = 256;
+// Another process holding the write lock (a second copy of the game) gets this long per
+// commit before the writer tries again.
+constexpr int kBusyTimeoutMs = 100;
+// The version of the store's layout, kept in the file's user_version: 1 has row checksums.
+constexpr int kLayoutVersion = 1;
+
+const char* const kCreateTable = "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL,"
+                                 " kind TEXT NOT NULL, value, checksum INTEGER NOT NULL)"
+                                 " WITHOUT ROWID";
+const char* const kUpsert =
+    "INSERT OR REPLACE INTO prefs (key, kind, value, checksum) VALUES (?1, ?2, ?3, ?4)";
+
+// SQLite turns a NaN real into NULL, so NaN is kept as this text.
+constexpr const char* kNaNText = "nan";
+constexpr std::string_view kHeaderMagic{"SQLite format 3\0", 16};
+
+struct StmtFinalizer {
+    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+using StmtHandle = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
+
+StmtHandle Prepare(sqlite3* db, const char* sql, int& rc, unsigned flags = 0) {
+    sqlite3_stmt* raw = nullptr;
+    rc = sqlite3_prepare_v3(db, sql, -1, flags, &raw, nullptr);
+    return StmtHandle(raw);
+}
+
+int Exec(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
+
+// Runs a statement and collects the first column of each row as text.
+int QueryTexts(sqlite3* db, const char* sql, std::vector<std::string>& rows) {
+    int rc = SQLITE_OK;
+    StmtHandle stmt = Prepare(db, sql, rc);
+    if (rc != SQLITE_OK)
+        return rc;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        const auto* text = sqlite3_column_text(stmt.get(), 0);
+        rows.emplace_back(text ? reinterpret_cast<const char*>(text) : "");
+    }
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+std::string_view ColumnBytes(sqlite3_stmt* stmt, int column) {
+    const int type = sqlite3_column_type(stmt, column);
+    const void* data = type == SQLITE_BLOB
+                           ? sqlite3_column_blob(stmt, column)
+                           : static_cast<const void*>(sqlite3_column_text(stmt, column));
+    const int size = sqlite3_column_bytes(stmt, column);
+    return data ? std::string_view(static_cast<const char*>(data), static_cast<size_t>(size))
+                : std::string_view();
+}
+
+StoredCell CellOf(sqlite3_stmt* stmt, int column) {
+    StoredCell cell;
+    cell.type = sqlite3_column_type(stmt, column);
+    if (cell.type == SQLITE_INTEGER)
+        cell.integer = sqlite3_column_int64(stmt, column);
+    else if (cell.type == SQLITE_FLOAT)
+        cell.real = sqlite3_column_double(stmt, column);
+    else if (cell.type == SQLITE_TEXT || cell.type == SQLITE_BLOB)
+        cell.bytes = ColumnBytes(stmt, column);
+    return cell;
+}
+
+StoredCell TextCell(std::string_view text) {
+    StoredCell cell;
+    cell.type = SQLITE_TEXT;
+    cell.bytes = text;
+    return cell;
+}
+
+// The value of a row as its own kind, or none (with the reason) when it holds no such value.
+std::optional<PrefValue> RowValue(std::string_view kind, const StoredCell& v, std::string& why) {
+    if (kind == "int") {
+        if (v.type == SQLITE_INTEGER && v.integer >= std::numeric_limits<std::int32_t>::min() &&
+            v.integer <= std::numeric_limits<std::int32_t>::max())
+            return PrefValue(static_cast<std::int32_t>(v.integer));
+        why = "not a 32-bit integer";
+    } else if (kind == "float") {
+        if (v.type == SQLITE_FLOAT || v.type == SQLITE_INTEGER) {
+            const double d = v.type == SQLITE_FLOAT ? v.real : static_cast<double>(v.integer);
+            if (!std::isfinite(d) || std::fabs(d) <= std::numeric_limits<float>::max())
+                return PrefValue(static_cast<float>(d));
+        } else if (v.type == SQLITE_TEXT && v.bytes == kNaNText) {
+            return PrefValue(std::numeric_limits<float>::quiet_NaN());
+        }
+        why = "not a 32-bit float";
+    } else if (kind == "text") {
+        if (v.type == SQLITE_TEXT)
+            return PrefValue(std::string(v.bytes));
+        why = "not a text";
+    } else {
+        why = "of an unknown kind \"" + std::string(kind) + "\"";
+    }
+    if (v.type == SQLITE_BLOB)
+        why += " (a blob of " + std::to_string(v.bytes.size()) + " bytes)";
+    return std::nullopt;
+}
+
+std::string Shown(const PrefValue& value) {
+    if (const auto* i = std::get_if<std::int32_t>(&value))
+        return std::to_string(*i);
+    if (const auto* f = std::get_if<float>(&value)) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(*f));
+        return buf;
+    }
+    return "\"" + std::get<std::string>(value) + "\"";
+}
+
+bool IsUnreadableCode(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+}
+
+PrefFileRead Fail(PrefFileRead r, int rc, const std::string& what) {
+    r.failure = IsUnreadableCode(rc) ? PrefFileFailure::Unreadable : PrefFileFailure::Inaccessible;
+    r.reason = what + ": " + (r.db ? sqlite3_errmsg(r.db.get()) : sqlite3_errstr(rc));
+    r.db.reset();
+    return r;
+}
+
+PrefFileRead Fail(PrefFileRead r, PrefFileFailure failure, std::string reason) {
+    r.failure = failure;
+    r.reason = std::move(reason);
+    r.db.reset();
+    return r;
+}
+
+// SQLite takes a file shorter than one page as an empty database and writes over it, and
+// reads a cut-off last page as zeros; neither is a store to keep writing to.
+std::string CheckHeader(const fs::path& path) {
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    if (ec || size == 0)
+        return {}; // missing or new: SQLite makes the store
+    std::ifstream in(path, std::ios::binary);
+    std::array<char, 100> header{};
+    in.read(header.data(), header.size());
+    if (static_cast<size_t>(in.gcount()) < header.size() ||
+        std::string_view(header.data(), kHeaderMagic.size()) != kHeaderMagic)
+        return "not an SQLite store (" + std::to_string(size) + (size == 1 ? " byte)" : " bytes)");
+    const unsigned raw =
+        (static_cast<unsigned char>(header[16]) << 8) | static_cast<unsigned char>(header[17]);
+    const std::uintmax_t pageSize = raw == 1 ? 65536 : raw;
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0)
+        return "damaged: its header gives a page size of " + std::to_string(raw);
+    if (size % pageSize != 0)
+        return "damaged: " + std::to_string(size) + " bytes is not a whole number of its " +
+               std::to_string(pageSize) + "-byte pages";
+    return {};
+}
+
+// Whether the file holds our table in a layout this game reads, nothing at all, or something
+// else.
+PrefFileRead CheckLayout(PrefFileRead r) {
+    sqlite3* db = r.db.get();
+    std::vector<std::string> tables;
+    if (int rc = QueryTexts(db, "SELECT name FROM sqlite_schema WHERE type = 'table'", tables))
+        return Fail(std::move(r), rc, "reading its tables");
+    bool ours = false;
+    for (auto& t : tables)
+        ours = ours || t == "prefs";
+    if (!ours && !tables.empty())
+        return Fail(std::move(r), PrefFileFailure::Unreadable, "a database without a prefs table");
+    std::vector<std::string> version;
+    if (int rc = QueryTexts(db, "PRAGMA user_version", version); rc || version.empty())
+        return Fail(std::move(r), rc ? rc : SQLITE_ERROR, "reading its version");
+    r.version = std::atoi(version[0].c_str());
+    if (!ours) {
+        r.fresh = true;
+        r.version = kLayoutVersion;
+        return r;
+    }
+    if (r.version > kLayoutVersion)
+        return Fail(std::move(r), PrefFileFailure::Inaccessible,
+                    "it was written by a newer version of the game (layout " + version[0] +
+                        "); not touching it");
+
+    int rc = SQLITE_OK;
+    StmtHandle stmt = Prepare(db, "SELECT name, pk FROM pragma_table_info('prefs')", rc);
+    if (rc != SQLITE_OK)
+        return Fail(std::move(r), rc, "reading its columns");
+    std::string columns;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        if (!columns.empty())
+            columns += ',';
+        columns += reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
+        if (sqlite3_column_int(stmt.get(), 1) != 0)
+            columns += "*";
+    }
+    if (rc != SQLITE_DONE)
+        return Fail(std::move(r), rc, "reading its columns");
+    const char* expected = r.version == 0 ? "key*,kind,value" : "key*,kind,value,checksum";
+    if (columns != expected)
+        return Fail(std::move(r), PrefFileFailure::Unreadable,
+                    "a prefs table with columns (" + columns + ") instead of (" + expected + ")");
+    return r;
+}
+
+PrefFileRead LoadRows(PrefFileRead r, const ExpectedKindFn& expectedKind) {
+    int rc = SQLITE_OK;
+    StmtHandle stmt = Prepare(r.db.get(),
+                              r.version == 0 ? "SELECT key, kind, value FROM prefs"
+                                             : "SELECT key, kind, value, checksum FROM prefs",
+                              rc);
+    if (rc != SQLITE_OK)
+        return Fail(std::move(r), rc, "reading its keys");
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        const StoredCell key = CellOf(stmt.get(), 0), kind = CellOf(stmt.get(), 1),
+                         value = CellOf(stmt.get(), 2);
+        std::string name(key.bytes);
+        if (r.version > 0) {
+            const StoredCell sum = CellOf(stmt.get(), 3);
+            if (sum.type != SQLITE_INTEGER || sum.integer != RowChecksum(key, kind, value))
+                return Fail(std::move(r), PrefFileFailure::Unreadable,
+                            "damaged: the row of \"" + name + "\" does not match its checksum");
+        }
+        DamagedKey damage{name, {}, std::nullopt};
+        if (key.type != SQLITE_TEXT) {
+            damage.why = "its key is not a text";
+        } else if (kind.type != SQLITE_TEXT) {
+            damage.why = "its kind is not a text";
+        } else if (auto v = RowValue(kind.bytes, value, damage.why)) {
+            const auto expected = expectedKind ? expectedKind(name) : std::nullopt;
+            if (!expected || *expected == KindOf(*v)) {
+                r.values.emplace(std::move(name), std::move(*v));
+                continue;
+            }
+            damage.why = std::string("holds ") + PrefKindName(KindOf(*v)) + " " + Shown(*v) +
+                         " where the game keeps " + (*expected == PrefKind::Int ? "an " : "a ") +
+                         PrefKindName(*expected);
+            damage.stored = std::move(*v);
+        } else {
+            damage.why = "holds a value " + damage.why;
+        }
+        r.damaged.push_back(std::move(damage));
+    }
+    if (rc != SQLITE_DONE)
+        return Fail(std::move(r), rc, "reading its keys");
+    return r;
+}
+
+bool Step(sqlite3_stmt* stmt) {
+    const int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    return rc == SQLITE_DONE;
+}
+
+std::string UtcStamp() {
+    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &tm);
+    return buf;
+}
+
+bool Exists(const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(p, ec));
+}
+
+fs::path WithSuffix(const fs::path& p, const char* suffix) {
+    return fs::path(p.string() + suffix);
+}
+
+} // namespace
+
+std::uint32_t BindRow(sqlite3_stmt* stmt, std::string_view key, const PrefValue& value) {
+    const char* kind = PrefKindName(KindOf(value));
+    sqlite3_bind_text(stmt, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+    sqlite3_bind_text(stmt, 2, kind, -1, SQLITE_STATIC);
+    StoredCell cell;
+    if (const auto* i = std::get_if<std::int32_t>(&value)) {
+        cell.type = SQLITE_INTEGER;
+        cell.integer = *i;
+        sqlite3_bind_int64(stmt, 3, cell.integer);
+    } else if (const auto* f = std::get_if<float>(&value)) {
+        if (std::isnan(*f)) {
+            cell = TextCell(kNaNText);
+            sqlite3_bind_text(stmt, 3, kNaNText, -1, SQLITE_STATIC);
+        } else {
+            cell.type = SQLITE_FLOAT;
+            cell.real = *f;
+            sqlite3_bind_double(stmt, 3, cell.real);
+        }
+    } else {
+        const std::string& text = std::get<std::string>(value);
+        cell = TextCell(text);
+        sqlite3_bind_text(stmt, 3, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+    }
+    const std::uint32_t sum = RowChecksum(TextCell(key), TextCell(kind), cell);
+    sqlite3_bind_int64(stmt, 4, sum);
+    return sum;
+}
+
+PrefFileRead ReadPrefFile(const fs::path& path, const PrefFileOptions& options) {
+    PrefFileRead r;
+    if (std::string bad = CheckHeader(path); !bad.empty())
+        return Fail(std::move(r), PrefFileFailure::Unreadable, std::move(bad));
+
+    sqlite3* raw = nullptr;
+    const int flags =
+        (options.writable ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY) |
+        SQLITE_OPEN_NOMUTEX;
+    int rc = sqlite3_open_v2(path.c_str(), &raw, flags,
+                             options.vfs.empty() ? nullptr : options.vfs.c_str());
+    r.db.reset(raw);
+    if (rc != SQLITE_OK)
+        return Fail(std::move(r), PrefFileFailure::Inaccessible,
+                    std::string("cannot open it: ") +
+                        (raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));
+    sqlite3* db = r.db.get();
+    // SQLite quietly falls back to reading when the file can't be written.
+    if (options.writable && sqlite3_db_readonly(db, "main") == 1)
+        return Fail(std::move(r), PrefFileFailure::Inaccessible, "the file is read-only");
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+
+    // The full check, not the quick one: it also compares every index with its table, which
+    // is what finds a store damaged by a single byte.
+    std::vector<std::string> check;
+    if (rc = QueryTexts(db, "PRAGMA integrity_check", check); rc != SQLITE_OK)
+        return Fail(std::move(r), rc, "checking it");
+    if (check.size() != 1 || check[0] != "ok")
+        return Fail(std::move(r), PrefFileFailure::Unreadable,
+                    "damaged: " + (check.empty() ? std::string("no check result") : check[0]));
+    // Checked before anything is written, so a foreign file leaves exactly as it came.
+    r = CheckLayout(std::move(r));
+    if (r.failure != PrefFileFailure::None)
+        return r;
+
+    if (options.writable) {
+        std::vector<std::string> mode;
+        if (rc = QueryTexts(db, "PRAGMA journal_mode = WAL", mode); rc != SQLITE_OK)
+            return Fail(std::move(r), rc, "switching to the write-ahead journal");
+        if (mode.empty() || mode[0] != "wal")
+            return Fail(std::move(r), PrefFileFailure::Inaccessible,
+                        "its folder does not take the write-ahead journal beside it");
+        // Each commit syncs the journal, so a frame the writer has committed survives a power
+        // cut or a crash of the machine, not only of the game; the writer thread waits for
+        // that, never the frame.
+        if (rc = Exec(db, "PRAGMA synchronous = FULL"); rc != SQLITE_OK)
+            return Fail(std::move(r), rc, "setting the sync mode");
+        sqlite3_wal_autocheckpoint(db, kCheckpointPages);
+
+        // Taking the write lock proves the file and its journal can be written before play.
+        if (rc = Exec(db, "BEGIN IMMEDIATE"); rc != SQLITE_OK)
+            return Fail(std::move(r), rc, "taking the write lock");
+        if (r.fresh) {
+            const std::string version = "PRAGMA user_version = " + std::to_string(kLayoutVersion);
+            if (rc = Exec(db, kCreateTable); rc == SQLITE_OK)
+                rc = Exec(db, version.c_str());
+            if (rc != SQLITE_OK) {
+                Exec(db, "ROLLBACK");
+                return Fail(std::move(r), rc, "creating the prefs table");
+            }
+        }
+        if (rc = Exec(db, "COMMIT"); rc != SQLITE_OK) {
+            Exec(db, "ROLLBACK");
+            return Fail(std::move(r), rc, "writing it");
+        }
+    }
+    return LoadRows(std::move(r), options.expectedKind);
+}
+
+bool MigrateToChecksums(sqlite3* db, const PrefFileRead& read, std::string& error) {
+    auto fail = [&](const char* what) {
+        error = std::string(what) + ": " + sqlite3_errmsg(db);
+        if (!sqlite3_get_autocommit(db))
+            Exec(db, "ROLLBACK");
+        return false;
+    };
+    if (Exec(db, "BEGIN IMMEDIATE") != SQLITE_OK)
+        return fail("taking the write lock");
+    if (Exec(db, "ALTER TABLE prefs ADD COLUMN checksum INTEGER NOT NULL DEFAULT 0") != SQLITE_OK)
+        return fail("adding the checksum column");
+    int rc = SQLITE_OK;
+    StmtHandle upsert = Prepare(db, kUpsert, rc);
+    StmtHandle erase =
+        rc == SQLITE_OK ? Prepare(db, "DELETE FROM prefs WHERE key = ?1", rc) : StmtHandle();
+    if (rc != SQLITE_OK)
+        return fail("preparing the rewrite");
+    for (const auto& [key, value] : read.values) {
+        BindRow(upsert.get(), key, value);
+        if (!Step(upsert.get()))
+            return fail("rewriting a row");
+    }
+    for (const DamagedKey& d : read.damaged) {
+        if (d.stored) {
+            BindRow(upsert.get(), d.key, *d.stored);
+            if (!Step(upsert.get()))
+                return fail("rewriting a row");
+        } else {
+            sqlite3_bind_text(erase.get(), 1, d.key.data(), static_cast<int>(d.key.size()),
+                              SQLITE_STATIC);
+            if (!Step(erase.get()))
+                return fail("dropping a row");
+        }
+    }
+    const std::string version = "PRAGMA user_version = " + std::to_string(kLayoutVersion);
+    if (Exec(db, version.c_str()) != SQLITE_OK)
+        return fail("setting the version");
+    if (Exec(db, "COMMIT") != SQLITE_OK)
+        return fail("committing the rewrite");
+    return true;
+}
+
+std::optional<fs::path> MoveAside(const fs::path& path, std::string& error) {
+    const std::string base = path.string() + ".unreadable-" + UtcStamp();
+    fs::path target = base;
+    auto taken = [](const fs::path& t) {
+        return Exists(t) || Exists(WithSuffix(t, "-wal")) || Exists(WithSuffix(t, "-shm")) ||
+               Exists(WithSuffix(t, "-journal"));
+    };
+    for (int i = 1; taken(target); ++i)
+        target = base + "-" + std::to_string(i);
+    std::error_code ec;
+    fs::rename(path, target, ec);
+    if (ec) {
+        error = "cannot move it aside to " + target.string() + ": " + ec.message();
+        return std::nullopt;
+    }
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        const fs::path from = WithSuffix(path, suffix);
+        if (!Exists(from))
+            continue;
+        fs::rename(from, WithSuffix(target, suffix), ec);
+        if (ec) {
+            error = "moved it aside to " + target.string() + " but cannot move " + from.string() +
+                    ": " + ec.message();
+            return std::nullopt;
+        }
+    }
+    return target;
+}
+
+bool CopyStore(sqlite3* source, const fs::path& target, const std::string& vfs,
+               std::string& error) {
+    std::error_code ec;
+    fs::remove(target, ec);
+    fs::remove(WithSuffix(target, "-journal"), ec);
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(target.c_str(), &raw,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             vfs.empty() ? nullptr : vfs.c_str());
+    DbHandle dest(raw);
+    auto fail = [&](const std::string& what) {
+        error = "cannot copy the store to " + target.string() + ": " + what + ": " +
+                (dest ? sqlite3_errmsg(dest.get()) : sqlite3_errstr(rc));
+        return false;
+    };
+    if (rc != SQLITE_OK)
+        return fail("cannot create it");
+    if (Exec(dest.get(), "PRAGMA synchronous = FULL") != SQLITE_OK)
+        return fail("setting the sync mode");
+    sqlite3_backup* backup = sqlite3_backup_init(dest.get(), "main", source, "main");
+    if (!backup)
+        return fail("starting the copy");
+    rc = sqlite3_backup_step(backup, -1);
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE)
+        return fail("copying");
+    // The copy carries the source's write-ahead mode; a backup is read alone, without one.
+    std::vector<std::string> mode;
+    if (QueryTexts(dest.get(), "PRAGMA journal_mode = DELETE", mode) != SQLITE_OK || mode.empty() ||
+        mode[0] != "delete")
+        return fail("leaving the write-ahead mode");
+    dest.reset();
+    return true;
+}
+
+FileIdentity IdentityOf(const fs::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return {};
+    return {st.st_dev, st.st_ino, true};
+}
+
+std::time_t ModifiedTime(const fs::path& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mtime : 0;
+}
+
+// Prepared statements of the writes, made once.
+struct PrefFile::Statements {
+    StmtHandle begin, commit, rollback, upsert, erase, clear;
+
+    bool Prepare(sqlite3* db) {
+        auto make = [db](StmtHandle& h, const char* sql) {
+            int rc = SQLITE_OK;
+            h = engine::Prepare(db, sql, rc, SQLITE_PREPARE_PERSISTENT);
+            return rc == SQLITE_OK;
+        };
+        return make(begin, "BEGIN IMMEDIATE") && make(commit, "COMMIT") &&
+               make(rollback, "ROLLBACK") && make(upsert, kUpsert) &&
+               make(erase, "DELETE FROM prefs WHERE key = ?1") && make(clear, "DELETE FROM prefs");
+    }
+};
+
+PrefFile::PrefFile(DbHandle db, fs::path path) : db_(std::move(db)), path_(std::move(path)) {
+    statements_ = std::make_unique<Statements>();
+    if (!statements_->Prepare(db_.get()))
+        error_ = std::string("cannot prepare the writes: ") + sqlite3_errmsg(db_.get());
+}
+
+PrefFile::~PrefFile() {
+    // Statements go before the connection; closing the last connection copies the journal
+    // into the file and removes it.
+    statements_.reset();
+    db_.reset();
+}
+
+bool PrefFile::Run(sqlite3_stmt* stmt) {
+    return Step(stmt);
+}
+
+bool PrefFile::Upsert(std::string_view key, const PrefValue& value) {
+    BindRow(statements_->upsert.get(), key, value);
+    return Run(statements_->upsert.get());
+}
+
+bool PrefFile::Fail(const std::string& what) {
+    error_ = what + ": " + sqlite3_errmsg(db_.get());
+    if (!sqlite3_get_autocommit(db_.get()))
+        Run(statements_->rollback.get());
+    return false;
+}
+
+bool PrefFile::Write(const PrefBatch& batch, const PrefValueMap* everything) {
+    Statements& s = *statements_;
+    if (!s.upsert)
+        return false;
+    if (!Run(s.begin.get()))
+        return Fail("cannot start the transaction");
+    if ((batch.clearAll() || everything) && !Run(s.clear.get()))
+        return Fail("cannot clear the keys");
+    if (everything)
+        for (const auto& [key, value] : *everything)
+            if (!Upsert(key, value))
+                return Fail("cannot write \"" + key + "\"");
+    for (const PrefBatch::Change& c : batch) {
+        if (c.erase) {
+            sqlite3_bind_text(s.erase.get(), 1, c.key.data(), static_cast<int>(c.key.size()),
+                              SQLITE_STATIC);
+            if (!Run(s.erase.get()))
+                return Fail("cannot delete \"" + c.key + "\"");
+        } else if (!Upsert(c.key, c.value)) {
+            return Fail("cannot write \"" + c.key + "\"");
+        }
+    }
+    if (!Run(s.commit.get()))
+        return Fail("cannot commit");
+    error_.clear();
+    return true;
+}
+
+bool PrefFile::Checkpoint() {
+    return sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr,
+                                     nullptr) == SQLITE_OK;
+}
+
+} // namespace engine

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "engine/prefs/PrefStore.h"
+
+#include <sys/types.h>
+
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+class PrefBatch;
+
+using PrefValueMap = std::map<std::string, PrefValue, std::less<>>;
+using ExpectedKindFn = std::function<std::optional<PrefKind>(std::string_view key)>;
+
+struct DbCloser {
+    void operator()(sqlite3* db) const;
+};
+using DbHandle = std::unique_ptr<sqlite3, DbCloser>;
+
+// Why a file could not be used: damaged or foreign (moved aside, never overwritten), or in a
+// place that can't be written or read (left alone, and the store does not open).
+enum class PrefFileFailure { None, Unreadable, Inaccessible };
+
+// A row that is sound as a row but holds no value the game can use: its value is not of its
+// kind, or its kind is not the one the game keeps under that key.
+struct DamagedKey {
+    std::string key;
+    std::string why;
+    std::optional<PrefValue> stored; // the value as its own kind, when it has one
+};
+
+// What reading a store file found.
+struct PrefFileRead {
+    PrefFileFailure failure = PrefFileFailure::None;
+    std::string reason;
+    DbHandle db;
+    // 0: rows without checksums, as stores were written before they had them; 1: with.
+    int version = 1;
+    bool fresh = false; // there was no table yet
+    PrefValueMap values;
+    std::vector<DamagedKey> damaged;
+};
+
+struct PrefFileOptions {
+    bool writable = true;
+    std::string vfs; // empty: SQLite's default
+    ExpectedKindFn expectedKind;
+};
+
+// Opens a store file and checks all of it: the header, SQLite's full integrity check, the
+// table, and every row's checksum. A writable open also creates the table in a new file and
+// proves that the file and its journal can be written; it leaves older rows as they are (see
+// MigrateToChecksums). Any failure closes the file again.
+PrefFileRead ReadPrefFile(const std::filesystem::path& path, const PrefFileOptions& options);
+
+// Gives an older store its checksums in one transaction: every row that holds a value is
+// rewritten as the store writes it, rows that hold none are dropped (the caller has warned
+// about them and backed the file up first).
+bool MigrateToChecksums(sqlite3* db, const PrefFileRead& read, std::string& error);
+
+// Moves a damaged file (with its journal files, which belong to it and must never be replayed
+// onto another store) to a free "<path>.unreadable-<UTC time>" name. Returns the new name, or
+// none with the reason.
+std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& path,
+                                               std::string& error);
+
+// Copies a whole store with SQLite's online backup API into a file of its own in rollback
+// journal mode (so that it reads without journal files beside it), synced to the device.
+bool CopyStore(sqlite3* source, const std::filesystem::path& target, const std::string& vfs,
+               std::string& error);
+
+// Which file a path names; a store that has been deleted or replaced while open no longer
+// matches it.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool exists = false;
+    bool operator==(const FileIdentity&) const = default;
+};
+FileIdentity IdentityOf(const std::filesystem::path& path);
+
+// The last change of a file, for saying when a backup was taken.
+std::time_t ModifiedTime(const std::filesystem::path& path);
+
+// The open store file the writer thread writes to.
+class PrefFile {
+public:
+    PrefFile(DbHandle db, std::filesystem::path path);
+    ~PrefFile();
+    PrefFile(const PrefFile&) = delete;
+    PrefFile& operator=(const PrefFile&) = delete;
+
+    // Writes the batch in one transaction; on failure nothing of it is kept and error() says
+    // why. With `everything`, the table is first filled with those values (a store that had
+    // to be made again).
+    bool Write(const PrefBatch& batch, const PrefValueMap* everything = nullptr);
+    // Copies the journal into the main file and empties it.
+    bool Checkpoint();
+    sqlite3* db() const { return db_.get(); }
+    const std::filesystem::path& path() const { return path_; }
+    const std::string& error() const { return error_; }
+
+private:
+    struct Statements;
+    bool Run(sqlite3_stmt* stmt);
+    bool Upsert(std::string_view key, const PrefValue& value);
+    bool Fail(const std::string& what);
+
+    DbHandle db_;
+    std::filesystem::path path_;
+    std::unique_ptr<Statements> statements_;
+    std::string error_;
+};
+
+// Binds a value the way the store writes it and returns the checksum of the whole row.
+std::uint32_t BindRow(sqlite3_stmt* stmt, std::string_view key, const PrefValue& value);
+
+} // namespace engine

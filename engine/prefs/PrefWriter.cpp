@@ -1,0 +1,350 @@
+#include "engine/prefs/PrefWriter.h"
+
+#include "engine/prefs/PrefBackups.h"
+
+#include <algorithm>
+#include <string_view>
+#include <system_error>
+#include <unordered_map>
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A failing commit is tried again this often (at once when the game drains the queue).
+constexpr auto kRetryDelay = std::chrono::milliseconds(250);
+// After a frame's writes, the writer looks for the next ones this often, for this long.
+constexpr auto kLookAgain = std::chrono::milliseconds(4);
+constexpr auto kKeepLooking = std::chrono::seconds(2);
+// A batch that has been failing this long keeps only the last write of each key.
+constexpr std::size_t kCompactAt = 4096;
+
+// The same writes with one change a key: the final state and the whole-or-nothing of the
+// commit are what count, not the steps in between.
+void Compact(PrefBatch& work) {
+    std::unordered_map<std::string_view, std::size_t> last;
+    std::size_t i = 0;
+    for (const PrefBatch::Change& c : work)
+        last[c.key] = i++;
+    PrefBatch compact;
+    if (work.clearAll())
+        compact.ClearAll();
+    i = 0;
+    for (const PrefBatch::Change& c : work)
+        if (last[c.key] == i++)
+            compact.Add(c.key, c.erase ? nullptr : &c.value);
+    const std::uint64_t frames = work.frames();
+    work = std::move(compact);
+    for (std::uint64_t f = 0; f < frames; ++f)
+        work.EndFrame();
+}
+
+} // namespace
+
+PrefWriter::PrefWriter(std::unique_ptr<PrefFile> file, PrefValueMap committed, Settings settings)
+    : file_(std::move(file)), committed_(std::move(committed)), settings_(std::move(settings)),
+      identity_(IdentityOf(settings_.path)), changedSinceBackup_(settings_.changedSinceBackup),
+      thread_([this] { Loop(); }) {}
+
+PrefWriter::~PrefWriter() {
+    Close();
+}
+
+void PrefWriter::Close() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+        urgent_ = true;
+    }
+    wake_.notify_one();
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void PrefWriter::HandOver(PrefBatch& frame) {
+    frame.EndFrame();
+    bool wake = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (inbox_.empty())
+            std::swap(inbox_, frame);
+        else
+            inbox_.Append(frame);
+        ++handedOver_;
+        // One wake-up for a sleeping writer; frames that follow before it runs find it awake.
+        // Signalled after the lock is let go, so that the writer does not wake only to wait
+        // for it.
+        wake = idle_;
+        idle_ = false;
+    }
+    frame.Reset();
+    if (wake)
+        wake_.notify_one();
+}
+
+bool PrefWriter::Drain() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    const std::uint64_t target = handedOver_;
+    // A file deleted under the game holds none of what was committed to it: it is written again
+    // before anything is called saved.
+    std::error_code ec;
+    if (!fs::exists(settings_.path, ec))
+        rewriteDue_ = true;
+    if (durable_ >= target && !rewriteDue_)
+        return true;
+    const std::uint64_t tries = attempts_;
+    urgent_ = true;
+    wake_.notify_one();
+    done_.wait(lock, [&] {
+        return (durable_ >= target && !rewriteDue_) ||
+               (attempts_ > tries && attempted_ >= target) || stop_;
+    });
+    return durable_ >= target && !rewriteDue_;
+}
+
+bool PrefWriter::Call(std::function<bool(PrefFile&)> task) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [&] { return !task_; });
+    task_ = std::move(task);
+    const std::uint64_t ticket = tasksDone_;
+    urgent_ = true;
+    wake_.notify_one();
+    done_.wait(lock, [&] { return tasksDone_ > ticket; });
+    return taskResult_;
+}
+
+bool PrefWriter::TakeBackup() {
+    return Call([this](PrefFile& file) {
+        std::string why;
+        const bool ok = RotateBackup(file.db(), settings_.path, settings_.vfs, why);
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (ok)
+            changedSinceBackup_ = false;
+        else
+            Say(Log::Level::Warning, "could not back up the preferences: " + why);
+        return ok;
+    });
+}
+
+bool PrefWriter::AllDurable() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return durable_ >= handedOver_;
+}
+
+std::string PrefWriter::error() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return error_;
+}
+
+std::vector<Log::Line> PrefWriter::TakeLog() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<Log::Line> lines;
+    lines.swap(log_);
+    hasLog_.store(false, std::memory_order_release);
+    return lines;
+}
+
+void PrefWriter::Say(Log::Level level, std::string text) {
+    log_.push_back({level, std::move(text)});
+    hasLog_.store(true, std::memory_order_release);
+}
+
+void PrefWriter::Loop() {
+    const std::string where = settings_.path.string();
+    PrefBatch work;                // frames taken from the inbox and not yet on disk
+    std::uint64_t workThrough = 0; // the frames handed over that `work` covers
+    bool failing = false;
+    bool backupFailing = false;
+    bool lastTry = false; // the store is closing and has had its last attempt
+    Clock::time_point retryAt{};
+    Clock::time_point nextBackup = Clock::now() + settings_.backupInterval;
+    Clock::time_point lastFrameAt{};
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        if (!inbox_.empty()) {
+            // Swapped, not copied, under the lock: the frame's hand-over never waits for a
+            // copy of many frames' writes.
+            std::swap(inbox_, taken_);
+            workThrough = handedOver_;
+            lastFrameAt = Clock::now();
+            lock.unlock();
+            work.Append(taken_);
+            taken_.Reset();
+            lock.lock();
+        }
+        const Clock::time_point now = Clock::now();
+        // A file deleted while nothing changes would otherwise only be noticed at the next
+        // write, or never: the last frames are checked as the store closes.
+        const bool gone = stop_ && !lastTry && !(IdentityOf(settings_.path) == identity_);
+        const bool pending = !work.empty() || gone || rewriteDue_;
+        if (pending && !lastTry && (!failing || urgent_ || now >= retryAt)) {
+            urgent_ = false;
+            lastTry = stop_;
+            lock.unlock();
+            if (work.size() > kCompactAt)
+                Compact(work);
+            std::string why;
+            const bool ok = Attempt(work, why);
+            if (ok)
+                Apply(work);
+            lock.lock();
+            ++attempts_;
+            attempted_ = workThrough;
+            if (ok) {
+                durable_ = workThrough;
+                work.Reset();
+                rewriteDue_ = false;
+                changedSinceBackup_ = true;
+                if (failing)
+                    Say(Log::Level::Info, "preferences are being saved to " + where + " again");
+                failing = false;
+                error_.clear();
+            } else {
+                error_ = "could not save preferences to " + where + ": " + why;
+                // Every retry fails the same way; one line says it started.
+                if (!failing)
+                    Say(Log::Level::Error,
+                        error_ + "; the game goes on, keeping what is unsaved, and tries again");
+                failing = true;
+                retryAt = Clock::now() + kRetryDelay;
+            }
+            done_.notify_all();
+            continue;
+        }
+        if (task_ && (work.empty() || failing)) {
+            auto task = std::move(task_);
+            task_ = nullptr;
+            lock.unlock();
+            const bool result = file_ ? task(*file_) : false;
+            lock.lock();
+            taskResult_ = result;
+            ++tasksDone_;
+            done_.notify_all();
+            continue;
+        }
+        if (stop_)
+            break;
+        const bool backupWanted = settings_.backups && settings_.backupInterval.count() > 0 &&
+                                  changedSinceBackup_ && work.empty() && file_;
+        if (backupWanted && now >= nextBackup) {
+            lock.unlock();
+            std::string why;
+            const bool gotGone = !(IdentityOf(settings_.path) == identity_);
+            const bool ok =
+                !gotGone && RotateBackup(file_->db(), settings_.path, settings_.vfs, why);
+            lock.lock();
+            if (gotGone) {
+                rewriteDue_ = true; // written again first, backed up after
+                continue;
+            }
+            if (ok)
+                changedSinceBackup_ = false;
+            else if (!backupFailing)
+                Say(Log::Level::Warning, "could not back up the preferences: " + why);
+            backupFailing = !ok;
+            nextBackup = Clock::now() + settings_.backupInterval;
+            continue;
+        }
+        Clock::time_point until = Clock::time_point::max();
+        if (!work.empty() && failing)
+            until = retryAt;
+        if (backupWanted)
+            until = std::min(until, nextBackup);
+        // Anything urgent has been done by now: what is left waits for its time.
+        urgent_ = false;
+        // While frames keep coming the writer looks for the next one on its own, so that the
+        // frame that hands it over does not pay for waking a sleeping thread; after a quiet
+        // while it sleeps until woken.
+        if (now - lastFrameAt < kKeepLooking) {
+            until = std::min(until, now + kLookAgain);
+            idle_ = false;
+        } else {
+            idle_ = true;
+        }
+        auto ready = [&] { return stop_ || urgent_ || task_ || !inbox_.empty(); };
+        if (until == Clock::time_point::max())
+            wake_.wait(lock, ready);
+        else
+            wake_.wait_until(lock, until, ready);
+        idle_ = false;
+    }
+
+    // The closing backup, of a store that holds everything this run did.
+    if (settings_.backups && changedSinceBackup_ && work.empty() && file_) {
+        lock.unlock();
+        std::string why;
+        const bool ok = RotateBackup(file_->db(), settings_.path, settings_.vfs, why);
+        lock.lock();
+        if (!ok)
+            Say(Log::Level::Warning, "could not back up the preferences: " + why);
+    }
+    lock.unlock();
+    file_.reset();
+}
+
+bool PrefWriter::Attempt(const PrefBatch& work, std::string& error) {
+    const FileIdentity now = IdentityOf(settings_.path);
+    if (!file_ || !(now == identity_)) {
+        if (now.exists && file_) {
+            // Somebody else's file at our path: neither ours to write over nor to move.
+            error = "the file was replaced by another one while the game ran; not writing over it";
+            return false;
+        }
+        if (!Reopen(error))
+            return false;
+    }
+    if (!file_->Write(work, rewriteAll_ ? &committed_ : nullptr)) {
+        error = file_->error();
+        return false;
+    }
+    rewriteAll_ = false;
+    return true;
+}
+
+bool PrefWriter::Reopen(std::string& error) {
+    // Closing the old connection also removes the journal files the deleted file left.
+    file_.reset();
+    std::error_code ec;
+    const fs::path folder = settings_.path.parent_path();
+    if (!folder.empty())
+        fs::create_directories(folder, ec);
+    PrefFileOptions options;
+    options.vfs = settings_.vfs;
+    PrefFileRead read = ReadPrefFile(settings_.path, options);
+    if (read.failure != PrefFileFailure::None) {
+        error = "the file is gone and cannot be made again (" + read.reason + ")";
+        return false;
+    }
+    auto file = std::make_unique<PrefFile>(std::move(read.db), settings_.path);
+    if (!file->error().empty()) {
+        error = file->error();
+        return false;
+    }
+    file_ = std::move(file);
+    identity_ = IdentityOf(settings_.path);
+    rewriteAll_ = true;
+    std::lock_guard<std::mutex> lock(mutex_);
+    Say(Log::Level::Warning, "preference file " + settings_.path.string() +
+                                 " was gone; writing it again with all of this run's progress");
+    return true;
+}
+
+void PrefWriter::Apply(const PrefBatch& work) {
+    if (work.clearAll())
+        committed_.clear();
+    for (const PrefBatch::Change& c : work) {
+        auto it = committed_.find(c.key);
+        if (c.erase) {
+            if (it != committed_.end())
+                committed_.erase(it);
+        } else if (it == committed_.end()) {
+            committed_.emplace(c.key, c.value);
+        } else {
+            it->second = c.value;
+        }
+    }
+}
+
+} // namespace engine

@@ -1,0 +1,374 @@
+// A store that finds damage never loses progress to it: a damaged file is moved aside and the
+// newest good backup takes its place, a single unusable row is restored alone, and a store
+// written before rows had checksums is kept, key for key.
+#include "engine/log/Log.h"
+#include "engine/prefs/PrefStore.h"
+#include "engine/prefs/RowChecksum.h"
+
+#include "support/StoreFiles.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+using namespace engine;
+namespace fs = std::filesystem;
+using testing_support::RawExec;
+using testing_support::ReadBytes;
+using testing_support::WriteBytes;
+
+namespace {
+
+std::vector<fs::path> FilesWith(const fs::path& dir, const std::string& part) {
+    std::vector<fs::path> out;
+    for (auto& e : fs::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (name.find(part) != std::string::npos && name.find("-wal") == std::string::npos &&
+            name.find("-shm") == std::string::npos)
+            out.push_back(e.path());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+bool Mentions(const LogCapture& log, Log::Level level, const std::string& text) {
+    for (const auto& line : log.Lines())
+        if (line.level == level && line.text.find(text) != std::string::npos)
+            return true;
+    return false;
+}
+
+// A tool's view of the store: it leaves the backups as they are.
+PrefStore::OpenOptions NoBackups() {
+    PrefStore::OpenOptions options;
+    options.backups = false;
+    return options;
+}
+
+// The game's view of which kinds go where: the keys it knows have one, any other key may hold
+// any kind.
+std::optional<PrefKind> GameKinds(std::string_view key) {
+    if (key == "Name")
+        return PrefKind::Text;
+    if (key == "Gold" || key == "GARDENLV" || key == "LOCKMONEY")
+        return PrefKind::Int;
+    return std::nullopt;
+}
+
+struct PrefStoreRecoveryTest : ::testing::Test {
+    testing_support::TempDir tmp;
+    fs::path dir = tmp.path();
+    fs::path file = dir / "prefs.sqlite3";
+
+    std::unique_ptr<PrefStore> Open(bool backups = true) {
+        PrefStore::OpenOptions options;
+        options.expectedKind = GameKinds;
+        options.backups = backups;
+        auto r = PrefStore::Open(file, options);
+        EXPECT_TRUE(r) << r.error;
+        return std::move(r.store);
+    }
+
+    // A store the game has played a while: closed cleanly, so its backup holds the same.
+    void Played() {
+        auto store = Open();
+        store->SetInt("Gold", 45);
+        store->SetInt("GARDENLV", 1);
+        store->SetInt("LOCKMONEY", 50);
+        store->SetString("Name", "Cocoa grove of the north hill");
+    }
+
+    static void ExpectPlayed(const PrefStore& store) {
+        EXPECT_EQ(store.GetInt("Gold"), 45);
+        EXPECT_EQ(store.GetInt("GARDENLV"), 1);
+        EXPECT_EQ(store.GetInt("LOCKMONEY"), 50);
+        EXPECT_EQ(store.GetString("Name"), "Cocoa grove of the north hill");
+    }
+};
+
+// Flips one bit of the first occurrence of `text` in the file.
+void FlipIn(const fs::path& f, const std::string& text) {
+    std::string bytes = ReadBytes(f);
+    const auto at = bytes.find(text);
+    ASSERT_NE(at, std::string::npos) << text;
+    bytes[at + text.size() / 2] ^= 0x01;
+    WriteBytes(f, bytes);
+}
+
+using DamageCase = testing_support::FileCase;
+
+class PrefStoreDamageTest : public PrefStoreRecoveryTest,
+                            public ::testing::WithParamInterface<DamageCase> {};
+
+} // namespace
+
+TEST_P(PrefStoreDamageTest, DamagedFileIsMovedAsideAndTheNewestBackupRestored) {
+    Played();
+    ASSERT_TRUE(fs::exists(PrefStore::BackupPath(file, 1)));
+    GetParam().apply(file);
+    const std::string damaged = ReadBytes(file);
+
+    LogCapture log;
+    auto store = Open();
+    ASSERT_TRUE(store);
+    ExpectPlayed(*store);
+
+    const auto aside = FilesWith(dir, ".unreadable-");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(ReadBytes(aside[0]), damaged) << "moved, not rewritten";
+    ASSERT_TRUE(store->restoration());
+    EXPECT_EQ(store->restoration()->movedAside, aside[0]);
+    EXPECT_EQ(store->restoration()->backup, PrefStore::BackupPath(file, 1));
+    EXPECT_NEAR(static_cast<double>(store->restoration()->backupTime),
+                static_cast<double>(std::time(nullptr)), 60.0);
+    EXPECT_TRUE(Mentions(log, Log::Level::Warning, aside[0].string()));
+    EXPECT_TRUE(Mentions(log, Log::Level::Warning, "restored the backup taken at"));
+
+    // The restored store is a store like any other.
+    store->SetInt("Gold", 40);
+    store.reset();
+    store = Open();
+    EXPECT_EQ(store->GetInt("Gold"), 40);
+    EXPECT_FALSE(store->restoration());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PrefStoreDamageTest,
+    ::testing::Values(
+        DamageCase{"OneByteLeft", [](const fs::path& f) { fs::resize_file(f, 1); }},
+        DamageCase{"LastByteCut",
+                   [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) - 1); }},
+        DamageCase{"LastByteFlipped",
+                   [](const fs::path& f) {
+                       std::string bytes = ReadBytes(f);
+                       bytes.back() ^= 0x20;
+                       WriteBytes(f, bytes);
+                   }},
+        DamageCase{"FlipInAKeyName", [](const fs::path& f) { FlipIn(f, "LOCKMONEY"); }},
+        DamageCase{"FlipInAText", [](const fs::path& f) { FlipIn(f, "north hill"); }},
+        DamageCase{"Emptied", [](const fs::path& f) { fs::resize_file(f, 0); }},
+        DamageCase{"Overwritten",
+                   [](const fs::path& f) { WriteBytes(f, std::string(8192, '\x5a')); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PrefStoreRecoveryTest, DamagedNewestBackupGivesWayToTheOlderOne) {
+    Played();
+    {
+        auto store = Open();
+        store->SetInt("Gold", 30);
+    } // backup-1: gold 30, backup-2: gold 45
+    FlipIn(PrefStore::BackupPath(file, 1), "LOCKMONEY");
+    WriteBytes(file, "x");
+
+    auto store = Open();
+    ExpectPlayed(*store);
+    EXPECT_EQ(store->restoration()->backup, PrefStore::BackupPath(file, 2));
+    EXPECT_EQ(FilesWith(dir, ".backup-1.unreadable-").size(), 1u)
+        << "the damaged backup is kept aside, never rotated in as a good one";
+}
+
+TEST_F(PrefStoreRecoveryTest, BackupsRollOverTwoGenerations) {
+    auto store = Open();
+    for (int gold : {10, 20, 30}) {
+        store->SetInt("Gold", gold);
+        ASSERT_TRUE(store->TakeBackup());
+    }
+    store.reset();
+    EXPECT_FALSE(fs::exists(dir / "prefs.sqlite3.backup-new"));
+    auto read = [](const fs::path& p) {
+        auto r = PrefStore::Open(p, NoBackups());
+        return r ? r.store->GetInt("Gold") : -1;
+    };
+    // The copies are checked by opening them as stores of their own.
+    const fs::path first = dir / "first.sqlite3", second = dir / "second.sqlite3";
+    fs::copy_file(PrefStore::BackupPath(file, 1), first);
+    fs::copy_file(PrefStore::BackupPath(file, 2), second);
+    EXPECT_EQ(read(first), 30);
+    EXPECT_EQ(read(second), 20);
+    EXPECT_FALSE(fs::exists(PrefStore::BackupPath(file, 3)));
+}
+
+TEST_F(PrefStoreRecoveryTest, ARunThatChangesNothingLeavesTheBackupsAlone) {
+    Played();
+    const std::string backup = ReadBytes(PrefStore::BackupPath(file, 1));
+    for (int run = 0; run < 3; ++run) {
+        auto store = Open();
+        ExpectPlayed(*store);
+    }
+    EXPECT_EQ(ReadBytes(PrefStore::BackupPath(file, 1)), backup);
+    EXPECT_FALSE(fs::exists(PrefStore::BackupPath(file, 2)))
+        << "idle runs would otherwise push the older generation out";
+}
+
+TEST_F(PrefStoreRecoveryTest, StoreWithNoBackupYetGetsOneWhenItClosesEvenUnchanged) {
+    {
+        auto store = Open(/*backups=*/false); // as the prefs tool writes
+        store->SetInt("Gold", 45);
+    }
+    ASSERT_FALSE(fs::exists(PrefStore::BackupPath(file, 1)));
+    { auto store = Open(); }
+    ASSERT_TRUE(fs::exists(PrefStore::BackupPath(file, 1)));
+    fs::resize_file(file, 1);
+    EXPECT_EQ(Open()->GetInt("Gold"), 45);
+}
+
+TEST_F(PrefStoreRecoveryTest, BackupsAreTakenEveryFewMinutesOfPlay) {
+    PrefStore::OpenOptions options;
+    options.backupInterval = std::chrono::milliseconds(20);
+    auto r = PrefStore::Open(file, options);
+    ASSERT_TRUE(r) << r.error;
+    r.store->SetInt("Gold", 45);
+    r.store->Submit();
+    bool taken = false;
+    for (int tries = 0; tries < 500 && !taken; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        taken = fs::exists(PrefStore::BackupPath(file, 1));
+    }
+    EXPECT_TRUE(taken);
+}
+
+TEST_F(PrefStoreRecoveryTest, StoreWithoutChecksumsIsBackedUpAndMigratedWithEveryValue) {
+    // The layout stores had before their rows carried checksums.
+    RawExec(file, "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL, value)"
+                  " WITHOUT ROWID;"
+                  "INSERT INTO prefs VALUES ('Gold', 'int', 45);"
+                  "INSERT INTO prefs VALUES ('ISLOCK1', 'int', 0);"
+                  "INSERT INTO prefs VALUES ('Min', 'int', -2147483648);"
+                  "INSERT INTO prefs VALUES ('Third', 'float', 0.3333333432674408);"
+                  "INSERT INTO prefs VALUES ('NaN', 'float', 'nan');"
+                  "INSERT INTO prefs VALUES ('Name', 'text', '巧克力\ttab');"
+                  "INSERT INTO prefs VALUES ('Empty', 'text', '');");
+    const std::string before = ReadBytes(file);
+    LogCapture log;
+    auto store = Open();
+    ASSERT_TRUE(store);
+    EXPECT_FALSE(store->restoration()) << "an older layout is not damage";
+    auto expectAll = [](const PrefStore& s) {
+        EXPECT_EQ(s.Keys(), (std::vector<std::string>{"Empty", "Gold", "ISLOCK1", "Min", "NaN",
+                                                      "Name", "Third"}));
+        EXPECT_EQ(s.GetInt("Gold"), 45);
+        EXPECT_EQ(s.GetInt("ISLOCK1", 1), 0);
+        EXPECT_EQ(s.GetInt("Min"), std::numeric_limits<std::int32_t>::min());
+        EXPECT_EQ(s.GetFloat("Third"), 1.0f / 3.0f);
+        EXPECT_TRUE(std::isnan(s.GetFloat("NaN")));
+        EXPECT_EQ(s.GetString("Name"), "巧克力\ttab");
+        EXPECT_EQ(s.Kind("Empty"), PrefKind::Text);
+    };
+    expectAll(*store);
+    EXPECT_EQ(ReadBytes(PrefStore::BackupPath(file, 1)).substr(0, 16), before.substr(0, 16));
+    EXPECT_TRUE(Mentions(log, Log::Level::Info, "added them"));
+    store.reset();
+
+    // The file now carries checksums: a later flip in it is caught.
+    store = Open();
+    expectAll(*store);
+    EXPECT_FALSE(store->restoration());
+    store.reset();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM prefs WHERE checksum != 0", -1, &stmt,
+                                 nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(stmt, 0), 7);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+
+    // And the backup taken before the change still opens as the store it was.
+    const fs::path copy = dir / "old.sqlite3";
+    fs::copy_file(PrefStore::BackupPath(file, 1), copy);
+    auto old = PrefStore::Open(copy, NoBackups());
+    ASSERT_TRUE(old) << old.error;
+    expectAll(*old.store);
+}
+
+namespace {
+
+// A row as the store would write it, checksum included, but with a value the game can't use.
+void InsertSoundRow(const fs::path& f, const std::string& key, const std::string& kind,
+                    const std::string& blob) {
+    StoredCell k{SQLITE_TEXT, 0, 0.0, key}, t{SQLITE_TEXT, 0, 0.0, kind},
+        v{SQLITE_BLOB, 0, 0.0, blob};
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(f.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO prefs VALUES (?1, ?2, ?3, ?4)", -1,
+                                 &stmt, nullptr),
+              SQLITE_OK);
+    sqlite3_bind_text(stmt, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(stmt, 2, kind.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_blob(stmt, 3, blob.data(), static_cast<int>(blob.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(stmt, 4, RowChecksum(k, t, v));
+    EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+}
+
+using KeyDamageCase = testing_support::FileCase;
+
+class PrefStoreKeyDamageTest : public PrefStoreRecoveryTest,
+                               public ::testing::WithParamInterface<KeyDamageCase> {};
+
+// Written as sound rows, so that only "Gold" is wrong and the file as a whole is not.
+void SetWithoutKinds(const fs::path& f, const std::string& key, PrefValue value) {
+    auto r = PrefStore::Open(f, NoBackups());
+    ASSERT_TRUE(r) << r.error;
+    r.store->Set(key, std::move(value));
+}
+
+} // namespace
+
+TEST_P(PrefStoreKeyDamageTest, KeyOfTheWrongKindIsRestoredAloneFromTheBackup) {
+    Played();
+    {
+        // Progress made since the backup is kept: only the damaged key goes back.
+        auto r = PrefStore::Open(file, NoBackups());
+        r.store->SetInt("LOCKMONEY", 20);
+    }
+    GetParam().apply(file);
+    LogCapture log;
+    auto store = Open();
+    EXPECT_EQ(store->GetInt("Gold"), 45);
+    EXPECT_EQ(store->GetInt("LOCKMONEY"), 20);
+    EXPECT_EQ(store->GetString("Name"), "Cocoa grove of the north hill");
+    ASSERT_TRUE(store->restoration());
+    EXPECT_TRUE(store->restoration()->movedAside.empty());
+    EXPECT_EQ(store->restoration()->restoredKeys, std::vector<std::string>{"Gold"});
+    EXPECT_TRUE(Mentions(log, Log::Level::Warning, "\"Gold\""));
+    EXPECT_TRUE(FilesWith(dir, ".unreadable-").empty());
+    store.reset();
+    store = Open();
+    EXPECT_EQ(store->Kind("Gold"), PrefKind::Int) << "the repair was saved";
+    EXPECT_FALSE(store->restoration());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PrefStoreKeyDamageTest,
+    ::testing::Values(
+        KeyDamageCase{"Text",
+                      [](const fs::path& f) { SetWithoutKinds(f, "Gold", std::string("45")); }},
+        KeyDamageCase{"Float", [](const fs::path& f) { SetWithoutKinds(f, "Gold", 45.0f); }},
+        KeyDamageCase{"Blob", [](const fs::path& f) { InsertSoundRow(f, "Gold", "int", "45"); }},
+        KeyDamageCase{"UnknownKind",
+                      [](const fs::path& f) { InsertSoundRow(f, "Gold", "colour", "gold"); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PrefStoreRecoveryTest, DamagedKeyNoBackupHoldsReadsAsItsDefaultWithAWarning) {
+    SetWithoutKinds(file, "Gold", std::string("lots"));
+    SetWithoutKinds(file, "GARDENLV", 2);
+    LogCapture log;
+    auto store = Open();
+    EXPECT_FALSE(store->HasKey("Gold"));
+    EXPECT_EQ(store->GetInt("GARDENLV"), 2);
+    ASSERT_TRUE(store->restoration());
+    EXPECT_EQ(store->restoration()->resetKeys, std::vector<std::string>{"Gold"});
+    EXPECT_TRUE(Mentions(log, Log::Level::Warning, "\"Gold\" holds text \"lots\""))
+        << "the value it held is in the log, not lost unseen";
+}
