@@ -7,6 +7,7 @@
 #include "game/core/Singleton.h"
 #include "game/boot/StateDump.h"
 
+#include "engine/assets/AssetError.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/Template.h"
 #include "engine/core/Random.h"
@@ -17,6 +18,7 @@ namespace app {
 
 std::unique_ptr<GameSession> GameSession::Create(const SessionOptions& options,
                                                  std::string& error) {
+    engine::AssetErrors::Clear();
     std::unique_ptr<GameSession> session(new GameSession());
     if (options.savePath.empty()) {
         session->store_ = engine::PrefStore::InMemory();
@@ -78,6 +80,11 @@ nlohmann::json GameSession::Dump() const {
 bool GameSession::InPlay() const {
     return game::GameStateMgr::Exists() &&
            game::GameStateMgr::Instance().curState == game::GameState::Battle;
+}
+
+std::string GameSession::BrokenAsset() {
+    const engine::AssetError* e = engine::AssetErrors::First();
+    return e ? ": " + e->Text() : std::string();
 }
 
 std::string GameSession::FailedStartupStep() const {

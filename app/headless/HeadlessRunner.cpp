@@ -61,7 +61,7 @@ int RunHeadless(const RunOptions& options, const std::string& programPath, std::
     std::string error;
     auto session = GameSession::Create(so, error);
     if (!session) {
-        err << "beantobar: " << error << "\n";
+        err << "beantobar: " << error << GameSession::BrokenAsset() << "\n";
         return 1;
     }
 
@@ -92,7 +92,8 @@ int RunHeadless(const RunOptions& options, const std::string& programPath, std::
     const std::string failed = session->FailedStartupStep();
     if (!session->InPlay()) {
         err << "beantobar: start-up did not reach play"
-            << (failed.empty() ? "" : " (stopped at " + failed + ")") << "; see the log\n";
+            << (failed.empty() ? "" : " (stopped at " + failed + ")") << GameSession::BrokenAsset()
+            << "; see the log\n";
         return 1;
     }
     if (options.dump != "-") {

@@ -16,7 +16,7 @@ namespace game {
 
 void RegisterGameComponents() {
     engine::RegisterEngineComponents();
-    engine::ComponentRegistry::Register<Launch>("Launch");
+    engine::ComponentRegistry::Register<Launch>("Launch", {});
     RegisterServicesComponents();
     RegisterUiComponents();
     RegisterHarvestComponents();

@@ -9,6 +9,7 @@
 #include "game/harvest/GardenMgr.h"
 #include "game/market/CustomerMgr.h"
 #include "game/market/MarketMgr.h"
+#include "game/ui/BattleWindow.h"
 #include "game/world/ArrowMgr.h"
 #include "game/world/BattleMgr.h"
 #include "game/world/CameraMgr.h"
@@ -39,8 +40,19 @@ void Launch::Start() {
 
 void Launch::InitClient() {
     GameStateMgr::Instance().SwitchState(GameState::Loading);
-    RefDataMgr::Instance().InitBasic();
+    // A broken table stops start-up like any other step: the game never plays on data it
+    // could not read.
+    if (!RefDataMgr::Instance().InitBasic()) {
+        StopAt("RefDataMgr");
+        return;
+    }
     InitLogic();
+}
+
+void Launch::StopAt(const char* step) {
+    failedStep_ = step;
+    engine::Log::Error(std::string("start-up stopped: ") + step +
+                       ".Init failed; the game stays in Loading");
 }
 
 void Launch::InitLogic() {
@@ -66,12 +78,12 @@ void Launch::InitLogic() {
              CurrencyMgr::Instance().Init();
              return true;
          }},
+        // Play opens the HUD; without it (a broken or missing window) nothing could be done.
+        {"BattleWindow", [] { return BattleWindow::Instance() != nullptr; }},
     };
     for (auto& [name, step] : steps) {
         if (!step()) {
-            failedStep_ = name;
-            engine::Log::Error(std::string("start-up stopped: ") + name +
-                               ".Init failed; the game stays in Loading");
+            StopAt(name);
             return;
         }
     }

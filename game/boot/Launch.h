@@ -23,6 +23,8 @@ public:
     const std::string& failedStep() const { return failedStep_; }
 
 private:
+    void StopAt(const char* step);
+
     std::string failedStep_;
 };
 

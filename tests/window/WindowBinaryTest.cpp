@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -122,6 +123,25 @@ TEST(GameWindow, TheRealGameDrawsAScreenshotAndPlaysForAFewFrames) {
     // Play in a window, with real frame times, ends when its frames are done.
     r = RunGame({"--frames", "5", "--ads-demo", "--save", dir / "prefs.db"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+// A window whose start-up stops on a broken asset closes at once, naming the file, rather than
+// showing the loading screen until the player gives up.
+TEST(GameWindow, BrokenHudClosesTheWindowNamingTheFile) {
+    testing_support::UseSoftwareDisplay();
+    TempDir dir;
+    fs::copy(testing_support::GameAssets(), dir / "assets", fs::copy_options::recursive);
+    fs::create_symlink(BEANTOBAR_BINARY, dir / "beantobar");
+    const fs::path hud = dir / "assets" / "ui" / "Win_BattleWindow.json";
+    std::ofstream(hud, std::ios::trunc) << "{\"name\": \"BattleWindow\",\n \"layer\": 1e999}";
+    // Play without a frame limit: a window that stayed open would be stopped by `timeout` (124).
+    const auto r = RunGame({"30", dir / "beantobar", "--save", dir / "prefs.db"}, {},
+                           "/usr/bin/timeout");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("start-up stopped at BattleWindow: " + hud.string() + ":2:"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("found 1e999"), std::string::npos) << r.err;
 }
 
 TEST(GameWindow, WithoutADisplayOneLineSaysSoAndPointsAtHeadless) {
