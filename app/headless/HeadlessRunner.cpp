@@ -4,9 +4,9 @@
 #include "app/headless/Autopilot.h"
 #include "app/headless/GameSession.h"
 #include "app/headless/InputScript.h"
+#include "app/headless/PlaySummary.h"
 
 #include "game/boot/GameBoot.h"
-#include "game/currency/CurrencyMgr.h"
 
 #include "engine/log/Log.h"
 
@@ -96,11 +96,8 @@ int RunHeadless(const RunOptions& options, const std::string& programPath, std::
             << "; see the log\n";
         return 1;
     }
-    if (options.dump != "-") {
-        out << "frame " << dump["frame"].get<int64_t>() << ", state "
-            << dump["gameState"].get<std::string>() << ", gold "
-            << game::CurrencyMgr::Instance().Gold() << ", store " << so.savePath.string() << "\n";
-    }
+    if (options.dump != "-")
+        out << PlaySummary(*session, so.savePath) << "\n";
     return 0;
 }
 

@@ -153,6 +153,18 @@ TEST(GameWindow, WithoutADisplayOneLineSaysSoAndPointsAtHeadless) {
     EXPECT_FALSE(fs::exists("/tmp/unused-prefs.db"));
 }
 
+TEST(GameWindow, ADisplayThatDoesNotAnswerIsNamed) {
+    const auto r = RunGame({"--frames", "1", "--save", "/tmp/unused-prefs.db"},
+                           {{"SDL_VIDEODRIVER", std::nullopt},
+                            {"DISPLAY", ":7357"},
+                            {"WAYLAND_DISPLAY", std::nullopt}});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("the display named by DISPLAY=:7357 does not answer"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists("/tmp/unused-prefs.db"));
+}
+
 TEST(GameWindow, PlayRefusesToOpenAWindowNobodyCouldSee) {
     const auto r = RunGame({"--frames", "1"}, {{"SDL_VIDEODRIVER", std::nullopt},
                                                {"DISPLAY", std::nullopt},
