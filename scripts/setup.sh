@@ -7,6 +7,7 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev libglm-dev libsqlite3-dev libspdlog-dev libfmt-dev nlohmann-json3-dev
   libstb-dev fonts-dejavu-core libgl1-mesa-dri libgles-dev libegl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang-14 libfuzzer-14-dev
   xvfb xauth
 )
 
