@@ -3,9 +3,9 @@
 #include "game/boot/GameBoot.h"
 #include "game/boot/GameStateMgr.h"
 #include "game/boot/Launch.h"
+#include "game/boot/StateDump.h"
 #include "game/core/LocalSave.h"
 #include "game/core/Singleton.h"
-#include "game/boot/StateDump.h"
 
 #include "engine/assets/AssetError.h"
 #include "engine/assets/Resources.h"

@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -50,6 +51,9 @@ public:
     // The declared fields of a type; none when it declared none (its values are unchecked).
     static const Fields* FieldsOf(const std::string& type);
     static std::vector<std::string> Types();
+    // A hash of every registered type with its declared keys and children: what a template
+    // checked against this registry was checked against.
+    static uint64_t Fingerprint();
 };
 
 } // namespace engine

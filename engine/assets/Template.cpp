@@ -4,9 +4,11 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/JsonReader.h"
 #include "engine/assets/Resources.h"
+#include "engine/assets/TemplateCache.h"
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -127,7 +129,8 @@ const TemplateNode* FindChild(const TemplateNode& node, const std::string& path,
 }
 
 struct Parser {
-    std::string path; // resource path of the template being read
+    std::string path;                    // resource path of the template being read
+    std::vector<TemplateSource> sources; // of the templates it includes
 
     TemplateNode Node(json& j, const std::string& pointer) {
         JsonObjectReader r(j, pointer, "a node");
@@ -200,6 +203,9 @@ struct Parser {
                                               " is missing");
         if (!base)
             throw IncludeBroken{std::move(error), pointer};
+        for (const TemplateSource& source : base->sources)
+            if (std::find(sources.begin(), sources.end(), source) == sources.end())
+                sources.push_back(source);
         return base->root;
     }
 
@@ -239,12 +245,13 @@ struct Parser {
 std::unique_ptr<Template> ParseDocument(const std::string& path, const std::string& file,
                                         std::string_view text, json& doc, AssetError& error) {
     try {
-        Parser p{path};
+        Parser p{path, {}};
         auto t = std::make_unique<Template>();
         t->path = path;
         t->root = p.Node(doc, "");
         if (t->root.name.empty())
             t->root.name = std::filesystem::path(path).filename().string();
+        t->sources = std::move(p.sources);
         return t;
     } catch (IncludeBroken& broken) {
         // The fault is in the included file; the includer is where it was reached from.
@@ -278,6 +285,10 @@ const Template* LoadTemplate(const std::string& path, AssetError& error, LoadSta
         status = LoadStatus::Missing;
         return nullptr;
     }
+    if (auto cached = TemplateCache::Read(path)) {
+        status = LoadStatus::Loaded;
+        return cache.emplace(path, std::move(cached)).first->second.get();
+    }
     status = LoadStatus::Broken;
     auto asset = ReadJsonAsset(file->string(), error);
     if (!asset)
@@ -290,6 +301,8 @@ const Template* LoadTemplate(const std::string& path, AssetError& error, LoadSta
     auto t = ParseDocument(path, file->string(), asset->text, asset->value, error);
     if (!t)
         return nullptr;
+    t->sources.insert(t->sources.begin(), TemplateSource{path, HashBytes(asset->text)});
+    TemplateCache::Write(*t);
     status = LoadStatus::Loaded;
     return cache.emplace(path, std::move(t)).first->second.get();
 }

@@ -38,7 +38,7 @@ struct BrokenAssetsTest : ::testing::Test {
     fs::path binary = dir / "beantobar";
 
     BrokenAssetsTest() {
-        fs::copy(testing_support::GameAssets(), assets, fs::copy_options::recursive);
+        testing_support::CopyGameAssets(assets);
         fs::create_symlink(BEANTOBAR_BINARY, binary);
     }
     testing_support::ProcessResult Play() {

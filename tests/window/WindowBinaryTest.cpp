@@ -130,13 +130,13 @@ TEST(GameWindow, TheRealGameDrawsAScreenshotAndPlaysForAFewFrames) {
 TEST(GameWindow, BrokenHudClosesTheWindowNamingTheFile) {
     testing_support::UseSoftwareDisplay();
     TempDir dir;
-    fs::copy(testing_support::GameAssets(), dir / "assets", fs::copy_options::recursive);
+    testing_support::CopyGameAssets(dir / "assets");
     fs::create_symlink(BEANTOBAR_BINARY, dir / "beantobar");
     const fs::path hud = dir / "assets" / "ui" / "Win_BattleWindow.json";
     std::ofstream(hud, std::ios::trunc) << "{\"name\": \"BattleWindow\",\n \"layer\": 1e999}";
     // Play without a frame limit: a window that stayed open would be stopped by `timeout` (124).
-    const auto r = RunGame({"30", dir / "beantobar", "--save", dir / "prefs.db"}, {},
-                           "/usr/bin/timeout");
+    const auto r =
+        RunGame({"30", dir / "beantobar", "--save", dir / "prefs.db"}, {}, "/usr/bin/timeout");
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_NE(r.err.find("start-up stopped at BattleWindow: " + hud.string() + ":2:"),
               std::string::npos)
