@@ -42,7 +42,7 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionOptions& options,
     }
     game::RegisterGameComponents();
     if (!game::LoadMainScene()) {
-        error = "the game's assets are missing under " + engine::Resources::Root().string();
+        error = "the game's scene can't be loaded from " + engine::Resources::Root().string();
         return nullptr;
     }
     return session;

@@ -130,3 +130,16 @@ TEST_F(BrokenAssetsTest, DamageThatPlayNeedsStopsStartUpNamingTheFile) {
         EXPECT_EQ(r.out, "") << "no summary of a game that never played: " << c.what;
     }
 }
+
+TEST_F(BrokenAssetsTest, BrokenSceneStopsTheGameNamingTheFile) {
+    const fs::path scene = assets / "Scene" / "Main.json";
+    Replace(scene, "\"name\": \"Main\"", "\"name\": \"Main\",\n  \"layer\": 1e999");
+    const auto r = Play();
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    const size_t lastLine = r.err.rfind("beantobar: ");
+    ASSERT_NE(lastLine, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.substr(lastLine),
+              "beantobar: the game's scene can't be loaded from " + assets.string() + ": " +
+                  scene.string() + ":3:12: expected a number a double can hold, found 1e999\n");
+    EXPECT_EQ(r.out, "");
+}
