@@ -1,6 +1,7 @@
 #include "game/boot/Launch.h"
 
 #include "game/boot/GameStateMgr.h"
+#include "game/core/LocalAssetMgr.h"
 #include "game/core/ObjectPool.h"
 #include "game/core/RefData/RefDataMgr.h"
 #include "game/currency/CurrencyMgr.h"
@@ -55,6 +56,19 @@ void Launch::StopAt(const char* step) {
                        ".Init failed; the game stays in Loading");
 }
 
+namespace {
+// The templates play takes from the pool as it goes (the coins of a payment, a tree's pods, the
+// carried crate, the HUD's tips): read now, so a broken one stops start-up rather than the
+// middle of play.
+bool ReadTemplatesOfPlay() {
+    bool sound = true;
+    for (const char* name : {"MainRoad/money", "garden/cocoa", "garden/woodBacket",
+                             "garden/cocoaBase", "Fx/TipBG", "Fx/TipBG_Shelf"})
+        sound = LocalAssetMgr::Instance().Load_Prefab(name) != nullptr && sound;
+    return sound;
+}
+} // namespace
+
 void Launch::InitLogic() {
     // Every later step takes its objects from the pool, so the pool comes first. A step that
     // fails stops start-up there: play never begins on a half-built world.
@@ -78,6 +92,7 @@ void Launch::InitLogic() {
              CurrencyMgr::Instance().Init();
              return true;
          }},
+        {"templates", ReadTemplatesOfPlay},
         // Play opens the HUD; without it (a broken or missing window) nothing could be done.
         {"BattleWindow", [] { return BattleWindow::Instance() != nullptr; }},
     };

@@ -58,8 +58,9 @@ TEST_F(BrokenAssetsTest, DamageThatPlayNeedsStopsStartUpNamingTheFile) {
     const fs::path hud = assets / "ui" / "Win_BattleWindow.json";
     const fs::path crate = assets / "Prefab" / "garden" / "woodBacket.json";
     const fs::path table = assets / "refdata" / "shop.txt";
+    const fs::path coin = assets / "Prefab" / "MainRoad" / "money.json";
     const std::string hudText = ReadFile(hud), crateText = ReadFile(crate),
-                      tableText = ReadFile(table);
+                      tableText = ReadFile(table), coinText = ReadFile(coin);
     struct Case {
         const char* what;
         std::function<void()> damage;
@@ -95,6 +96,10 @@ TEST_F(BrokenAssetsTest, DamageThatPlayNeedsStopsStartUpNamingTheFile) {
          [&] { Replace(crate, "\"active\": false", "\"layer\": 99999999999999999999999"); },
          crate,
          {"at /children/0/children/0/layer: expected a whole number from 0 to 31, found 1e+23"}},
+        {"the coins a payment takes from the pool mid-play",
+         [&] { Write(coin, coinText.substr(0, coinText.size() / 2)); },
+         coin,
+         {"(stopped at templates)", "syntax error"}},
         {"the table with a word for a number",
          [&] { Replace(table, "1200", "abc"); },
          table,
@@ -117,6 +122,7 @@ TEST_F(BrokenAssetsTest, DamageThatPlayNeedsStopsStartUpNamingTheFile) {
         Write(hud, hudText);
         Write(crate, crateText);
         Write(table, tableText);
+        Write(coin, coinText);
         c.damage();
         const auto r = Play();
         EXPECT_EQ(r.exitCode, 1) << c.what << "\n" << r.err;
