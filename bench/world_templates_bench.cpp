@@ -1,6 +1,7 @@
-// The world's first templates: reading them from their files (as the first start-up does) and
-// building a copy of the static world and the character from the cached templates (as every
-// start-up does). Also reports how many shapes the copy carries.
+// The world's first templates: reading them from their JSON (as the first start-up after a
+// change does: parsed, checked and their binary caches written), reading them from those caches
+// (as every later start-up does), and building a copy of the static world and the character
+// from the loaded templates. Also reports how many shapes the copy carries.
 #include "game/boot/GameBoot.h"
 
 #include "engine/assets/Resources.h"
@@ -43,19 +44,45 @@ int CountShapes(const engine::GameObject& go) {
     return n;
 }
 
-void BM_ReadWorldTemplates(benchmark::State& state) {
+void RemoveTemplateCaches() {
+    for (auto& e : std::filesystem::recursive_directory_iterator(engine::Resources::Root()))
+        if (e.path().extension() == ".cache")
+            std::filesystem::remove(e.path());
+}
+
+// Loads the world's templates afresh; false, with the benchmark skipped, when one is missing.
+bool LoadWorld(benchmark::State& state) {
+    engine::Templates::ClearCache();
+    for (const std::string& path : kWorld) {
+        const engine::Template* t = engine::Templates::Load(path);
+        if (!t) {
+            state.SkipWithError(("missing template " + path).c_str());
+            return false;
+        }
+        benchmark::DoNotOptimize(t);
+    }
+    return true;
+}
+
+void BM_ReadWorldTemplatesFromJson(benchmark::State& state) {
     Assets assets;
     for (auto _ : state) {
-        engine::Templates::ClearCache();
-        for (const std::string& path : kWorld) {
-            const engine::Template* t = engine::Templates::Load(path);
-            if (!t) {
-                state.SkipWithError(("missing template " + path).c_str());
-                return;
-            }
-            benchmark::DoNotOptimize(t);
-        }
+        state.PauseTiming();
+        RemoveTemplateCaches();
+        state.ResumeTiming();
+        if (!LoadWorld(state))
+            return;
     }
+}
+BENCHMARK(BM_ReadWorldTemplatesFromJson)->Unit(benchmark::kMicrosecond);
+
+void BM_ReadWorldTemplates(benchmark::State& state) {
+    Assets assets;
+    if (!LoadWorld(state)) // the caches exist, as after any earlier start-up
+        return;
+    for (auto _ : state)
+        if (!LoadWorld(state))
+            return;
 }
 BENCHMARK(BM_ReadWorldTemplates)->Unit(benchmark::kMicrosecond);
 

@@ -2,10 +2,13 @@
 
 #include "app/cli/NumberParse.h"
 #include "app/cli/PrefsCommand.h"
+#include "app/cli/SavePath.h"
 #include "app/headless/HeadlessRunner.h"
 
 #include "engine/log/Log.h"
 
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -14,6 +17,13 @@ namespace app {
 
 namespace {
 
+// How long a run may last: a day of play, at frames no shorter than a millisecond, so the frame
+// count always fits and a run always ends.
+constexpr double kMaxSeconds = 86400;
+constexpr double kMinDt = 0.001;
+constexpr double kMaxDt = 1;
+constexpr int64_t kMaxFrames = 86'400'000; // kMaxSeconds / kMinDt
+
 const char* kUsage =
     "usage: beantobar [--save PATH] [--seed N] [--screen WxH] [--ads-demo]    play in a window\n"
     "       beantobar --screenshot FILE.png [--frames N] [--dt SECONDS] [--screen WxH]\n"
@@ -21,12 +31,33 @@ const char* kUsage =
     "                 (the window takes --log, --input, --dump, --frames and --dt too)\n"
     "       beantobar --headless [--frames N | --seconds S] [--dt SECONDS] [--seed N] [--save "
     "PATH]\n"
-    "                 [--log FILE] [--dump FILE|-] [--screen WxH] [--input FILE] [--autopilot]\n"
-    "       beantobar prefs list|get KEY|set KEY int|float|text VALUE|delete KEY [--save PATH]\n";
+    "                 [--log FILE] [--dump FILE|-] [--screen WxH] [--input FILE | --autopilot]\n"
+    "       beantobar prefs list|get KEY|set KEY int|float|text VALUE|delete KEY [--save PATH]\n"
+    "       beantobar --help | -h                 print this usage\n"
+    "The window opens at 540x960 and a headless run plays at 1080x1920 unless --screen says\n"
+    "otherwise. --frames takes 0 to 86400000, --seconds 0 to 86400 (a day of play), --dt 0.001\n"
+    "to 1 (default 1/60); a headless run lasts 60 frames unless told. Exit codes: 0 done,\n"
+    "1 failed, 2 bad usage.\n";
 
 int Usage(const std::string& problem) {
     std::cerr << "beantobar: " << problem << "\n" << kUsage;
     return 2;
+}
+
+// `prefs list` and `prefs get` only look: on a store that is not there they say so rather than
+// create an empty one.
+bool LooksAtMissingStore(const std::vector<std::string>& words, const std::string& save,
+                         std::string& path) {
+    const bool looks =
+        (words.size() == 1 && words[0] == "list") || (words.size() == 2 && words[0] == "get");
+    path = save.empty() ? DefaultSavePath().string() : save;
+    std::error_code ec;
+    return looks && !std::filesystem::exists(path, ec);
+}
+
+bool ReadableFile(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec) && std::ifstream(path).good();
 }
 
 bool ParseScreen(const std::string& text, int& w, int& h) {
@@ -49,6 +80,11 @@ bool ParseScreen(const std::string& text, int& w, int& h) {
 int RunCommandLine(int argc, char** argv, WindowedRunner windowed) {
     std::vector<std::string> args(argv + 1, argv + argc);
     const std::string program = argc > 0 ? argv[0] : "beantobar";
+    for (const std::string& a : args)
+        if (a == "--help" || a == "-h") {
+            std::cout << kUsage;
+            return 0;
+        }
 
     if (!args.empty() && args[0] == "prefs") {
         std::vector<std::string> rest;
@@ -61,6 +97,11 @@ int RunCommandLine(int argc, char** argv, WindowedRunner windowed) {
             } else {
                 rest.push_back(args[i]);
             }
+        }
+        if (std::string path; LooksAtMissingStore(rest, save, path)) {
+            std::cerr << "prefs: there is no store at " << path << " (nothing has been saved "
+                      << "there yet)\n";
+            return 1;
         }
         return RunPrefsCommand(rest, save, std::cout, std::cerr);
     }
@@ -79,19 +120,21 @@ int RunCommandLine(int argc, char** argv, WindowedRunner windowed) {
             o.headless = true;
         } else if (a == "--frames") {
             int64_t n = 0;
-            if (!value(v) || !ParseInt64(v, n) || n < 0)
-                return Usage("--frames needs a whole number of frames, got \"" + v + "\"");
+            if (!value(v) || !ParseInt64(v, n) || n < 0 || n > kMaxFrames)
+                return Usage("--frames needs a whole number of frames from 0 to " +
+                             std::to_string(kMaxFrames) + ", got \"" + v + "\"");
             o.frames = n;
         } else if (a == "--seconds") {
             double s = 0;
-            if (!value(v) || !ParseDouble(v, s) || s < 0)
-                return Usage("--seconds needs a number of seconds, got \"" + v + "\"");
+            if (!value(v) || !ParseDouble(v, s) || s < 0 || s > kMaxSeconds)
+                return Usage("--seconds needs a number of seconds from 0 to 86400 (a day of "
+                             "play), got \"" +
+                             v + "\"");
             o.seconds = s;
         } else if (a == "--dt") {
             double d = 0;
-            if (!value(v) || !ParseDouble(v, d) || d <= 0 || d > 1)
-                return Usage("--dt needs a frame time above 0 and at most 1 second, got \"" + v +
-                             "\"");
+            if (!value(v) || !ParseDouble(v, d) || d < kMinDt || d > kMaxDt)
+                return Usage("--dt needs a frame time from 0.001 to 1 second, got \"" + v + "\"");
             o.dt = d;
             o.dtGiven = true;
         } else if (a == "--seed") {
@@ -122,11 +165,19 @@ int RunCommandLine(int argc, char** argv, WindowedRunner windowed) {
     }
     if (o.frames && o.seconds)
         return Usage("--frames and --seconds can't both be given");
+    // The autopilot plays through the same joystick a script drives: one player at a time.
+    if (o.autopilot && !o.input.empty())
+        return Usage("--autopilot plays by itself and takes no --input script; give one or the "
+                     "other");
+    if (!o.input.empty() && !ReadableFile(o.input))
+        return Usage("--input needs a readable file, and " + o.input + " is not one");
 
     if (o.headless && !o.screenshot.empty())
         return Usage("--screenshot draws in a window; leave out --headless");
     if (o.headless && o.adsDemo)
         return Usage("--ads-demo shows adverts in a window; leave out --headless");
+    if (!o.headless && o.autopilot)
+        return Usage("--autopilot plays headless; add --headless");
 
     engine::Log::SetConsoleLevelWarnings();
     if (!o.headless) {

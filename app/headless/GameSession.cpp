@@ -7,6 +7,7 @@
 #include "game/core/LocalSave.h"
 #include "game/core/Singleton.h"
 
+#include "engine/assets/AssetError.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/Template.h"
 #include "engine/core/Random.h"
@@ -17,6 +18,7 @@ namespace app {
 
 std::unique_ptr<GameSession> GameSession::Create(const SessionOptions& options,
                                                  std::string& error) {
+    engine::AssetErrors::Clear();
     std::unique_ptr<GameSession> session(new GameSession());
     if (options.savePath.empty()) {
         session->store_ = engine::PrefStore::InMemory();
@@ -42,7 +44,7 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionOptions& options,
     }
     game::RegisterGameComponents();
     if (!game::LoadMainScene()) {
-        error = "the game's assets are missing under " + engine::Resources::Root().string();
+        error = "the game's scene can't be loaded from " + engine::Resources::Root().string();
         return nullptr;
     }
     return session;
@@ -85,6 +87,11 @@ std::string GameSession::StateName() const {
 bool GameSession::InPlay() const {
     return game::GameStateMgr::Exists() &&
            game::GameStateMgr::Instance().curState == game::GameState::Battle;
+}
+
+std::string GameSession::BrokenAsset() {
+    const engine::AssetError* e = engine::AssetErrors::First();
+    return e ? ": " + e->Text() : std::string();
 }
 
 std::string GameSession::FailedStartupStep() const {

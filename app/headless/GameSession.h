@@ -45,6 +45,10 @@ public:
     std::optional<double> PlayTime() const;
     // The start-up step that stopped the game, or empty.
     std::string FailedStartupStep() const;
+    // The first broken or missing asset since the last session was created, as ": file:line:
+    // column: what was expected", for the line that says why play never began; empty when every
+    // asset read was sound.
+    static std::string BrokenAsset();
 
 private:
     GameSession() = default;

@@ -4,9 +4,9 @@
 #include "app/headless/Autopilot.h"
 #include "app/headless/GameSession.h"
 #include "app/headless/InputScript.h"
+#include "app/headless/PlaySummary.h"
 
 #include "game/boot/GameBoot.h"
-#include "game/currency/CurrencyMgr.h"
 
 #include "engine/log/Log.h"
 
@@ -61,7 +61,7 @@ int RunHeadless(const RunOptions& options, const std::string& programPath, std::
     std::string error;
     auto session = GameSession::Create(so, error);
     if (!session) {
-        err << "beantobar: " << error << "\n";
+        err << "beantobar: " << error << GameSession::BrokenAsset() << "\n";
         return 1;
     }
 
@@ -95,7 +95,8 @@ int RunHeadless(const RunOptions& options, const std::string& programPath, std::
     const std::string failed = session->FailedStartupStep();
     if (!session->InPlay()) {
         err << "beantobar: start-up did not reach play"
-            << (failed.empty() ? "" : " (stopped at " + failed + ")") << "; see the log\n";
+            << (failed.empty() ? "" : " (stopped at " + failed + ")") << GameSession::BrokenAsset()
+            << "; see the log\n";
         return 1;
     }
     // The summary names the store only once everything played is on disk in it.
@@ -104,11 +105,8 @@ int RunHeadless(const RunOptions& options, const std::string& programPath, std::
             << session->store().commitError() << "\n";
         return 1;
     }
-    if (options.dump != "-") {
-        out << "frame " << session->engine().time().frameCount << ", state " << session->StateName()
-            << ", gold " << game::CurrencyMgr::Instance().Gold() << ", store "
-            << so.savePath.string() << "\n";
-    }
+    if (options.dump != "-")
+        out << PlaySummary(*session, so.savePath) << "\n";
     return 0;
 }
 

@@ -5,10 +5,18 @@
 #include "engine/ui/EventSystem.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 namespace app {
+
+namespace {
+// The latest an event may come: a day of play.
+constexpr double kLastTime = 86400;
+} // namespace
 
 bool InputScript::Parse(const std::string& text, std::string& error) {
     events_.clear();
@@ -34,8 +42,8 @@ bool InputScript::Parse(const std::string& text, std::string& error) {
         };
         if (w.size() != 4)
             return bad("expected <seconds> down|drag|up <x> <y>");
-        if (!ParseDouble(w[0], e.time) || e.time < 0)
-            return bad("bad time");
+        if (!ParseDouble(w[0], e.time) || e.time < 0 || e.time > kLastTime)
+            return bad("expected a time from 0 to 86400 seconds (a day of play)");
         if (w[1] == "down")
             e.kind = InputEvent::Kind::Down;
         else if (w[1] == "drag")
@@ -44,8 +52,10 @@ bool InputScript::Parse(const std::string& text, std::string& error) {
             e.kind = InputEvent::Kind::Up;
         else
             return bad("unknown event \"" + w[1] + "\"");
-        if (!ParseDouble(w[2], x) || !ParseDouble(w[3], y))
-            return bad("bad position");
+        // A pointer position is a float on its way in: anything beyond that range is no place.
+        const auto inFloats = [](double v) { return std::fabs(v) <= FLT_MAX; };
+        if (!ParseDouble(w[2], x) || !ParseDouble(w[3], y) || !inFloats(x) || !inFloats(y))
+            return bad("expected a position of two numbers within +-3.4e38 pixels");
         e.position = {static_cast<float>(x), static_cast<float>(y)};
         events_.push_back(e);
     }
@@ -56,9 +66,10 @@ bool InputScript::Parse(const std::string& text, std::string& error) {
 }
 
 bool InputScript::Load(const std::string& path, std::string& error) {
+    std::error_code ec;
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read input file " + path;
+    if (!std::filesystem::is_regular_file(path, ec) || !in) {
+        error = "cannot read input file " + path + " (it must be a readable file)";
         return false;
     }
     std::stringstream ss;

@@ -18,8 +18,10 @@ struct InputEvent {
 
 class InputScript {
 public:
-    // False with a message naming the line when the text does not parse.
+    // False with a message naming the line when the text does not parse, or holds a time beyond
+    // a day of play or a position beyond what a float holds.
     bool Parse(const std::string& text, std::string& error);
+    // False with a message when the path is not a readable file, or as Parse.
     bool Load(const std::string& path, std::string& error);
     // Feeds every event due by `now` to the UI, in order.
     void FeedUntil(double now);

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #ifdef __SANITIZE_ADDRESS__
 #include <dlfcn.h>
@@ -27,6 +28,22 @@ void KeepLibrariesLoaded() {
 #endif
 }
 
+// The displays the environment names, as "the display named by DISPLAY=:99 does not answer",
+// so a display that is not there is named rather than lost behind whichever driver SDL fell
+// back to. Empty when the environment names none.
+std::string SilentDisplays() {
+    std::string named;
+    int count = 0;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* v = std::getenv(name); v && *v) {
+            named += (count++ ? " and " : "") + std::string(name) + "=" + v;
+        }
+    if (count == 0)
+        return named;
+    return (count == 1 ? "the display named by " + named + " does not answer"
+                       : "the displays named by " + named + " do not answer");
+}
+
 } // namespace
 
 std::unique_ptr<GlWindow> GlWindow::Open(const Options& options, std::string& error) {
@@ -48,7 +65,9 @@ std::unique_ptr<GlWindow> GlWindow::Open(const Options& options, std::string& er
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        error = std::string("no display to open it on (") + SDL_GetError() + ")";
+        const std::string silent = named ? std::string() : SilentDisplays();
+        error = (silent.empty() ? std::string("no display to open it on") : silent) + " (" +
+                SDL_GetError() + ")";
         return nullptr;
     }
     w->sdlStarted_ = true;
@@ -56,7 +75,10 @@ std::unique_ptr<GlWindow> GlWindow::Open(const Options& options, std::string& er
     const bool invisible =
         driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
     if (options.needVisibleDisplay && invisible && !named) {
-        error = "no display to open it on (only SDL's " + std::string(driver) + " driver is left)";
+        const std::string silent = SilentDisplays();
+        error = silent.empty() ? "no display to open it on (only SDL's " + std::string(driver) +
+                                     " driver is left)"
+                               : silent + " (no X server or compositor is there)";
         return nullptr;
     }
 

@@ -136,7 +136,7 @@ bool WindowGame::Open(const std::string& programPath) {
     std::string error;
     session_ = GameSession::Create(so, error);
     if (!session_) {
-        err_ << "beantobar: " << error << "\n";
+        err_ << "beantobar: " << error << GameSession::BrokenAsset() << "\n";
         return false;
     }
     router_ = std::make_unique<InputRouter>(o_.adsDemo ? ads_ : nullptr);
@@ -286,6 +286,9 @@ int WindowGame::RunInteractive() {
         const double real = static_cast<double>(now - lastTick_) / frequency;
         lastTick_ = now;
         StepGame(static_cast<float>(o_.dtGiven ? o_.dt : std::min(real, kMaxFrameTime)));
+        // A start-up that stopped never becomes play: the window closes and says why.
+        if (!session_->FailedStartupStep().empty())
+            return 0;
         Draw(screen_);
         window_->Swap();
         ++frame;
@@ -306,7 +309,8 @@ int WindowGame::Finish(int code) {
     if (code == 0) {
         const std::string failed = session_->FailedStartupStep();
         if (!failed.empty()) {
-            err_ << "beantobar: start-up stopped at " << failed << "; see the log\n";
+            err_ << "beantobar: start-up stopped at " << failed << GameSession::BrokenAsset()
+                 << "; see the log\n";
             code = 1;
         }
     }

@@ -1,19 +1,36 @@
 #include "engine/assets/ComponentRegistry.h"
 
-#include <algorithm>
+#include "engine/assets/TemplateCache.h"
+
 #include <map>
+#include <optional>
 
 namespace engine {
 
 namespace {
-std::map<std::string, ComponentRegistry::Factory>& Table() {
-    static std::map<std::string, ComponentRegistry::Factory> table;
+struct Entry {
+    ComponentRegistry::Factory make;
+    std::optional<ComponentRegistry::Fields> fields;
+};
+std::map<std::string, Entry, std::less<>>& Table() {
+    static std::map<std::string, Entry, std::less<>> table;
     return table;
+}
+// The fingerprint of the table as it stands; none once a registration changed it.
+std::optional<uint64_t>& KnownFingerprint() {
+    static std::optional<uint64_t> known;
+    return known;
 }
 } // namespace
 
 void ComponentRegistry::Register(const std::string& type, Factory make) {
-    Table()[type] = std::move(make);
+    Table()[type] = Entry{std::move(make), std::nullopt};
+    KnownFingerprint().reset();
+}
+
+void ComponentRegistry::Register(const std::string& type, Factory make, Fields fields) {
+    Table()[type] = Entry{std::move(make), std::move(fields)};
+    KnownFingerprint().reset();
 }
 
 bool ComponentRegistry::Has(const std::string& type) {
@@ -22,7 +39,12 @@ bool ComponentRegistry::Has(const std::string& type) {
 
 std::unique_ptr<Component> ComponentRegistry::Create(const std::string& type) {
     auto it = Table().find(type);
-    return it == Table().end() ? nullptr : it->second();
+    return it == Table().end() ? nullptr : it->second.make();
+}
+
+const ComponentRegistry::Fields* ComponentRegistry::FieldsOf(const std::string& type) {
+    auto it = Table().find(type);
+    return it == Table().end() || !it->second.fields ? nullptr : &*it->second.fields;
 }
 
 std::vector<std::string> ComponentRegistry::Types() {
@@ -30,6 +52,26 @@ std::vector<std::string> ComponentRegistry::Types() {
     for (auto& [k, v] : Table())
         out.push_back(k);
     return out;
+}
+
+uint64_t ComponentRegistry::Fingerprint() {
+    if (KnownFingerprint())
+        return *KnownFingerprint();
+    // Every name ends with a byte no name holds, so ("ab", "c") and ("a", "bc") differ.
+    std::string all;
+    for (auto& [type, entry] : Table()) {
+        all.append(type).push_back('\x01');
+        if (!entry.fields) {
+            all.push_back('\x02');
+            continue;
+        }
+        for (auto& key : entry.fields->keys)
+            all.append(key).push_back('\x03');
+        for (auto& child : entry.fields->children)
+            all.append(child).push_back('\x04');
+    }
+    KnownFingerprint() = HashBytes(all);
+    return *KnownFingerprint();
 }
 
 } // namespace engine

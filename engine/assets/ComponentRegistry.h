@@ -2,6 +2,7 @@
 
 #include "engine/core/Component.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,17 +11,49 @@
 namespace engine {
 
 // Component types that templates may name, by their registered type name.
+//
+// A type registered with its keys is checked when a template is read: a value key it does not
+// list is an error naming the file and the key ("childern" is caught, not ignored), and a child
+// path it lists that the template's object lacks is an error too. A type registered without
+// keys takes whatever values its template gives, unchecked, as before keys were declared:
+//
+//     ComponentRegistry::Register<AutoRecycleObj>("AutoRecycleObj", {"bh", "Time"});
+//     ComponentRegistry::Register<cocoaControl>("cocoaControl", {}); // takes no values
+//     ComponentRegistry::Register<BattleWindow>("BattleWindow", {}, {"imgCtrl",
+//     "MouseControl/*/*"});
+//
+// A child path is the slash path the component looks up under its own object; "*" stands for
+// the first child, whatever its name (for code that takes child 0).
 class ComponentRegistry {
 public:
     using Factory = std::function<std::unique_ptr<Component>()>;
 
+    // What a template may give one component type.
+    struct Fields {
+        std::vector<std::string> keys;     // every value key its Load reads
+        std::vector<std::string> children; // child paths it needs under its object
+    };
+
     static void Register(const std::string& type, Factory make);
+    static void Register(const std::string& type, Factory make, Fields fields);
     template <class T> static void Register(const std::string& type) {
         Register(type, [] { return std::make_unique<T>(); });
     }
+    template <class T>
+    static void Register(const std::string& type, std::vector<std::string> keys,
+                         std::vector<std::string> children = {}) {
+        Register(
+            type, [] { return std::make_unique<T>(); },
+            Fields{std::move(keys), std::move(children)});
+    }
     static bool Has(const std::string& type);
     static std::unique_ptr<Component> Create(const std::string& type);
+    // The declared fields of a type; none when it declared none (its values are unchecked).
+    static const Fields* FieldsOf(const std::string& type);
     static std::vector<std::string> Types();
+    // A hash of every registered type with its declared keys and children: what a template
+    // checked against this registry was checked against.
+    static uint64_t Fingerprint();
 };
 
 } // namespace engine

@@ -14,27 +14,42 @@
 namespace engine {
 
 void RegisterEngineComponents() {
-    ComponentRegistry::Register<RectTransform>("RectTransform");
-    ComponentRegistry::Register<Canvas>("Canvas");
-    ComponentRegistry::Register<CanvasGroup>("CanvasGroup");
-    ComponentRegistry::Register<Image>("Image");
-    ComponentRegistry::Register<Text>("Text");
-    ComponentRegistry::Register<Button>("Button");
-    ComponentRegistry::Register<EventTrigger>("EventTrigger");
-    ComponentRegistry::Register<MeshRenderer>("MeshRenderer");
-    ComponentRegistry::Register<Billboard>("Billboard");
-    ComponentRegistry::Register<BlobShadow>("BlobShadow");
-    ComponentRegistry::Register<Camera>("Camera");
-    ComponentRegistry::Register<Light>("Light");
-    ComponentRegistry::Register<BoxCollider>("BoxCollider");
-    ComponentRegistry::Register<SphereCollider>("SphereCollider");
-    ComponentRegistry::Register<CapsuleCollider>("CapsuleCollider");
-    ComponentRegistry::Register<CharacterController>("CharacterController");
-    ComponentRegistry::Register<Animator>("Animator");
-    ComponentRegistry::Register<ParticleSystem>("ParticleSystem");
-    ComponentRegistry::Register<NavMeshAgent>("NavMeshAgent");
-    ComponentRegistry::Register<NavMeshObstacle>("NavMeshObstacle");
-    ComponentRegistry::Register<NavMeshSurface>("NavMeshSurface");
+    using R = ComponentRegistry;
+    // The keys each type's Load reads: anything else in a template is a misspelling.
+    const std::vector<std::string> graphic = {"color", "raycastTarget"};
+    const std::vector<std::string> collider = {"isTrigger", "center", "enabled"};
+    const auto with = [](std::vector<std::string> base, std::vector<std::string> more) {
+        base.insert(base.end(), more.begin(), more.end());
+        return base;
+    };
+    R::Register<RectTransform>("RectTransform",
+                               {"anchorMin", "anchorMax", "stretch", "pivot", "size"});
+    R::Register<Canvas>("Canvas", {"sortingOrder"});
+    R::Register<CanvasGroup>("CanvasGroup", {"alpha", "interactable", "blocksRaycasts"});
+    R::Register<Image>("Image", with(graphic, {"sprite", "fillAmount", "cornerRadius",
+                                               "outlineWidth", "outlineColor", "fillMethod"}));
+    R::Register<Text>("Text", with(graphic, {"text", "fontSize", "bold", "alignment"}));
+    R::Register<Button>("Button", {"interactable"});
+    R::Register<EventTrigger>("EventTrigger", {});
+    R::Register<MeshRenderer>("MeshRenderer", {"mesh", "color", "unlit"});
+    R::Register<Camera>("Camera", {"fieldOfView", "near", "far", "background"});
+    R::Register<Light>("Light", {"color", "intensity", "ambient"});
+    R::Register<BoxCollider>("BoxCollider", with(collider, {"size"}));
+    R::Register<SphereCollider>("SphereCollider", with(collider, {"radius"}));
+    R::Register<CapsuleCollider>("CapsuleCollider", with(collider, {"radius", "height"}));
+    // A controller is never a trigger, so it takes no "isTrigger".
+    R::Register<CharacterController>("CharacterController",
+                                     {"center", "enabled", "radius", "height"});
+    R::Register<Animator>("Animator", {"parameters", "layers", "speed", "keepStateOnDisable"});
+    R::Register<ParticleSystem>("ParticleSystem",
+                                {"duration", "loop", "playOnAwake", "startLifetime", "startSpeed",
+                                 "startSize", "endSize", "startColor", "endColor", "emissionRate",
+                                 "burstCount", "spread", "gravity", "maxParticles", "randomSeed"});
+    R::Register<Billboard>("Billboard");
+    R::Register<BlobShadow>("BlobShadow");
+    R::Register<NavMeshAgent>("NavMeshAgent");
+    R::Register<NavMeshObstacle>("NavMeshObstacle");
+    R::Register<NavMeshSurface>("NavMeshSurface");
 }
 
 } // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/assets/Resources.h"
 
-#include "engine/log/Log.h"
+#include "engine/assets/AssetError.h"
+#include "engine/assets/JsonReader.h"
 
 #include <fstream>
 #include <sstream>
@@ -19,9 +20,11 @@ State& S() {
 
 bool ReadFile(const std::filesystem::path& file, std::string& out) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return false;
+    if (!std::filesystem::is_regular_file(file, ec))
+        return false;
     std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
+    if (!in)
+        return false;
     std::ostringstream ss;
     ss << in.rdbuf();
     out = ss.str();
@@ -34,38 +37,55 @@ void Resources::SetRoot(const std::filesystem::path& root) {
     ClearCache();
 }
 
-const std::filesystem::path& Resources::Root() { return S().root; }
+const std::filesystem::path& Resources::Root() {
+    return S().root;
+}
 
-std::optional<std::filesystem::path> Resources::FileFor(const std::string& path, const char* extension) {
+std::optional<std::filesystem::path> Resources::FileFor(const std::string& path,
+                                                        const char* extension) {
     const std::filesystem::path rel(path);
-    if (path.empty() || rel.is_absolute()) return std::nullopt;
+    if (path.empty() || rel.is_absolute())
+        return std::nullopt;
     for (const auto& part : rel)
-        if (part == "..") return std::nullopt;
+        if (part == "..")
+            return std::nullopt;
     return S().root / (path + extension);
 }
 
 std::optional<TextAsset> Resources::LoadText(const std::string& path) {
     auto file = FileFor(path, ".txt");
     std::string text;
-    if (!file || !ReadFile(*file, text)) return std::nullopt;
-    return TextAsset{file->stem().string(), std::move(text)};
+    if (!file || !ReadFile(*file, text)) {
+        // The caller logs the miss in its own words; the file is kept for the start-up message.
+        AssetError missing;
+        missing.file = file ? file->string() : path;
+        missing.message = "missing or not a readable file";
+        AssetErrors::Remember(missing);
+        return std::nullopt;
+    }
+    return TextAsset{file->stem().string(), std::move(text), file->string()};
 }
 
 const nlohmann::json* Resources::LoadSettings(const std::string& path) {
     auto& cache = S().settings;
-    if (auto it = cache.find(path); it != cache.end()) return it->second.get();
+    if (auto it = cache.find(path); it != cache.end())
+        return it->second.get();
     auto file = FileFor(path, ".json");
-    std::string text;
-    if (!file || !ReadFile(*file, text)) return nullptr;
-    try {
-        auto value = std::make_unique<nlohmann::json>(nlohmann::json::parse(text));
-        return cache.emplace(path, std::move(value)).first->second.get();
-    } catch (const nlohmann::json::parse_error& e) {
-        Log::Error("settings asset " + file->string() + " is not valid JSON: " + e.what());
+    std::error_code ec;
+    if (!file || !std::filesystem::exists(*file, ec))
+        return nullptr;
+    AssetError error;
+    auto asset = ReadJsonAsset(file->string(), error);
+    if (!asset) {
+        AssetErrors::Report(error);
         return nullptr;
     }
+    auto value = std::make_unique<nlohmann::json>(std::move(asset->value));
+    return cache.emplace(path, std::move(value)).first->second.get();
 }
 
-void Resources::ClearCache() { S().settings.clear(); }
+void Resources::ClearCache() {
+    S().settings.clear();
+}
 
 } // namespace engine

@@ -14,6 +14,7 @@ namespace engine {
 struct TextAsset {
     std::string name; // last path element, without extension
     std::string text;
+    std::string file = {}; // where it stands on disk, for messages
 };
 
 // The game's packaged resources, found by a relative path without extension under one root
@@ -24,12 +25,13 @@ public:
     static const std::filesystem::path& Root();
 
     // The file for a resource path and extension; none when the path leaves the root.
-    static std::optional<std::filesystem::path> FileFor(const std::string& path, const char* extension);
+    static std::optional<std::filesystem::path> FileFor(const std::string& path,
+                                                        const char* extension);
 
     // None when the asset is missing (or is not a regular file).
     static std::optional<TextAsset> LoadText(const std::string& path);
     // A JSON settings asset, cached after the first load; none when missing or malformed
-    // (an error names the file and the position).
+    // (an error names the file, the line and column, and what was expected).
     static const nlohmann::json* LoadSettings(const std::string& path);
 
     static void ClearCache();

@@ -1,12 +1,17 @@
 #include "engine/assets/Template.h"
 
+#include "engine/assets/AssetError.h"
 #include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/JsonReader.h"
 #include "engine/assets/Resources.h"
+#include "engine/assets/TemplateCache.h"
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
 
-#include <fstream>
+#include <algorithm>
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -14,18 +19,20 @@ namespace engine {
 
 namespace {
 
+using json = nlohmann::json;
+
+// No number in a template means anything beyond this (the world is a few hundred units across,
+// counts and layers are small); the bound keeps every float and int a component reads sound.
+constexpr double kNumberLimit = 1e9;
+constexpr float kPlacementLimit = 1e9f;
+
+const std::vector<std::string> kNodeKeys = {"name",     "tag",     "layer",          "active",
+                                            "position", "euler",   "scale",          "components",
+                                            "children", "include", "componentValues"};
+
 std::map<std::string, std::unique_ptr<Template>>& Cache() {
     static std::map<std::string, std::unique_ptr<Template>> cache;
     return cache;
-}
-
-glm::vec3 Vec3(const nlohmann::json& j, const char* key, glm::vec3 fallback) {
-    auto it = j.find(key);
-    if (it == j.end())
-        return fallback;
-    if (!it->is_array() || it->size() != 3)
-        throw std::runtime_error(std::string("\"") + key + "\" must be [x, y, z]");
-    return {it->at(0).get<float>(), it->at(1).get<float>(), it->at(2).get<float>()};
 }
 
 // Templates being loaded right now, so a chain of includes that comes back is caught.
@@ -34,73 +41,271 @@ std::set<std::string>& Loading() {
     return loading;
 }
 
-struct Parser {
-    std::string path;
+// An included template that is broken: its own error, which the includer passes on.
+struct IncludeBroken {
+    AssetError error;
+    std::string pointer; // of the "include" member in the includer
+};
 
-    void ReadFields(const nlohmann::json& j, TemplateNode& n) {
-        if (auto it = j.find("name"); it != j.end())
-            n.name = it->get<std::string>();
-        if (auto it = j.find("tag"); it != j.end())
-            n.tag = it->get<std::string>();
-        if (auto it = j.find("layer"); it != j.end())
-            n.layer = it->get<int>();
-        if (auto it = j.find("active"); it != j.end())
-            n.active = it->get<bool>();
-        n.position = Vec3(j, "position", n.position);
-        n.euler = Vec3(j, "euler", n.euler);
-        n.scale = Vec3(j, "scale", n.scale);
+enum class LoadStatus { Loaded, Missing, Broken };
+
+const Template* LoadTemplate(const std::string& path, AssetError& error, LoadStatus& status);
+
+// The pointer (relative to `v`) of the first number beyond the limit; none when all are sound.
+std::optional<std::string> FirstWildNumber(const json& v) {
+    if (v.is_number()) {
+        const double d = v.get<double>();
+        if (!(d >= -kNumberLimit && d <= kNumberLimit))
+            return std::string();
+    } else if (v.is_array()) {
+        for (size_t i = 0; i < v.size(); ++i)
+            if (auto at = FirstWildNumber(v[i]))
+                return JsonPointerChild("", i) + *at;
+    } else if (v.is_object()) {
+        for (auto& [key, value] : v.items())
+            if (auto at = FirstWildNumber(value))
+                return JsonPointerChild("", key) + *at;
     }
+    return std::nullopt;
+}
 
-    TemplateNode Node(const nlohmann::json& j) {
-        if (!j.is_object())
-            throw std::runtime_error("a node must be an object");
+void CheckNumbers(const json& values, const std::string& pointer) {
+    if (auto at = FirstWildNumber(values)) {
+        const json* wild = &values.at(json::json_pointer(*at));
+        throw JsonValueError(pointer + *at,
+                             "expected a number from -1000000000 to 1000000000, found " +
+                                 DescribeJsonValue(*wild));
+    }
+}
+
+// Loads the values into a fresh component of the type, as every copy will: a value the
+// component refuses fails the template now rather than a copy in play. The refusal is pinned
+// on the first key that the component refuses on its own, when there is one.
+void CheckLoads(const std::string& type, const json& values, const std::string& pointer) {
+    try {
+        ComponentRegistry::Create(type)->Load(values);
+        return;
+    } catch (const std::exception& e) {
+        std::string at = pointer;
+        for (auto& [key, value] : values.items()) {
+            try {
+                ComponentRegistry::Create(type)->Load(json{{key, value}});
+            } catch (const std::exception&) {
+                at = JsonPointerChild(pointer, key);
+                break;
+            }
+        }
+        throw JsonValueError(at, "component \"" + type +
+                                     "\" refused its values: " + PlainJsonReason(e.what()));
+    }
+}
+
+void CheckDeclaredKeys(const std::string& type, const json& values, const std::string& pointer) {
+    if (const ComponentRegistry::Fields* fields = ComponentRegistry::FieldsOf(type))
+        RejectUnknownKeys(values, pointer, fields->keys, "component \"" + type + "\"");
+}
+
+// A child by slash path; with `star`, "*" stands for the first child.
+const TemplateNode* FindChild(const TemplateNode& node, const std::string& path, bool star) {
+    const TemplateNode* at = &node;
+    std::stringstream ss(path);
+    std::string part;
+    while (std::getline(ss, part, '/')) {
+        const TemplateNode* next = nullptr;
+        if (star && part == "*") {
+            next = at->children.empty() ? nullptr : &at->children.front();
+        } else {
+            for (auto& c : at->children)
+                if (c.name == part) {
+                    next = &c;
+                    break;
+                }
+        }
+        if (!next)
+            return nullptr;
+        at = next;
+    }
+    return at;
+}
+
+struct Parser {
+    std::string path;                    // resource path of the template being read
+    std::vector<TemplateSource> sources; // of the templates it includes
+
+    TemplateNode Node(json& j, const std::string& pointer) {
+        JsonObjectReader r(j, pointer, "a node");
+        RejectUnknownKeys(j, pointer, kNodeKeys, "a node");
         TemplateNode n;
-        if (auto inc = j.find("include"); inc != j.end()) {
-            const std::string incPath = inc->get<std::string>();
-            if (Loading().count(incPath))
-                throw std::runtime_error("template includes itself: " + incPath);
-            const Template* base = Templates::Load(incPath);
-            if (!base)
-                throw std::runtime_error("included template missing or broken: " + incPath);
-            n = base->root;
-            if (auto cv = j.find("componentValues"); cv != j.end()) {
-                for (auto& [type, values] : cv->items()) {
-                    bool merged = false;
-                    for (auto& c : n.components)
-                        if (c.type == type) {
-                            c.values.merge_patch(values);
-                            merged = true;
-                        }
-                    if (!merged)
-                        throw std::runtime_error("componentValues names no included component: " +
-                                                 type);
-                }
-            }
+        if (const json* inc = r.Find("include")) {
+            if (!inc->is_string())
+                throw JsonValueError(r.PointerOf("include"),
+                                     "expected the path of a template, found " +
+                                         DescribeJsonValue(*inc));
+            n = Included(inc->get<std::string>(), r.PointerOf("include"));
+            if (const json* values = r.Object("componentValues"))
+                MergeValues(n, *values, r.PointerOf("componentValues"));
+        } else if (r.Find("componentValues")) {
+            throw JsonValueError(r.PointerOf("componentValues"),
+                                 "componentValues change an included template's components; "
+                                 "this node has no \"include\"",
+                                 true);
         }
-        ReadFields(j, n);
-        if (auto comps = j.find("components"); comps != j.end()) {
-            for (auto& c : *comps) {
-                TemplateNode::ComponentSpec spec;
-                spec.type = c.at("type").get<std::string>();
-                if (!ComponentRegistry::Has(spec.type))
-                    throw std::runtime_error("unknown component type \"" + spec.type + "\"");
-                spec.values = c;
-                spec.values.erase("type");
-                // Values are checked once here, so a bad one fails the load, not a copy in play.
-                try {
-                    ComponentRegistry::Create(spec.type)->Load(spec.values);
-                } catch (const std::exception& e) {
-                    throw std::runtime_error("component \"" + spec.type + "\": " + e.what());
-                }
-                n.components.push_back(std::move(spec));
-            }
+        n.name = r.String("name", n.name);
+        n.tag = r.String("tag", n.tag);
+        n.layer = r.Int("layer", n.layer, 0, 31);
+        n.active = r.Bool("active", n.active);
+        n.position = r.Vec3("position", n.position, kPlacementLimit);
+        n.euler = r.Vec3("euler", n.euler, kPlacementLimit);
+        n.scale = r.Vec3("scale", n.scale, kPlacementLimit);
+        if (r.Array("components")) {
+            json& comps = j["components"];
+            for (size_t i = 0; i < comps.size(); ++i)
+                n.components.push_back(
+                    Component(comps[i], JsonPointerChild(r.PointerOf("components"), i)));
         }
-        if (auto ch = j.find("children"); ch != j.end())
-            for (auto& c : *ch)
-                n.children.push_back(Node(c));
+        if (r.Array("children")) {
+            json& children = j["children"];
+            for (size_t i = 0; i < children.size(); ++i)
+                n.children.push_back(
+                    Node(children[i], JsonPointerChild(r.PointerOf("children"), i)));
+        }
+        CheckRequiredChildren(n, pointer);
         return n;
     }
+
+    TemplateNode::ComponentSpec Component(json& c, const std::string& pointer) {
+        JsonObjectReader r(c, pointer, "a component");
+        const json* type = r.Find("type");
+        if (!type || !type->is_string())
+            throw JsonValueError(type ? r.PointerOf("type") : pointer,
+                                 "a component needs its \"type\", the name of a component type");
+        TemplateNode::ComponentSpec spec;
+        spec.type = type->get<std::string>();
+        if (!ComponentRegistry::Has(spec.type))
+            throw JsonValueError(r.PointerOf("type"),
+                                 "unknown component type \"" + spec.type + "\"");
+        c.erase("type");
+        spec.values = std::move(c);
+        CheckNumbers(spec.values, pointer);
+        CheckDeclaredKeys(spec.type, spec.values, pointer);
+        CheckLoads(spec.type, spec.values, pointer);
+        return spec;
+    }
+
+    TemplateNode Included(const std::string& incPath, const std::string& pointer) {
+        if (Loading().count(incPath))
+            throw JsonValueError(pointer, "the template includes itself through " + incPath);
+        AssetError error;
+        LoadStatus status = LoadStatus::Loaded;
+        const Template* base = LoadTemplate(incPath, error, status);
+        if (status == LoadStatus::Missing)
+            throw JsonValueError(pointer, "expected the path of a template, but " + error.file +
+                                              " is missing");
+        if (!base)
+            throw IncludeBroken{std::move(error), pointer};
+        for (const TemplateSource& source : base->sources)
+            if (std::find(sources.begin(), sources.end(), source) == sources.end())
+                sources.push_back(source);
+        return base->root;
+    }
+
+    void MergeValues(TemplateNode& n, const json& changes, const std::string& pointer) {
+        for (auto& [type, values] : changes.items()) {
+            const std::string at = JsonPointerChild(pointer, type);
+            if (!values.is_object())
+                throw JsonValueError(at, "expected the values of the included component \"" + type +
+                                             "\" (an object), found " + DescribeJsonValue(values));
+            CheckNumbers(values, at);
+            CheckDeclaredKeys(type, values, at);
+            bool merged = false;
+            for (auto& c : n.components)
+                if (c.type == type) {
+                    c.values.merge_patch(values);
+                    CheckLoads(type, c.values, at);
+                    merged = true;
+                }
+            if (!merged)
+                throw JsonValueError(at, "componentValues names no included component: " + type,
+                                     true);
+        }
+    }
+
+    void CheckRequiredChildren(const TemplateNode& n, const std::string& pointer) {
+        for (auto& c : n.components)
+            if (const ComponentRegistry::Fields* fields = ComponentRegistry::FieldsOf(c.type))
+                for (const std::string& child : fields->children)
+                    if (!FindChild(n, child, true))
+                        throw JsonValueError(pointer, "component \"" + c.type +
+                                                          "\" needs the child \"" + child +
+                                                          "\", which this node lacks");
+    }
 };
+
+// The template read from its document; none with `error` set when something in it is wrong.
+std::unique_ptr<Template> ParseDocument(const std::string& path, const std::string& file,
+                                        std::string_view text, json& doc, AssetError& error) {
+    try {
+        Parser p{path, {}};
+        auto t = std::make_unique<Template>();
+        t->path = path;
+        t->root = p.Node(doc, "");
+        if (t->root.name.empty())
+            t->root.name = std::filesystem::path(path).filename().string();
+        t->sources = std::move(p.sources);
+        return t;
+    } catch (IncludeBroken& broken) {
+        // The fault is in the included file; the includer is where it was reached from.
+        error = std::move(broken.error);
+        const TextPosition at = LocateJsonPointer(text, broken.pointer);
+        error.includedFrom.push_back(file + ":" + std::to_string(at.line) + ":" +
+                                     std::to_string(at.column));
+    } catch (const JsonValueError& e) {
+        error = JsonValueAssetError(file, text, e);
+    } catch (const std::exception& e) {
+        error = AssetError{};
+        error.file = file;
+        error.message = PlainJsonReason(e.what());
+    }
+    return nullptr;
+}
+
+// Loads, parses and caches a template without logging; `status` says why there is none.
+const Template* LoadTemplate(const std::string& path, AssetError& error, LoadStatus& status) {
+    auto& cache = Cache();
+    if (auto it = cache.find(path); it != cache.end()) {
+        status = LoadStatus::Loaded;
+        return it->second.get();
+    }
+    const auto file = Resources::FileFor(path, ".json");
+    std::error_code ec;
+    if (!file || !std::filesystem::exists(*file, ec)) {
+        error = AssetError{};
+        error.file = file ? file->string() : path;
+        error.message = "missing";
+        status = LoadStatus::Missing;
+        return nullptr;
+    }
+    if (auto cached = TemplateCache::Read(path)) {
+        status = LoadStatus::Loaded;
+        return cache.emplace(path, std::move(cached)).first->second.get();
+    }
+    status = LoadStatus::Broken;
+    auto asset = ReadJsonAsset(file->string(), error);
+    if (!asset)
+        return nullptr;
+    Loading().insert(path);
+    struct Done {
+        const std::string& path;
+        ~Done() { Loading().erase(path); }
+    } done{path};
+    auto t = ParseDocument(path, file->string(), asset->text, asset->value, error);
+    if (!t)
+        return nullptr;
+    t->sources.insert(t->sources.begin(), TemplateSource{path, HashBytes(asset->text)});
+    TemplateCache::Write(*t);
+    status = LoadStatus::Loaded;
+    return cache.emplace(path, std::move(t)).first->second.get();
+}
 
 void Build(const TemplateNode& n, GameObject* go) {
     go->tag = n.tag;
@@ -124,20 +329,7 @@ void Build(const TemplateNode& n, GameObject* go) {
 } // namespace
 
 const TemplateNode* TemplateNode::Find(const std::string& path) const {
-    const TemplateNode* node = this;
-    std::stringstream ss(path);
-    std::string part;
-    while (std::getline(ss, part, '/')) {
-        const TemplateNode* next = nullptr;
-        for (auto& c : node->children)
-            if (c.name == part) {
-                next = &c;
-                break;
-            }
-        if (!next)
-            return nullptr;
-        node = next;
-    }
+    const TemplateNode* node = FindChild(*this, path, false);
     return node == this ? nullptr : node;
 }
 
@@ -150,47 +342,23 @@ const TemplateNode::ComponentSpec* TemplateNode::FindComponent(const std::string
 
 std::unique_ptr<Template> Templates::Parse(const std::string& path, const std::string& text,
                                            std::string& error) {
-    nlohmann::json j;
-    try {
-        j = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::parse_error& e) {
-        error = "malformed JSON at byte " + std::to_string(e.byte) + ": " + e.what();
-        return nullptr;
-    }
-    try {
-        Parser p{path};
-        auto t = std::make_unique<Template>();
-        t->path = path;
-        t->root = p.Node(j);
-        if (t->root.name.empty())
-            t->root.name = std::filesystem::path(path).filename().string();
-        return t;
-    } catch (const std::exception& e) {
-        error = e.what();
-        return nullptr;
-    }
+    AssetError e;
+    auto doc = ParseJsonAsset(text, path, e);
+    auto t = doc ? ParseDocument(path, path, text, *doc, e) : nullptr;
+    if (!t)
+        error = e.Text();
+    return t;
 }
 
 const Template* Templates::Load(const std::string& path) {
-    auto& cache = Cache();
-    if (auto it = cache.find(path); it != cache.end())
-        return it->second.get();
-    auto file = Resources::FileFor(path, ".json");
-    std::error_code ec;
-    if (!file || !std::filesystem::is_regular_file(*file, ec))
-        return nullptr;
-    std::ifstream in(*file, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string error;
-    Loading().insert(path);
-    auto t = Parse(path, ss.str(), error);
-    Loading().erase(path);
-    if (!t) {
-        Log::Error("template " + file->string() + ": " + error);
-        return nullptr;
-    }
-    return cache.emplace(path, std::move(t)).first->second.get();
+    AssetError error;
+    LoadStatus status = LoadStatus::Loaded;
+    const Template* t = LoadTemplate(path, error, status);
+    if (status == LoadStatus::Broken)
+        AssetErrors::Report(error);
+    else if (status == LoadStatus::Missing)
+        AssetErrors::Remember(error); // the caller logs the miss in its own words
+    return t;
 }
 
 GameObject* Templates::Instantiate(const TemplateNode& node, GameObject* parent,

@@ -5,6 +5,7 @@
 #include <glm/glm.hpp>
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,12 +34,23 @@ struct TemplateNode {
     const ComponentSpec* FindComponent(const std::string& type) const;
 };
 
+// A JSON file a template was read from, with a hash of its bytes.
+struct TemplateSource {
+    std::string path; // resource path, e.g. "Prefab/ui/Counter"
+    uint64_t hash = 0;
+    bool operator==(const TemplateSource&) const = default;
+};
+
 struct Template {
     std::string path; // resource path, e.g. "Prefab/MainRoad/BG"
     TemplateNode root;
+    // Its own file first (when it was read from one), then every template it includes, once
+    // each.
+    std::vector<TemplateSource> sources;
 };
 
-// Scene templates: JSON files under the resource root, parsed once and cached.
+// Scene templates: JSON files under the resource root, parsed once and cached, in memory and in
+// a binary file beside each JSON (TemplateCache) that later start-ups read instead.
 //
 // A node is {"name", "tag", "layer", "active", "position", "euler", "scale", "components":
 // [{"type": ..., values...}], "children": [...]}. A node may instead start from another template

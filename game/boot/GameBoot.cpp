@@ -17,7 +17,7 @@ namespace game {
 
 void RegisterGameComponents() {
     engine::RegisterEngineComponents();
-    engine::ComponentRegistry::Register<Launch>("Launch");
+    engine::ComponentRegistry::Register<Launch>("Launch", {});
     RegisterServicesComponents();
     RegisterUiComponents();
     RegisterHarvestComponents();
@@ -28,8 +28,9 @@ void RegisterGameComponents() {
 
 std::filesystem::path DefaultAssetRoot(const std::filesystem::path& programPath) {
     std::error_code ec;
-    const auto beside = programPath.parent_path() / "assets";
-    if (!programPath.empty() && std::filesystem::is_directory(beside, ec))
+    // Absolute, so every message names its file the same way whatever the working folder.
+    const auto beside = std::filesystem::absolute(programPath.parent_path() / "assets", ec);
+    if (!programPath.empty() && !ec && std::filesystem::is_directory(beside, ec))
         return beside;
     return BEANTOBAR_ASSET_DIR;
 }
@@ -37,7 +38,7 @@ std::filesystem::path DefaultAssetRoot(const std::filesystem::path& programPath)
 bool LoadMainScene() {
     const engine::Template* scene = engine::Templates::Load("Scene/Main");
     if (!scene) {
-        engine::Log::Error("the scene \"Scene/Main\" is missing from the assets");
+        engine::Log::Error("the scene \"Scene/Main\" is missing or broken");
         return false;
     }
     engine::Templates::InstantiateScene(*scene);

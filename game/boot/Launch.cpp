@@ -1,6 +1,7 @@
 #include "game/boot/Launch.h"
 
 #include "game/boot/GameStateMgr.h"
+#include "game/core/LocalAssetMgr.h"
 #include "game/core/ObjectPool.h"
 #include "game/core/RefData/RefDataMgr.h"
 #include "game/currency/CurrencyMgr.h"
@@ -9,6 +10,7 @@
 #include "game/harvest/GardenMgr.h"
 #include "game/market/CustomerMgr.h"
 #include "game/market/MarketMgr.h"
+#include "game/ui/BattleWindow.h"
 #include "game/world/ArrowMgr.h"
 #include "game/world/BattleMgr.h"
 #include "game/world/CameraMgr.h"
@@ -40,9 +42,33 @@ void Launch::Start() {
 
 void Launch::InitClient() {
     GameStateMgr::Instance().SwitchState(GameState::Loading);
-    RefDataMgr::Instance().InitBasic();
+    // A broken table stops start-up like any other step: the game never plays on data it
+    // could not read.
+    if (!RefDataMgr::Instance().InitBasic()) {
+        StopAt("RefDataMgr");
+        return;
+    }
     InitLogic();
 }
+
+void Launch::StopAt(const char* step) {
+    failedStep_ = step;
+    engine::Log::Error(std::string("start-up stopped: ") + step +
+                       ".Init failed; the game stays in Loading");
+}
+
+namespace {
+// The templates play takes from the pool as it goes (the coins of a payment, a tree's pods, the
+// carried crate, the HUD's tips): read now, so a broken one stops start-up rather than the
+// middle of play.
+bool ReadTemplatesOfPlay() {
+    bool sound = true;
+    for (const char* name : {"MainRoad/money", "garden/cocoa", "garden/woodBacket",
+                             "garden/cocoaBase", "Fx/TipBG", "Fx/TipBG_Shelf"})
+        sound = LocalAssetMgr::Instance().Load_Prefab(name) != nullptr && sound;
+    return sound;
+}
+} // namespace
 
 void Launch::InitLogic() {
     // Every later step takes its objects from the pool, so the pool comes first. A step that
@@ -67,12 +93,13 @@ void Launch::InitLogic() {
              CurrencyMgr::Instance().Init();
              return true;
          }},
+        {"templates", ReadTemplatesOfPlay},
+        // Play opens the HUD; without it (a broken or missing window) nothing could be done.
+        {"BattleWindow", [] { return BattleWindow::Instance() != nullptr; }},
     };
     for (auto& [name, step] : steps) {
         if (!step()) {
-            failedStep_ = name;
-            engine::Log::Error(std::string("start-up stopped: ") + name +
-                               ".Init failed; the game stays in Loading");
+            StopAt(name);
             return;
         }
     }

@@ -24,6 +24,7 @@ public:
 
 private:
     void WarmUp();
+    void StopAt(const char* step);
 
     std::string failedStep_;
 };

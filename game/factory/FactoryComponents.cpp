@@ -10,9 +10,9 @@ namespace game {
 
 void RegisterFactoryComponents() {
     using engine::ComponentRegistry;
-    ComponentRegistry::Register<ChocolateEndControl>("ChocolateEndControl");
-    ComponentRegistry::Register<RecycleFx>("RecycleFx");
-    ComponentRegistry::Register<AutoRecycleObj>("AutoRecycleObj");
+    ComponentRegistry::Register<ChocolateEndControl>("ChocolateEndControl", {"bh"});
+    ComponentRegistry::Register<RecycleFx>("RecycleFx", {"time"});
+    ComponentRegistry::Register<AutoRecycleObj>("AutoRecycleObj", {"bh", "Time"});
 }
 
 } // namespace game

@@ -14,13 +14,16 @@ namespace game {
 
 void RegisterHarvestComponents() {
     using engine::ComponentRegistry;
-    ComponentRegistry::Register<PlayerControl>("PlayerControl");
-    ComponentRegistry::Register<AttrackControl>("AttrackControl");
-    ComponentRegistry::Register<AxeControl>("AxeControl");
-    ComponentRegistry::Register<WoodBacketControl>("WoodBacketControl");
-    ComponentRegistry::Register<cocoaControl>("cocoaControl");
-    ComponentRegistry::Register<CocoaBaseTrigger>("CocoaBaseTrigger");
-    ComponentRegistry::Register<BoxControl>("BoxControl");
+    ComponentRegistry::Register<PlayerControl>(
+        "PlayerControl", {}, {"AttrackPos", "BoxSum/woodBacket/*", "BoxSum/ChocolateSum"});
+    ComponentRegistry::Register<AttrackControl>("AttrackControl", {});
+    ComponentRegistry::Register<AxeControl>("AxeControl", {});
+    ComponentRegistry::Register<WoodBacketControl>("WoodBacketControl", {}, {"cocoa"});
+    // A tree finds its model as child 0, its sign and its crate's slots and sign by path.
+    ComponentRegistry::Register<cocoaControl>(
+        "cocoaControl", {}, {"*", "Unlock/num", "woodBacket/cocoa", "woodBacket/sign/num"});
+    ComponentRegistry::Register<CocoaBaseTrigger>("CocoaBaseTrigger", {});
+    ComponentRegistry::Register<BoxControl>("BoxControl", {});
     ComponentRegistry::Register<PadLook>("PadLook");
 }
 

@@ -7,7 +7,7 @@
 namespace game {
 
 void RegisterServicesComponents() {
-    engine::ComponentRegistry::Register<AdsManager>("AdsManager");
+    engine::ComponentRegistry::Register<AdsManager>("AdsManager", {});
 }
 
 } // namespace game

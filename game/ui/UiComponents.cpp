@@ -12,10 +12,15 @@ namespace game {
 
 void RegisterUiComponents() {
     using engine::ComponentRegistry;
-    ComponentRegistry::Register<UIRootTwoD>("UIRootTwoD");
-    ComponentRegistry::Register<WindowInfo>("WindowInfo");
-    ComponentRegistry::Register<BattleWindow>("BattleWindow");
-    ComponentRegistry::Register<LoadingWindow>("LoadingWindow");
+    ComponentRegistry::Register<UIRootTwoD>(
+        "UIRootTwoD", {"normalCanvas", "modalCanvas", "tipCanvas", "systemCanvas"});
+    ComponentRegistry::Register<WindowInfo>(
+        "WindowInfo", {"windowType", "openAnimType", "closeAnimType", "animTime", "closeOnEmpty",
+                       "mask", "defaultPos", "openPos", "group"});
+    // The HUD is nothing without its touch area, joystick (base and knob) and counters.
+    ComponentRegistry::Register<BattleWindow>("BattleWindow", {},
+                                              {"imgCtrl", "MouseControl/*/*", "SourceRoot"});
+    ComponentRegistry::Register<LoadingWindow>("LoadingWindow", {});
     ComponentRegistry::Register<MoveHint>("MoveHint");
 }
 

@@ -1,5 +1,6 @@
 #include "support/TempAssets.h"
 
+#include "engine/assets/AssetError.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/Template.h"
 #include "engine/core/Engine.h"
@@ -30,7 +31,10 @@ struct TemplateTest : ::testing::Test {
     Engine engine;
     testing_support::TempAssets assets;
     LogCapture log;
-    TemplateTest() { ComponentRegistry::Register<Probe>("Probe"); }
+    TemplateTest() {
+        ComponentRegistry::Register<Probe>("Probe");
+        ComponentRegistry::Register<Probe>("Keyed", {"value"}, {"needed"});
+    }
 };
 
 } // namespace
@@ -55,32 +59,147 @@ TEST_F(TemplateTest, CopyKeepsValuesPlacementAndWholeHierarchyAtWake) {
     EXPECT_FALSE(go->Find("child")->activeSelf());
 }
 
-TEST_F(TemplateTest, BrokenTemplatesAreReportedWithFileAndReasonAndCountAsMissing) {
+// Every fault of a template is one error line naming the file, the line and column, and what
+// was expected; the template then counts as missing and nothing aborts.
+TEST_F(TemplateTest, BrokenTemplatesAreReportedWithFilePositionAndWhatWasExpected) {
     struct Case {
         const char* name;
         const char* text;
-        const char* expectInError;
+        const char* position; // ":line:column: " after the file name
+        const char* reason;
     } cases[] = {
-        {"malformed", R"({"name": "x", "children": [)", "byte"},
-        {"unknownType", R"({"name": "x", "components": [{"type": "NoSuchThing"}]})", "NoSuchThing"},
-        {"badValue", R"({"name": "x", "components": [{"type": "Probe", "value": "seven"}]})",
-         "Probe"},
-        {"badVector", R"({"name": "x", "position": [1, 2]})", "position"},
+        {"malformed", "{\"name\": \"x\",\n \"children\": [", ":2:15: ", "unexpected end of input"},
+        {"empty", "  \n", ": ", "the file is empty"},
+        {"hugeNumber", "{\"name\": \"x\", \"position\": [1e999, 0, 0]}",
+         ":1:28: ", "expected a number a double can hold, found 1e999"},
+        {"misspeltKey", "{\"name\": \"x\",\n  \"childern\": []}", ":2:3: ",
+         "at /childern: unknown key \"childern\" (did you mean \"children\"?); a node takes"},
+        {"hugeLayer", "{\"name\": \"x\", \"layer\": 99999999999999999999999}",
+         ":1:24: ", "at /layer: expected a whole number from 0 to 31, found 1e+23"},
+        {"layerAsText", "{\"layer\": \"3\"}", ":1:11: ", "at /layer: expected a whole number"},
+        {"floatBeyondFloats", "{\"children\": [{\"scale\": [1, 1e39, 1]}]}", ":1:29: ",
+         "at /children/0/scale/1: expected [x, y, z], three numbers from -1e+09 to 1e+09, found "
+         "1e+39"},
+        {"shortVector", "{\"name\": \"x\", \"position\": [1, 2]}",
+         ":1:27: ", "at /position: expected [x, y, z]"},
+        {"nodeNotObject", "{\"children\": [3]}",
+         ":1:15: ", "at /children/0: expected a node (a JSON object), found 3"},
+        {"unknownType", "{\"name\": \"x\", \"components\": [{\"type\": \"NoSuchThing\"}]}",
+         ":1:39: ", "at /components/0/type: unknown component type \"NoSuchThing\""},
+        {"typeless", "{\"components\": [{\"value\": 1}]}",
+         ":1:17: ", "at /components/0: a component needs its \"type\""},
+        {"badValue", "{\"components\": [{\"type\": \"Probe\",\n \"value\": \"seven\"}]}",
+         ":2:11: ", "at /components/0/value: component \"Probe\" refused its values: value must"},
+        {"wildValue", "{\"components\": [{\"type\": \"Probe\", \"value\": 1e20}]}", ":1:44: ",
+         "at /components/0/value: expected a number from -1000000000 to 1000000000, found 1e+20"},
+        {"undeclaredKey",
+         "{\"components\": [{\"type\": \"Keyed\", \"vlaue\": 1}],\n"
+         " \"children\": [{\"name\": \"needed\"}]}",
+         ":1:35: ",
+         "at /components/0/vlaue: unknown key \"vlaue\" (did you mean \"value\"?); component "
+         "\"Keyed\" takes value"},
+        {"requiredChildMissing", "{\"components\": [{\"type\": \"Keyed\"}], \"children\": []}",
+         ":1:1: ", "component \"Keyed\" needs the child \"needed\", which this node lacks"},
+        {"valuesWithoutInclude", "{\"componentValues\": {\"Probe\": {}}}",
+         ":1:2: ", "at /componentValues: componentValues change an included template's components"},
+        {"deep",
+         "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["
+         "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[",
+         ":1:129: ", "nest deeper than 128 levels"},
     };
     for (auto& c : cases) {
         log.Clear();
+        AssetErrors::Clear();
         assets.Write(std::string("Prefab/Bad/") + c.name + ".json", c.text);
         EXPECT_EQ(Templates::Load(std::string("Prefab/Bad/") + c.name), nullptr) << c.name;
         auto lines = log.Lines();
         ASSERT_EQ(lines.size(), 1u) << c.name;
         EXPECT_EQ(lines[0].level, Log::Level::Error);
-        EXPECT_NE(lines[0].text.find(std::string(c.name) + ".json"), std::string::npos)
-            << lines[0].text;
-        EXPECT_NE(lines[0].text.find(c.expectInError), std::string::npos) << lines[0].text;
+        const std::string file = (assets.dir() / "Prefab/Bad" / c.name).string() + ".json";
+        EXPECT_EQ(lines[0].text.rfind(file + c.position, 0), 0u) << lines[0].text;
+        EXPECT_NE(lines[0].text.find(c.reason), std::string::npos) << lines[0].text;
+        ASSERT_NE(AssetErrors::First(), nullptr) << c.name;
+        EXPECT_EQ(AssetErrors::First()->Text(), lines[0].text) << "kept for the exit message";
     }
     log.Clear();
     EXPECT_EQ(Templates::Load("Prefab/Bad/absent"), nullptr);
     EXPECT_TRUE(log.Lines().empty()) << "a missing file is the caller's to report";
+}
+
+// The fault of an included template is reported in its own file, where the includer reached it
+// from following; the includer counts as missing too.
+TEST_F(TemplateTest, BrokenIncludeIsReportedInTheIncludedFile) {
+    assets.Write("Prefab/garden/crate.json", "{\"name\": \"crate\",\n \"layer\": 1e999}");
+    assets.Write(
+        "Prefab/Player/Hero.json",
+        "{\"name\": \"Hero\", \"children\": [\n  {\"include\": \"Prefab/garden/crate\"}]}");
+    assets.Write("Prefab/Player/Lost.json", "{\"children\": [{\"include\": \"Prefab/no/such\"}]}");
+    EXPECT_EQ(Templates::Load("Prefab/Player/Hero"), nullptr);
+    ASSERT_EQ(log.Lines().size(), 1u);
+    const std::string crate = (assets.dir() / "Prefab/garden/crate.json").string();
+    const std::string hero = (assets.dir() / "Prefab/Player/Hero.json").string();
+    EXPECT_EQ(log.Lines()[0].text,
+              crate + ":2:11: expected a number a double can hold, found 1e999; included from " +
+                  hero + ":2:15");
+
+    log.Clear();
+    EXPECT_EQ(Templates::Load("Prefab/Player/Lost"), nullptr);
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_NE(log.Lines()[0].text.find("Lost.json:1:27: at /children/0/include: expected the "
+                                       "path of a template, but " +
+                                       (assets.dir() / "Prefab/no/such.json").string() +
+                                       " is missing"),
+              std::string::npos)
+        << log.Lines()[0].text;
+}
+
+// A type registered with its keys takes only those; one registered without them takes anything,
+// as before keys were declared, so a component written without knowing of keys still loads.
+TEST_F(TemplateTest, OnlyTypesThatDeclareTheirKeysHaveThemChecked) {
+    assets.Write("Prefab/T/free.json",
+                 R"({"components": [{"type": "Probe", "value": 2, "anything": [1, "x"]}]})");
+    const Template* free = Templates::Load("Prefab/T/free");
+    ASSERT_NE(free, nullptr);
+    EXPECT_EQ(free->root.FindComponent("Probe")->values.value("anything", nlohmann::json()),
+              nlohmann::json::array({1, "x"}));
+
+    assets.Write("Prefab/T/keyed.json", R"({"components": [{"type": "Keyed", "value": 3}],
+        "children": [{"name": "needed", "children": [{"name": "first"}]}]})");
+    ASSERT_NE(Templates::Load("Prefab/T/keyed"), nullptr);
+    EXPECT_TRUE(log.Lines().empty());
+
+    assets.Write("Prefab/T/base.json", R"({"components": [{"type": "Keyed"}],
+        "children": [{"name": "needed"}]})");
+    assets.Write("Prefab/T/over.json",
+                 R"({"include": "Prefab/T/base", "componentValues": {"Keyed": {"valeu": 1}}})");
+    EXPECT_EQ(Templates::Load("Prefab/T/over"), nullptr);
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_NE(log.Lines()[0].text.find("over.json:1:60: at /componentValues/Keyed/valeu: "
+                                       "unknown key \"valeu\""),
+              std::string::npos)
+        << log.Lines()[0].text;
+}
+
+TEST_F(TemplateTest, RequiredChildPathsMayNameTheFirstChildWithAStar) {
+    ComponentRegistry::Register<Probe>("Joystick", {}, {"base/*/*"});
+    struct Case {
+        const char* children;
+        bool loads;
+    } cases[] = {
+        {R"([{"name": "base", "children": [{"name": "ring", "children": [{"name": "knob"}]}]}])",
+         true},
+        {R"([{"name": "base", "children": [{"name": "ring"}]}])", false},
+        {R"([{"name": "base"}])", false},
+        {R"([])", false},
+    };
+    int n = 0;
+    for (auto& c : cases) {
+        const std::string path = "Prefab/J/j" + std::to_string(n++);
+        assets.Write(path + ".json",
+                     std::string(R"({"components": [{"type": "Joystick"}], "children": )") +
+                         c.children + "}");
+        EXPECT_EQ(Templates::Load(path) != nullptr, c.loads) << c.children;
+    }
 }
 
 TEST_F(TemplateTest, IncludeStartsFromAnotherTemplateAndOverrides) {

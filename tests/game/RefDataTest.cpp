@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,9 +62,9 @@ struct RefDataTest : ::testing::Test {
     void WriteTable(const std::string& name, const std::string& text) {
         std::ofstream(root / "refdata" / (name + ".txt"), std::ios::binary) << text;
     }
-    static void LoadShop(const std::string& text) {
-        D2TableMgr::LoadByTable<int, RefShop>(RefShop::cacheMap,
-                                              D2TableMgr::LoadTableByText("shop", text, 2, 3));
+    static bool LoadShop(const std::string& text) {
+        return D2TableMgr::LoadByTable<int, RefShop>(
+            RefShop::cacheMap, D2TableMgr::LoadTableByText("shop", text, 2, 3));
     }
 };
 
@@ -81,16 +82,19 @@ TEST_F(RefDataTest, TableTextBecomesRowsOfNamedCells) {
         const char* what;
         std::string text;
         std::vector<Row> rows;                // in table order
-        std::vector<std::string> logged = {}; // warnings and errors, in order
+        std::vector<std::string> logged = {}; // warnings, then errors, in order
+        int faults = 0;                       // what makes the table unsound
     };
     const Case cases[] = {
         {"a description and a field line hold no rows", "desc\nA\tB\n", {}},
         {"cells are trimmed, the key stays as written",
          "desc\nA\tB\n 7 \t x \n",
          {{" 7 ", 3, {{"A", "7"}, {"B", "x"}}}}},
-        {"a short row gets empty cells",
+        {"a short row gets empty cells and is a fault: the table may be cut short",
          "desc\nA\tB\tC\nk\tv\n",
-         {{"k", 3, {{"A", "k"}, {"B", "v"}, {"C", ""}}}}},
+         {{"k", 3, {{"A", "k"}, {"B", "v"}, {"C", ""}}}},
+         {"t:3:4: the row has 2 of the table's 3 cells (cut short?); expected a cell for C"},
+         1},
         {"cells past the last field are dropped", "desc\nA\nk\textra\n", {{"k", 3, {{"A", "k"}}}}},
         {"a one-field table takes one-cell rows",
          "desc\nA\nk\nm\n",
@@ -98,7 +102,8 @@ TEST_F(RefDataTest, TableTextBecomesRowsOfNamedCells) {
         {"a key-only row of a three-field table is an empty line",
          "desc\nA\tB\tC\nk\nm\t1\t2\n",
          {{"m", 4, {{"A", "m"}, {"B", "1"}, {"C", "2"}}}},
-         {"这是一个空行,表:t , 行:3"}},
+         {"这是一个空行,表:t , 行:3"},
+         1},
         {"empty lines are not counted, blank lines are",
          "desc\n\nA\tB\n  \t \nk\tv\n",
          {{"k", 4, {{"A", "k"}, {"B", "v"}}}}},
@@ -108,7 +113,14 @@ TEST_F(RefDataTest, TableTextBecomesRowsOfNamedCells) {
         {"rows without a field line stop the table",
          "desc\n \t \nk\tv\n",
          {},
-         {"ParseTable fieldCnt null(fieldLine: 2), name: t"}},
+         {"ParseTable fieldCnt null(fieldLine: 2), name: t"},
+         1},
+        {"an emptied table is a fault",
+         " \n",
+         {},
+         {"t: the table is empty; expected a description line, a line of field names and one "
+          "line per row"},
+         1},
         {"a repeated key: the later row wins in the first one's place",
          "desc\nA\tB\nk\t1\nm\t2\nk\t3\n",
          {{"k", 5, {{"A", "k"}, {"B", "3"}}}, {"m", 4, {{"A", "m"}, {"B", "2"}}}},
@@ -132,56 +144,74 @@ TEST_F(RefDataTest, TableTextBecomesRowsOfNamedCells) {
         for (const auto& e : TextsAt(log, Log::Level::Error))
             logged.push_back(e);
         EXPECT_EQ(logged, c.logged) << c.what;
+        EXPECT_EQ(table.faults, c.faults) << c.what;
     }
 }
 
 TEST_F(RefDataTest, NoAssetGivesAnEmptyTable) {
     EXPECT_TRUE(D2TableMgr::LoadTable(nullptr, 2, 3).empty());
-    const engine::TextAsset asset{"x", "desc\nA\tB\nk\tv\n"};
+    const engine::TextAsset asset{"x", "desc\nA\tB\nk\tv\n", "x.txt"};
     EXPECT_EQ(D2TableMgr::LoadTable(&asset, 2, 3).size(), 1u);
 }
 
-TEST_F(RefDataTest, CellReadersParseStrictlyAndFallBackToZero) {
+TEST_F(RefDataTest, CellReadersParseStrictlyAndRefuseWhatDoesNotParse) {
+    // None: the cell does not parse as that kind, which fails the row with a line naming the
+    // column and what was expected.
     struct Case {
         std::string cell;
-        int asInt;
-        float asFloat;
-        bool asBool;
+        std::optional<int> asInt;
+        std::optional<float> asFloat;
+        std::optional<bool> asBool;
     };
     const Case cases[] = {
-        {"7", 7, 7.0f, false},
-        {" 7 ", 7, 7.0f, false},
+        {"7", 7, 7.0f, {}},
+        {" 7 ", 7, 7.0f, {}},
         {"", 0, 0.0f, false},
-        {"-3", -3, -3.0f, false},
-        {"+4", 4, 4.0f, false},
-        {"7x", 0, 0.0f, false},
-        {"1.5", 0, 1.5f, false},
-        {"-0.25", 0, -0.25f, false},
-        {"1e3", 0, 1000.0f, false},
-        {"2147483647", 2147483647, 2147483647.0f, false},
-        {"2147483648", 0, 2147483648.0f, false},
-        {"-2147483648", -2147483648, -2147483648.0f, false},
-        {"1e40", 0, 0.0f, false},
-        {"nan", 0, 0.0f, false},
-        {"inf", 0, 0.0f, false},
-        {"0x10", 0, 0.0f, false},
-        {"1,000", 0, 0.0f, false},
-        {"true", 0, 0.0f, true},
-        {"False", 0, 0.0f, false},
-        {"TRUE", 0, 0.0f, true},
-        {"1", 1, 1.0f, false},
-        {"yes", 0, 0.0f, false},
+        {"  ", 0, 0.0f, false},
+        {"-3", -3, -3.0f, {}},
+        {"+4", 4, 4.0f, {}},
+        {"7x", {}, {}, {}},
+        {"abc", {}, {}, {}},
+        {"1.5", {}, 1.5f, {}},
+        {"-0.25", {}, -0.25f, {}},
+        {"1e3", {}, 1000.0f, {}},
+        {"2147483647", 2147483647, 2147483647.0f, {}},
+        {"2147483648", {}, 2147483648.0f, {}},
+        {"99999999999999999999", {}, 1e20f, {}},
+        {"-2147483648", -2147483648, -2147483648.0f, {}},
+        {"1e40", {}, {}, {}},
+        {"nan", {}, {}, {}},
+        {"inf", {}, {}, {}},
+        {"0x10", {}, {}, {}},
+        {"1,000", {}, {}, {}},
+        {"true", {}, {}, true},
+        {"False", {}, {}, false},
+        {"TRUE", {}, {}, true},
+        {"1", 1, 1.0f, {}},
+        {"yes", {}, {}, {}},
     };
     RefProbe probe;
     probe.line = 5;
     for (const Case& c : cases) {
         RefBase::lineValue = {{"N", c.cell}};
-        EXPECT_EQ(probe.Int("N"), c.asInt) << '"' << c.cell << '"';
-        EXPECT_FLOAT_EQ(probe.Float("N"), c.asFloat) << '"' << c.cell << '"';
-        EXPECT_EQ(probe.Bool("N"), c.asBool) << '"' << c.cell << '"';
+        const auto check = [&](auto read, auto expected, const char* kind) {
+            log.Clear();
+            if (expected) {
+                EXPECT_EQ(read(), *expected) << kind << " \"" << c.cell << '"';
+                EXPECT_TRUE(log.Lines().empty()) << kind << " \"" << c.cell << '"';
+                return;
+            }
+            EXPECT_THROW(read(), RefRowError) << kind << " \"" << c.cell << '"';
+            const auto errors = TextsAt(log, Log::Level::Error);
+            ASSERT_EQ(errors.size(), 1u) << kind << " \"" << c.cell << '"';
+            EXPECT_EQ(errors[0].rfind("RefProbe line 5: N: expected ", 0), 0u) << errors[0];
+            EXPECT_NE(errors[0].find("found \"" + c.cell + "\""), std::string::npos) << errors[0];
+        };
+        check([&] { return probe.Int("N"); }, c.asInt, "int");
+        check([&] { return probe.Float("N"); }, c.asFloat, "float");
+        check([&] { return probe.Bool("N"); }, c.asBool, "bool");
         EXPECT_EQ(probe.String("N"), c.cell);
     }
-    EXPECT_TRUE(log.Lines().empty()) << "a bad value in a present column is not reported";
 }
 
 TEST_F(RefDataTest, EnumCellIsReadByExactName) {
@@ -220,10 +250,11 @@ TEST_F(RefDataTest, MissingColumnIsReportedAndReadsAsZero) {
 }
 
 TEST_F(RefDataTest, BadRowsAreReportedAndTheOthersLoad) {
-    LoadShop(kHeader + "1\tGold\t200\tapron\n"
-                       "2\tDiamond\t5\tnot a way to unlock\n"
-                       " 7 \tTask\t 3 \that\n"
-                       "9\t\t\t\n");
+    EXPECT_FALSE(LoadShop(kHeader + "1\tGold\t200\tapron\n"
+                                    "2\tDiamond\t5\tnot a way to unlock\n"
+                                    " 7 \tTask\t 3 \that\n"
+                                    "9\t\t\t\n"))
+        << "a table with a bad row is not sound";
     ASSERT_EQ(RefShop::cacheMap.size(), 3u);
     const RefShop& apron = RefShop::cacheMap.at(1);
     EXPECT_EQ(apron.UnLockType, UnLockType::Gold);
@@ -237,22 +268,25 @@ TEST_F(RefDataTest, BadRowsAreReportedAndTheOthersLoad) {
     EXPECT_EQ(RefShop::cacheMap.at(9).UnLockType, UnLockType::None);
     EXPECT_FALSE(RefShop::cacheMap.count(2));
 
-    EXPECT_EQ(
-        TextsAt(log, Log::Level::Error),
-        (std::vector<std::string>{"表\"RefShop\"：第4行第UnLockType列数据填写错误: Diamond",
-                                  "shop表第2行解析错误 字段填写错误或是枚举不存在或是存在空行"}));
+    EXPECT_EQ(TextsAt(log, Log::Level::Error),
+              (std::vector<std::string>{
+                  "shop:4:3: UnLockType: expected one of None, Gold, Task, found \"Diamond\"",
+                  "表\"RefShop\"：第4行第UnLockType列数据填写错误: Diamond",
+                  "shop表第2行解析错误 字段填写错误或是枚举不存在或是存在空行"}));
     EXPECT_TRUE(log.Contains("LoadTable:<shop> end !!! cnt:4"));
     EXPECT_TRUE(RefBase::lineValue.empty()) << "a failed row's cells must not linger";
 }
 
-TEST_F(RefDataTest, TableWithoutRowsReportsACountOfZero) {
-    LoadShop(kHeader);
+TEST_F(RefDataTest, TableWithoutRowsReportsACountOfZeroAndIsNotSound) {
+    EXPECT_FALSE(LoadShop(kHeader));
     EXPECT_TRUE(RefShop::cacheMap.empty());
     EXPECT_TRUE(log.Contains("LoadTable:<shop> end !!! cnt:0"));
+    EXPECT_TRUE(log.Contains("shop: the table has no rows; expected a description line, a line "
+                             "of field names and one line per row"));
 }
 
 TEST_F(RefDataTest, ColumnMissingFromTheTableIsReportedPerRow) {
-    LoadShop("shop items\nItemId\tUnLockType\tDesc\n1\tGold\tapron\n2\tNone\that\n");
+    EXPECT_FALSE(LoadShop("shop items\nItemId\tUnLockType\tDesc\n1\tGold\tapron\n2\tNone\that\n"));
     ASSERT_EQ(RefShop::cacheMap.size(), 2u);
     EXPECT_EQ(RefShop::cacheMap.at(1).Param, 0);
     EXPECT_EQ(RefShop::cacheMap.at(2).Desc, "hat");
@@ -273,7 +307,7 @@ TEST_F(RefDataTest, KeysThatReadAsTheSameIdKeepTheLaterRowWithAWarning) {
 
 TEST_F(RefDataTest, InitBasicLoadsTheShopTable) {
     WriteTable("shop", kHeader + "1\tNone\t0\tapron\n4\tTask\t1\twhisk\n");
-    RefDataMgr::Instance().InitBasic();
+    EXPECT_TRUE(RefDataMgr::Instance().InitBasic());
     EXPECT_EQ(RefDataMgr::pendings, 0);
     EXPECT_EQ(
         TextsAt(log, Log::Level::Info),
@@ -288,10 +322,10 @@ TEST_F(RefDataTest, InitBasicLoadsTheShopTable) {
     EXPECT_EQ(TextsAt(log, Log::Level::Error), std::vector<std::string>{"error RefShop key:99"});
 }
 
-TEST_F(RefDataTest, MissingShopTableLoadsNothingAndSettlesThePendingCount) {
-    RefDataMgr::Instance().InitBasic();
+TEST_F(RefDataTest, MissingShopTableLoadsNothingAndFailsTheLoad) {
+    EXPECT_FALSE(RefDataMgr::Instance().InitBasic());
     EXPECT_TRUE(RefShop::cacheMap.empty());
-    EXPECT_EQ(RefDataMgr::pendings, 0);
+    EXPECT_EQ(RefDataMgr::pendings, 1) << "the table never arrived";
     EXPECT_TRUE(log.Contains("Failed Load_RefData from refdata/shop"));
     EXPECT_TRUE(log.Contains("LoadTable:<shop> end !!! cnt:0"));
 }
@@ -308,5 +342,41 @@ TEST_F(RefDataTest, ShippedShopTableLoadsCleanly) {
         if (item.UnLockType == UnLockType::Gold) {
             EXPECT_GT(item.Param, 0) << "price of " << id;
         }
+    }
+}
+
+// A damaged shop table stops the load with one line naming the file as it stands on disk, the
+// line and column, and what was expected there.
+TEST_F(RefDataTest, DamagedShopTableFailsTheLoadNamingFileLineAndColumn) {
+    const std::string rows = "1\tNone\t0\tapron\n2\tGold\t200\tboots\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string named; // the reported position and reason, after the file
+    };
+    const Case cases[] = {
+        {"a word for a number", kHeader + "1\tNone\tabc\tapron\n",
+         ":3:8: Param: expected a whole number from -2147483648 to 2147483647, found \"abc\""},
+        {"a number beyond 32 bits", kHeader + "1\tGold\t99999999999999999999\tapron\n",
+         ":3:8: Param: expected a whole number from -2147483648 to 2147483647, found "
+         "\"99999999999999999999\""},
+        {"an emptied file", "", ": the table is empty"},
+        {"cut inside a row", kHeader + rows + "3\tGold\t12",
+         ":5:10: the row has 3 of the table's 4 cells (cut short?); expected a cell for Desc"},
+        {"cut after the field line", kHeader, ": the table has no rows"},
+        {"cut inside the field line", "shop items\nItemId\tUnLo",
+         ":2:12: the last line has no line feed, so the file may be cut short"},
+        {"cut inside the last cell", kHeader + "1\tNone\t0\tapr",
+         ":3:13: the last line has no line feed, so the file may be cut short"},
+    };
+    for (const Case& c : cases) {
+        log.Clear();
+        WriteTable("shop", c.text);
+        EXPECT_FALSE(RefDataMgr::Instance().InitBasic()) << c.what;
+        const std::string file = (root / "refdata" / "shop.txt").string();
+        bool named = false;
+        for (const auto& e : TextsAt(log, Log::Level::Error))
+            named = named || e.rfind(file + c.named, 0) == 0;
+        EXPECT_TRUE(named) << c.what << "\n" << ::testing::PrintToString(log.Texts());
     }
 }

@@ -209,9 +209,7 @@ class LoadingGroupTest : public StartupTest, public ::testing::WithParamInterfac
 
 TEST_P(LoadingGroupTest, LoadingWindowIsClosedByTheSwitchToPlay) {
     testing_support::TempAssets assets;
-    std::filesystem::copy(testing_support::GameAssets(), assets.dir(),
-                          std::filesystem::copy_options::recursive |
-                              std::filesystem::copy_options::overwrite_existing);
+    testing_support::CopyGameAssets(assets.dir());
     const auto file = assets.dir() / "ui" / "Win_LoadingWindow.json";
     nlohmann::json window = nlohmann::json::parse(std::ifstream(file));
     bool found = false;
@@ -239,8 +237,7 @@ INSTANTIATE_TEST_SUITE_P(Groups, LoadingGroupTest, ::testing::Range(0, 5));
 TEST(StartupFailureTest, MissingCharacterStopsStartUpInLoadingNamingTheStep) {
     testing_support::TempDir dir;
     const auto assets = dir / "assets";
-    std::filesystem::copy(testing_support::GameAssets(), assets,
-                          std::filesystem::copy_options::recursive);
+    testing_support::CopyGameAssets(assets);
     std::filesystem::remove(assets / "Prefab" / "Player" / "Char.json");
     engine::LogCapture log;
     auto session = testing_support::StartSession({}, assets);

@@ -1,7 +1,15 @@
 #include "support/Process.h"
+#include "support/TempAssets.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
 
 using testing_support::ReadFile;
 using testing_support::RunProcess;
@@ -18,10 +26,13 @@ struct CommandLineTest : ::testing::Test {
     testing_support::ProcessResult Run(std::vector<std::string> args) {
         return RunProcess(kBinary, args);
     }
+    // Without a dump path the run ends with its summary line.
     testing_support::ProcessResult Play(int frames, const std::string& dump,
                                         std::vector<std::string> extra = {}) {
-        std::vector<std::string> args = {
-            "--headless", "--frames", std::to_string(frames), "--save", save, "--dump", dump};
+        std::vector<std::string> args = {"--headless", "--frames", std::to_string(frames), "--save",
+                                         save};
+        if (!dump.empty())
+            args.insert(args.end(), {"--dump", dump});
         args.insert(args.end(), extra.begin(), extra.end());
         return Run(args);
     }
@@ -83,6 +94,8 @@ TEST_F(CommandLineTest, SameSeedAndInputGiveIdenticalDumps) {
 }
 
 TEST_F(CommandLineTest, BadUsageNamesTheProblemPrintsUsageAndExitsTwo) {
+    const std::string script = dir / "script.txt";
+    std::ofstream(script) << "0.1 down 540 400\n";
     struct Case {
         std::vector<std::string> args;
         const char* named;
@@ -101,6 +114,18 @@ TEST_F(CommandLineTest, BadUsageNamesTheProblemPrintsUsageAndExitsTwo) {
         {{"--headless", "--screenshot", "shot.png"}, "--screenshot"},
         {{"--headless", "--ads-demo"}, "--ads-demo"},
         {{"prefs", "frobnicate"}, "frobnicate"},
+        // Lengths are bounded so the frame count always fits and a run always ends.
+        {{"--headless", "--seconds", "1e18"}, "from 0 to 86400"},
+        {{"--headless", "--seconds", "1e15"}, "from 0 to 86400"},
+        {{"--headless", "--seconds", "86400.5"}, "from 0 to 86400"},
+        {{"--headless", "--dt", "1e-300"}, "from 0.001 to 1 second"},
+        {{"--headless", "--dt", "2"}, "from 0.001 to 1 second"},
+        {{"--headless", "--frames", "86400001"}, "from 0 to 86400000"},
+        {{"--headless", "--frames", "99999999999999999999"}, "from 0 to 86400000"},
+        {{"--headless", "--input", script, "--autopilot"}, "--autopilot plays by itself"},
+        {{"--headless", "--input", dir.path().string()}, "--input needs a readable file"},
+        {{"--headless", "--input", (dir / "absent.txt").string()}, "--input needs a readable file"},
+        {{"--autopilot"}, "--autopilot plays headless"},
     };
     for (auto& c : cases) {
         auto r = Run(c.args);
@@ -111,11 +136,94 @@ TEST_F(CommandLineTest, BadUsageNamesTheProblemPrintsUsageAndExitsTwo) {
 }
 
 TEST_F(CommandLineTest, BadInputScriptIsRefusedWithItsLine) {
-    const std::string input = dir / "bad.txt";
-    std::ofstream(input) << "0.1 down 1 2\n0.2 wiggle 3 4\n";
-    auto r = Run({"--headless", "--frames", "1", "--save", save, "--input", input});
-    EXPECT_EQ(r.exitCode, 2);
-    EXPECT_NE(r.err.find("line 2"), std::string::npos) << r.err;
+    struct Case {
+        const char* script;
+        const char* says;
+    } cases[] = {
+        {"0.1 down 1 2\n0.2 wiggle 3 4\n", "line 2: unknown event \"wiggle\""},
+        // A position beyond a float would turn the player's position into nothing at all.
+        {"0.1 down 1e39 2\n", "line 1: expected a position of two numbers within +-3.4e38"},
+        {"0.1 down 5 2\n0.2 drag 5 -1e39\n", "line 2: expected a position"},
+        {"# late\n86400.5 down 1 2\n", "line 2: expected a time from 0 to 86400 seconds"},
+        {"1e300 up 1 2\n", "line 1: expected a time from 0 to 86400 seconds"},
+    };
+    for (const auto& c : cases) {
+        const std::string input = dir / "bad.txt";
+        std::ofstream(input) << c.script;
+        auto r = Run({"--headless", "--frames", "1", "--save", save, "--input", input});
+        EXPECT_EQ(r.exitCode, 2) << c.script;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(CommandLineTest, HelpPrintsTheUsageAndExitsZero) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--help"},
+                                                 {"-h"},
+                                                 {"--headless", "--frames", "3", "--help"},
+                                                 {"prefs", "-h"}}) {
+        auto r = Run(args);
+        EXPECT_EQ(r.exitCode, 0) << args[0] << ": " << r.err;
+        EXPECT_EQ(r.out.rfind("usage: beantobar", 0), 0u) << r.out;
+        EXPECT_NE(r.out.find("--autopilot"), std::string::npos) << r.out;
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+// The README's command-line section and the binary's usage name the same flags and the same
+// default screens, so neither can drift from the other.
+TEST_F(CommandLineTest, ReadmeDescribesTheFlagsAndScreensOfTheBinary) {
+    const std::string readme =
+        ReadFile(std::filesystem::path(testing_support::GameAssets()).parent_path() / "README.md");
+    const size_t from = readme.find("## Command line");
+    ASSERT_NE(from, std::string::npos);
+    const std::string section = readme.substr(from, readme.find("\n## ", from + 1) - from);
+    const std::string usage = Run({"--help"}).out;
+    const auto flags = [](const std::string& text) {
+        std::set<std::string> out;
+        const std::regex flag("--[a-z][a-z-]*|(^|[^a-z])-h\\b");
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), flag);
+             it != std::sregex_iterator(); ++it)
+            out.insert(it->str().substr(it->str().find('-')));
+        return out;
+    };
+    EXPECT_EQ(flags(section), flags(usage)) << section << "\n" << usage;
+    for (const char* screen : {"540x960", "1080x1920"}) {
+        EXPECT_NE(section.find(screen), std::string::npos) << screen;
+        EXPECT_NE(usage.find(screen), std::string::npos) << screen;
+    }
+}
+
+TEST_F(CommandLineTest, LookingAtAStoreThatIsNotThereSaysSoAndCreatesNothing) {
+    const TempDir home;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"prefs", "list", "--save", save},
+          {"prefs", "get", "Gold", "--save", save},
+          {"prefs", "list"}}) {
+        auto r = RunProcess(kBinary, args, {{"XDG_DATA_HOME", home.path().string()}});
+        EXPECT_EQ(r.exitCode, 1) << args[1];
+        EXPECT_NE(r.err.find("there is no store at"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_FALSE(std::filesystem::exists(save));
+    EXPECT_TRUE(std::filesystem::is_empty(home.path())) << "the default store was not made";
+}
+
+TEST_F(CommandLineTest, SummaryLineCountsWhatThePlayerHasBuilt) {
+    auto r = Play(60, "");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "played 1.0 s (60 frames): gold 50, trees 0, lines 0, shelves 0; store " +
+                         save + "\n");
+    for (const auto& [key, value] :
+         std::vector<std::pair<std::string, std::string>>{{"Gold", "77"},
+                                                          {"GARDENLV", "2"},
+                                                          {"FACTORYLV", "3"},
+                                                          {"CHOCOLATENUM1", "2"},
+                                                          {"CHOCOLATENUM2", "1"},
+                                                          {"CHOCOLATENUM3", "-1"}})
+        ASSERT_EQ(Run({"prefs", "set", key, "int", value, "--save", save}).exitCode, 0) << key;
+    r = Run({"--headless", "--frames", "2", "--save", save});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("gold 77, trees 2, lines 3, shelves 3;"), std::string::npos) << r.out;
 }
 
 TEST_F(CommandLineTest, StoredGoldSetByThePrefsToolIsWhatTheGameStartsWith) {

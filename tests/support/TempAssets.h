@@ -44,4 +44,19 @@ inline std::filesystem::path GameAssets() {
     return BEANTOBAR_ASSET_DIR;
 }
 
+// A copy of the packaged assets under `to`, without the parsed templates that runs leave beside
+// them (other test processes may be writing those while the copy is made).
+inline void CopyGameAssets(const std::filesystem::path& to) {
+    namespace fs = std::filesystem;
+    const fs::path from = GameAssets();
+    for (auto& e : fs::recursive_directory_iterator(from)) {
+        const fs::path target = to / fs::relative(e.path(), from);
+        const std::string name = e.path().filename().string();
+        if (e.is_directory())
+            fs::create_directories(target);
+        else if (e.path().extension() != ".cache" && name.find(".cache.part-") == std::string::npos)
+            fs::copy_file(e.path(), target, fs::copy_options::overwrite_existing);
+    }
+}
+
 } // namespace testing_support

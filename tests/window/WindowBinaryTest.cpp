@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -124,12 +125,43 @@ TEST(GameWindow, TheRealGameDrawsAScreenshotAndPlaysForAFewFrames) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
 }
 
+// A window whose start-up stops on a broken asset closes at once, naming the file, rather than
+// showing the loading screen until the player gives up.
+TEST(GameWindow, BrokenHudClosesTheWindowNamingTheFile) {
+    testing_support::UseSoftwareDisplay();
+    TempDir dir;
+    testing_support::CopyGameAssets(dir / "assets");
+    fs::create_symlink(BEANTOBAR_BINARY, dir / "beantobar");
+    const fs::path hud = dir / "assets" / "ui" / "Win_BattleWindow.json";
+    std::ofstream(hud, std::ios::trunc) << "{\"name\": \"BattleWindow\",\n \"layer\": 1e999}";
+    // Play without a frame limit: a window that stayed open would be stopped by `timeout` (124).
+    const auto r =
+        RunGame({"30", dir / "beantobar", "--save", dir / "prefs.db"}, {}, "/usr/bin/timeout");
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("start-up stopped at BattleWindow: " + hud.string() + ":2:"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("found 1e999"), std::string::npos) << r.err;
+}
+
 TEST(GameWindow, WithoutADisplayOneLineSaysSoAndPointsAtHeadless) {
     const auto r = RunGame({"--save", "/tmp/unused-prefs.db"},
                            {{"SDL_VIDEODRIVER", "x11"}, {"DISPLAY", std::nullopt}});
     EXPECT_NE(r.exitCode, 0);
     EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_FALSE(fs::exists("/tmp/unused-prefs.db"));
+}
+
+TEST(GameWindow, ADisplayThatDoesNotAnswerIsNamed) {
+    const auto r = RunGame({"--frames", "1", "--save", "/tmp/unused-prefs.db"},
+                           {{"SDL_VIDEODRIVER", std::nullopt},
+                            {"DISPLAY", ":7357"},
+                            {"WAYLAND_DISPLAY", std::nullopt}});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("the display named by DISPLAY=:7357 does not answer"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists("/tmp/unused-prefs.db"));
 }
 

@@ -50,31 +50,59 @@ const D2Row* D2Table::Find(const std::string& key) const {
     return it == index_.end() ? nullptr : &rows_[it->second];
 }
 
+void D2TableMgr::Fault(const D2Table& table, int fileLine, int column, const std::string& message) {
+    engine::AssetError e;
+    e.file = table.file;
+    e.line = fileLine;
+    e.column = column;
+    e.message = message;
+    engine::AssetErrors::Report(e);
+}
+
 D2Table D2TableMgr::LoadTable(const engine::TextAsset* asset, int fieldLine, int contentLine) {
-    if (!asset)
-        return {};
-    return LoadTableByText(asset->name, asset->text, fieldLine, contentLine);
+    if (!asset) {
+        // The loader has said which file is missing; a missing table is not a sound one.
+        D2Table none;
+        none.faults = 1;
+        return none;
+    }
+    return LoadTableByText(asset->name, asset->text, fieldLine, contentLine, asset->file);
 }
 
 D2Table D2TableMgr::LoadTableByText(const std::string& tableName, const std::string& tableText,
-                                    int fieldLine, int contentLine) {
+                                    int fieldLine, int contentLine, const std::string& file) {
     D2Table table;
-    std::vector<std::string> fields;
+    table.file = file.empty() ? tableName : file;
+    const auto fault = [&table](int line, int column, const std::string& message) {
+        ++table.faults;
+        Fault(table, line, column, message);
+    };
+    if (Trim(tableText).empty()) {
+        fault(0, 0,
+              "the table is empty; expected a description line, a line of field names "
+              "and one line per row");
+        return table;
+    }
     bool haveFields = false;
-    // Empty lines do not count; a line of white space keeps its number but holds nothing.
-    const auto lines = Split(tableText, '\n', true);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const int number = static_cast<int>(i) + 1;
-        const std::string_view text = lines[i];
+    // Empty lines do not count; a line of white space keeps its number but holds nothing. The
+    // file's own line numbers (empty lines included) go into messages.
+    int number = 0;
+    int fileLine = 0;
+    for (std::string_view text : Split(tableText, '\n', false)) {
+        ++fileLine;
+        if (text.empty())
+            continue;
+        ++number;
         if (Trim(text).empty())
             continue;
         if (number == fieldLine) {
-            fields.clear();
+            table.fields.clear();
             for (std::string_view name : Split(text, '\t', false))
-                fields.push_back(Trim(name));
-            if (std::none_of(fields.begin(), fields.end(),
+                table.fields.push_back(Trim(name));
+            if (std::none_of(table.fields.begin(), table.fields.end(),
                              [](const std::string& f) { return !f.empty(); })) {
                 engine::Log::Error(fmt::format("ParseTable fieldCnt <= 0, name:{0}", tableName));
+                ++table.faults;
                 return table;
             }
             haveFields = true;
@@ -82,19 +110,31 @@ D2Table D2TableMgr::LoadTableByText(const std::string& tableName, const std::str
             if (!haveFields) {
                 engine::Log::Error(fmt::format(
                     "ParseTable fieldCnt null(fieldLine: {0}), name: {1}", fieldLine, tableName));
+                ++table.faults;
                 return table;
             }
             const auto cells = Split(text, '\t', false);
+            const auto& fields = table.fields;
             if (cells.size() < 2 && cells.size() < fields.size()) {
                 engine::Log::Warning(
                     fmt::format("这是一个空行,表:{0} , 行:{1}", tableName, number));
+                ++table.faults;
                 continue;
             }
             D2Row row;
             row.key = std::string(cells[0]);
             row.line = number;
-            for (std::size_t f = 0; f < fields.size(); ++f)
+            row.fileLine = fileLine;
+            for (std::size_t f = 0; f < fields.size(); ++f) {
                 row.cells[fields[f]] = f < cells.size() ? Trim(cells[f]) : std::string();
+                if (f < cells.size())
+                    row.columns.push_back(static_cast<int>(cells[f].data() - text.data()) + 1);
+            }
+            if (cells.size() < fields.size())
+                fault(fileLine, static_cast<int>(text.size()) + 1,
+                      fmt::format("the row has {0} of the table's {1} cells (cut short?); "
+                                  "expected a cell for {2}",
+                                  cells.size(), fields.size(), fields[cells.size()]));
             if (!table.Add(std::move(row)))
                 engine::Log::Warning(fmt::format(
                     "ParseTable duplicate key {0} at line {1}, name: {2}, the later row replaces "
@@ -102,6 +142,12 @@ D2Table D2TableMgr::LoadTableByText(const std::string& tableName, const std::str
                     std::string(cells[0]), number, tableName));
         }
     }
+    // A file is written whole, line feed and all; a last line without one was cut off in the
+    // middle, and its last cell may be cut too.
+    if (tableText.back() != '\n')
+        fault(fileLine, static_cast<int>(tableText.size() - tableText.rfind('\n') - 1) + 1,
+              "the last line has no line feed, so the file may be cut short; expected every line "
+              "to end with one");
     return table;
 }
 

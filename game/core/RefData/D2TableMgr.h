@@ -2,6 +2,7 @@
 
 #include "game/core/RefData/RefBase.h"
 
+#include "engine/assets/AssetError.h"
 #include "engine/assets/Resources.h"
 #include "engine/log/Log.h"
 
@@ -23,6 +24,10 @@ struct D2Row {
     std::string key;
     int line = 0;
     D2Line cells;
+    // Where the row stands in the file, for messages: the file's own line number (empty lines
+    // counted) and each present cell's byte column, in field order.
+    int fileLine = 0;
+    std::vector<int> columns;
 };
 
 // A loaded table: rows by key, kept in the order the text gives them.
@@ -32,6 +37,13 @@ public:
     // returns false.
     bool Add(D2Row row);
     const D2Row* Find(const std::string& key) const;
+
+    // The field names, in column order.
+    std::vector<std::string> fields;
+    // The file the table was read from (or its name when it came from elsewhere), and how many
+    // faults reading it reported: a table with faults is not one the game can rely on.
+    std::string file;
+    int faults = 0;
 
     std::size_t size() const { return rows_.size(); }
     bool empty() const { return rows_.empty(); }
@@ -56,14 +68,20 @@ template <class V> std::string RefTableName() {
 // Turns tab-separated text into tables and tables into typed rows.
 class D2TableMgr {
 public:
-    // An empty table when there is no asset.
+    // An empty table, with a fault, when there is no asset.
     static D2Table LoadTable(const engine::TextAsset* asset, int fieldLine, int contentLine);
+    // Faults (an empty text, a row with fewer cells than fields, a key-only row, no field line,
+    // a last line without its line feed: a file cut short) are reported naming `file` (the
+    // table's name when empty), the line and the column.
     static D2Table LoadTableByText(const std::string& tableName, const std::string& tableText,
-                                   int fieldLine, int contentLine);
+                                   int fieldLine, int contentLine, const std::string& file = "");
     // Loads every row of the table into the cache under the key its row type names. A row
-    // that fails is reported and skipped; the others still load.
+    // that fails is reported and skipped; the others still load. True only when the whole
+    // table was sound: it had rows, reading it found no fault, and every row loaded.
     template <class K, class V>
     static bool LoadByTable(std::map<K, V>& cache, const D2Table& table);
+    // Reports a fault of the table at a line and byte column of its file (0: the whole).
+    static void Fault(const D2Table& table, int fileLine, int column, const std::string& message);
 
 private:
     template <class K> static K ToKey(const std::string& text);
@@ -96,6 +114,8 @@ bool D2TableMgr::LoadByTable(std::map<K, V>& cache, const D2Table& table) {
     const std::string name = RefTableName<V>();
     std::set<K> loaded;
     int count = 0;
+    int failed = 0;
+    const int cellFaultsBefore = RefBase::cellFaults;
     for (const D2Row& row : table) {
         ++count;
         try {
@@ -107,8 +127,12 @@ bool D2TableMgr::LoadByTable(std::map<K, V>& cache, const D2Table& table) {
             const K key = ToKey<K>(keyCell->second);
             // The cells of one row must never leak into the next, even when this one fails.
             struct ClearLine {
-                ~ClearLine() { RefBase::lineValue.clear(); }
+                ~ClearLine() {
+                    RefBase::lineValue.clear();
+                    RefBase::place = {};
+                }
             } clearLine;
+            RefBase::place = {&table, &row};
             value.LoadByLine(row.cells, row.line);
             if (!loaded.insert(key).second)
                 engine::Log::Warning(fmt::format(
@@ -117,13 +141,18 @@ bool D2TableMgr::LoadByTable(std::map<K, V>& cache, const D2Table& table) {
                     name, keyCell->second, row.line));
             cache.insert_or_assign(key, std::move(value));
         } catch (const std::exception& e) {
+            ++failed;
             engine::Log::Error(e.what());
             engine::Log::Error(fmt::format(
                 "{0}表第{1}行解析错误 字段填写错误或是枚举不存在或是存在空行", name, count));
         }
     }
     engine::Log::Info(fmt::format("LoadTable:<{0}> end !!! cnt:{1}", name, count));
-    return true;
+    if (count == 0 && table.faults == 0)
+        Fault(table, 0, 0,
+              "the table has no rows; expected a description line, a line of field "
+              "names and one line per row");
+    return count > 0 && table.faults == 0 && failed == 0 && RefBase::cellFaults == cellFaultsBefore;
 }
 
 } // namespace game

@@ -1,5 +1,8 @@
 #include "game/core/RefData/RefBase.h"
 
+#include "game/core/RefData/D2TableMgr.h"
+
+#include "engine/assets/AssetError.h"
 #include "engine/log/Log.h"
 
 #include <fmt/format.h>
@@ -94,7 +97,28 @@ const std::string* RefBase::Cell(const std::string& key) const {
     if (it != lineValue.end())
         return &it->second;
     engine::Log::Error(CellError(key, ""));
+    ++cellFaults;
     return nullptr;
+}
+
+void RefBase::BadCell(const std::string& key, const std::string& text,
+                      const std::string& expected) const {
+    ++cellFaults;
+    engine::AssetError e;
+    e.message = key + ": expected " + expected + ", found \"" + text + "\"";
+    if (place.table && place.row) {
+        e.file = place.table->file;
+        e.line = place.row->fileLine;
+        const auto& fields = place.table->fields;
+        const auto f = std::find(fields.begin(), fields.end(), key);
+        const auto index = static_cast<size_t>(f - fields.begin());
+        if (index < place.row->columns.size())
+            e.column = place.row->columns[index];
+    } else {
+        e.file = TypeName() + " line " + std::to_string(line);
+    }
+    engine::AssetErrors::Report(e);
+    throw RefRowError(CellError(key, text));
 }
 
 std::string RefBase::CellError(const std::string& key, const std::string& text) const {
@@ -103,17 +127,29 @@ std::string RefBase::CellError(const std::string& key, const std::string& text) 
 
 int RefBase::GetInt(const std::string& key) const {
     const std::string* text = Cell(key);
-    return text ? ParseRefInt(*text).value_or(0) : 0;
+    if (!text || TrimSpace(*text).empty())
+        return 0;
+    if (auto value = ParseRefInt(*text))
+        return *value;
+    BadCell(key, *text, "a whole number from -2147483648 to 2147483647");
 }
 
 float RefBase::GetFloat(const std::string& key) const {
     const std::string* text = Cell(key);
-    return text ? ParseRefFloat(*text).value_or(0.0f) : 0.0f;
+    if (!text || TrimSpace(*text).empty())
+        return 0.0f;
+    if (auto value = ParseRefFloat(*text))
+        return *value;
+    BadCell(key, *text, "a decimal number no larger than 3.4e38");
 }
 
 bool RefBase::GetBool(const std::string& key) const {
     const std::string* text = Cell(key);
-    return text ? ParseRefBool(*text).value_or(false) : false;
+    if (!text || TrimSpace(*text).empty())
+        return false;
+    if (auto value = ParseRefBool(*text))
+        return *value;
+    BadCell(key, *text, "true or false");
 }
 
 std::string RefBase::GetString(const std::string& key) const {

@@ -14,6 +14,15 @@ namespace game {
 // The cells of one table row: field name -> cell text.
 using D2Line = std::unordered_map<std::string, std::string>;
 
+class D2Table;
+struct D2Row;
+
+// The table and row a row type is being loaded from.
+struct RefRowPlace {
+    const D2Table* table = nullptr;
+    const D2Row* row = nullptr;
+};
+
 // The names of an enumeration that table cells may hold. An enumeration read from a table
 // defines EnumNames<E> with `static constexpr std::array<std::pair<std::string_view, E>, N>
 // entries`.
@@ -49,6 +58,12 @@ std::string RefClassName(const std::type_info& type);
 class RefBase {
 public:
     static inline D2Line lineValue;
+    // Where the row being loaded stands, so a fault names the file, line and column; the table
+    // loader sets it around each row.
+    static inline RefRowPlace place;
+    // Faults the readers have reported (a bad cell, a missing column), so the loader can tell a
+    // sound table from one that only loaded.
+    static inline int cellFaults = 0;
     int line = 0;
 
     RefBase() = default;
@@ -67,8 +82,9 @@ public:
     std::string TypeName() const { return RefClassName(typeid(*this)); }
 
 protected:
-    // An empty or unparsable cell reads as 0 / false / ""; a column the table lacks is
-    // reported and reads the same.
+    // An empty cell reads as 0 / false / ""; a cell that does not parse is reported at its
+    // place and fails the row (RefRowError); a column the table lacks is reported and reads as
+    // empty.
     int GetInt(const std::string& key) const;
     float GetFloat(const std::string& key) const;
     bool GetBool(const std::string& key) const;
@@ -81,6 +97,9 @@ private:
     // The cell text, or none after reporting that the table lacks the column.
     const std::string* Cell(const std::string& key) const;
     std::string CellError(const std::string& key, const std::string& text) const;
+    // Reports the cell at its place with what was expected, then fails the row.
+    [[noreturn]] void BadCell(const std::string& key, const std::string& text,
+                              const std::string& expected) const;
 };
 
 template <class E> E RefBase::GetEnum(const std::string& key) const {
@@ -89,7 +108,10 @@ template <class E> E RefBase::GetEnum(const std::string& key) const {
         return static_cast<E>(0);
     if (auto value = ParseEnumName<E>(*text))
         return *value;
-    throw RefRowError(CellError(key, *text));
+    std::string names;
+    for (const auto& [name, value] : EnumNames<E>::entries)
+        names += (names.empty() ? "" : ", ") + std::string(name);
+    BadCell(key, *text, "one of " + names);
 }
 
 } // namespace game

@@ -1,0 +1,43 @@
+#include "app/headless/PlaySummary.h"
+
+#include "app/headless/GameSession.h"
+
+#include "game/core/LocalSave.h"
+#include "game/currency/CurrencyMgr.h"
+#include "game/harvest/GardenMgr.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace app {
+
+namespace {
+
+// The factory's and the market's progress as the store keeps it: the lines unlocked
+// ("FACTORYLV", -1 before the first), and the shelves bought of each kind ("CHOCOLATENUM" 1 to
+// 5, -1 while a kind is closed; no kind holds more than 6).
+int LinesUnlocked() {
+    return std::max(0, game::LocalSave::GetLevel("FACTORYLV", -1, 5, -1));
+}
+
+int ShelvesBought() {
+    int shelves = 0;
+    for (int kind = 1; kind <= 5; ++kind)
+        shelves += std::max(0, game::LocalSave::GetLevel(
+                                   game::LocalSave::NumberedKey("CHOCOLATENUM", kind), -1, 6, -1));
+    return shelves;
+}
+
+} // namespace
+
+std::string PlaySummary(GameSession& session, const std::filesystem::path& store) {
+    const double played = session.PlayTime().value_or(0.0);
+    return fmt::format("played {:.1f} s ({} frames): gold {}, trees {}, lines {}, shelves {}; "
+                       "store {}",
+                       played, session.engine().time().frameCount,
+                       game::CurrencyMgr::Instance().Gold(), game::GardenMgr::Instance().GardenLv(),
+                       LinesUnlocked(), ShelvesBought(), store.string());
+}
+
+} // namespace app

@@ -1,0 +1,352 @@
+#include "engine/assets/TemplateCache.h"
+
+#include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/JsonReader.h"
+#include "engine/assets/Resources.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+namespace engine {
+
+namespace {
+
+using json = nlohmann::json;
+
+constexpr char kMagic[8] = {'B', 'T', 'B', 'T', 'P', 'L', 'v', '1'};
+
+// The program that is running, by its file's size and time: a new build may read or check
+// templates differently, so it never trusts a cache an older one wrote.
+uint64_t ProgramStamp() {
+    static const uint64_t stamp = [] {
+        struct stat st {};
+        std::string id = "unknown program";
+        if (stat("/proc/self/exe", &st) == 0)
+            id = std::to_string(st.st_size) + "/" + std::to_string(st.st_mtim.tv_sec) + "." +
+                 std::to_string(st.st_mtim.tv_nsec) + "/" + std::to_string(st.st_ino);
+        return HashBytes(id);
+    }();
+    return stamp;
+}
+
+std::optional<std::string> ReadWhole(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class Writer {
+public:
+    void U8(uint8_t v) { out_.push_back(static_cast<char>(v)); }
+    template <class T> void Raw(T v) {
+        char bytes[sizeof(T)];
+        std::memcpy(bytes, &v, sizeof(T));
+        out_.append(bytes, sizeof(T));
+    }
+    void Str(std::string_view s) {
+        Raw<uint32_t>(static_cast<uint32_t>(s.size()));
+        out_.append(s);
+    }
+    void Value(const json& v) {
+        switch (v.type()) {
+        case json::value_t::null:
+            U8(0);
+            break;
+        case json::value_t::boolean:
+            U8(v.get<bool>() ? 2 : 1);
+            break;
+        case json::value_t::number_integer:
+            U8(3);
+            Raw<int64_t>(v.get<int64_t>());
+            break;
+        case json::value_t::number_unsigned:
+            U8(4);
+            Raw<uint64_t>(v.get<uint64_t>());
+            break;
+        case json::value_t::number_float:
+            U8(5);
+            Raw<double>(v.get<double>());
+            break;
+        case json::value_t::string:
+            U8(6);
+            Str(v.get_ref<const std::string&>());
+            break;
+        case json::value_t::array:
+            U8(7);
+            Raw<uint32_t>(static_cast<uint32_t>(v.size()));
+            for (auto& e : v)
+                Value(e);
+            break;
+        case json::value_t::object:
+            U8(8);
+            Raw<uint32_t>(static_cast<uint32_t>(v.size()));
+            for (auto& [key, e] : v.items()) {
+                Str(key);
+                Value(e);
+            }
+            break;
+        default: // binary and discarded values never come out of the JSON reader
+            U8(0);
+            break;
+        }
+    }
+    void Vec3(const glm::vec3& v) {
+        for (int i = 0; i < 3; ++i)
+            Raw<float>(v[i]);
+    }
+    void Node(const TemplateNode& n) {
+        Str(n.name);
+        Str(n.tag);
+        Raw<int32_t>(n.layer);
+        U8(n.active ? 1 : 0);
+        Vec3(n.position);
+        Vec3(n.euler);
+        Vec3(n.scale);
+        Raw<uint32_t>(static_cast<uint32_t>(n.components.size()));
+        for (auto& c : n.components) {
+            Str(c.type);
+            Value(c.values);
+        }
+        Raw<uint32_t>(static_cast<uint32_t>(n.children.size()));
+        for (auto& child : n.children)
+            Node(child);
+    }
+    std::string& bytes() { return out_; }
+
+private:
+    std::string out_;
+};
+
+// Reads what Writer wrote; any count, length or tag that does not fit the bytes left fails the
+// whole read (no exceptions: the caller only learns "not a cache").
+class Reader {
+public:
+    explicit Reader(std::string_view bytes) : in_(bytes) {}
+    bool ok() const { return ok_; }
+    bool atEnd() const { return at_ == in_.size(); }
+
+    uint8_t U8() {
+        if (!Need(1))
+            return 0;
+        return static_cast<uint8_t>(in_[at_++]);
+    }
+    template <class T> T Raw() {
+        T v{};
+        if (!Need(sizeof(T)))
+            return v;
+        std::memcpy(&v, in_.data() + at_, sizeof(T));
+        at_ += sizeof(T);
+        return v;
+    }
+    std::string Str() {
+        const uint32_t n = Raw<uint32_t>();
+        if (!Need(n))
+            return {};
+        std::string s(in_.substr(at_, n));
+        at_ += n;
+        return s;
+    }
+    // A count of things that each take at least `least` bytes.
+    uint32_t Count(size_t least) {
+        const uint32_t n = Raw<uint32_t>();
+        if (ok_ && n > (in_.size() - at_) / least)
+            ok_ = false;
+        return ok_ ? n : 0;
+    }
+    json Value(int depth) {
+        if (depth > kJsonDepthLimit) {
+            ok_ = false;
+            return nullptr;
+        }
+        switch (U8()) {
+        case 0:
+            return nullptr;
+        case 1:
+            return false;
+        case 2:
+            return true;
+        case 3:
+            return Raw<int64_t>();
+        case 4:
+            return Raw<uint64_t>();
+        case 5:
+            return Raw<double>();
+        case 6:
+            return Str();
+        case 7: {
+            json a = json::array();
+            for (uint32_t i = Count(1); ok_ && i > 0; --i)
+                a.push_back(Value(depth + 1));
+            return a;
+        }
+        case 8: {
+            json o = json::object();
+            for (uint32_t i = Count(5); ok_ && i > 0; --i) {
+                std::string key = Str();
+                o[key] = Value(depth + 1);
+            }
+            return o;
+        }
+        default:
+            ok_ = false;
+            return nullptr;
+        }
+    }
+    glm::vec3 Vec3() {
+        glm::vec3 v;
+        for (int i = 0; i < 3; ++i)
+            v[i] = Raw<float>();
+        return v;
+    }
+    TemplateNode Node(int depth) {
+        TemplateNode n;
+        if (depth > kJsonDepthLimit) {
+            ok_ = false;
+            return n;
+        }
+        n.name = Str();
+        n.tag = Str();
+        n.layer = Raw<int32_t>();
+        n.active = U8() != 0;
+        n.position = Vec3();
+        n.euler = Vec3();
+        n.scale = Vec3();
+        for (uint32_t i = Count(5); ok_ && i > 0; --i) {
+            TemplateNode::ComponentSpec c;
+            c.type = Str();
+            c.values = Value(0);
+            n.components.push_back(std::move(c));
+        }
+        // The smallest node: two empty names, layer, flag, nine floats and two counts.
+        for (uint32_t i = Count(50); ok_ && i > 0; --i)
+            n.children.push_back(Node(depth + 1));
+        return n;
+    }
+
+private:
+    bool Need(size_t n) {
+        if (ok_ && n > in_.size() - at_)
+            ok_ = false;
+        return ok_;
+    }
+
+    std::string_view in_;
+    size_t at_ = 0;
+    bool ok_ = true;
+};
+
+} // namespace
+
+uint64_t HashBytes(std::string_view bytes) {
+    uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : bytes) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+std::string TemplateCache::Encode(const Template& t) {
+    Writer body;
+    body.Raw<uint64_t>(ProgramStamp());
+    body.Raw<uint64_t>(ComponentRegistry::Fingerprint());
+    body.Str(t.path);
+    body.Raw<uint32_t>(static_cast<uint32_t>(t.sources.size()));
+    for (auto& s : t.sources) {
+        body.Str(s.path);
+        body.Raw<uint64_t>(s.hash);
+    }
+    body.Node(t.root);
+    Writer file;
+    file.bytes().append(kMagic, sizeof kMagic);
+    file.Raw<uint64_t>(HashBytes(body.bytes())); // damage anywhere in the body shows here
+    file.bytes() += body.bytes();
+    return std::move(file.bytes());
+}
+
+std::unique_ptr<Template> TemplateCache::Decode(std::string_view bytes, const std::string& path) {
+    constexpr size_t kHead = sizeof kMagic + sizeof(uint64_t);
+    if (bytes.size() < kHead || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
+        return nullptr;
+    uint64_t sum = 0;
+    std::memcpy(&sum, bytes.data() + sizeof kMagic, sizeof sum);
+    const std::string_view body = bytes.substr(kHead);
+    if (HashBytes(body) != sum)
+        return nullptr;
+    Reader r(body);
+    if (r.Raw<uint64_t>() != ProgramStamp() ||
+        r.Raw<uint64_t>() != ComponentRegistry::Fingerprint() || r.Str() != path || !r.ok())
+        return nullptr;
+    auto t = std::make_unique<Template>();
+    t->path = path;
+    for (uint32_t i = r.Count(12); r.ok() && i > 0; --i) {
+        TemplateSource s;
+        s.path = r.Str();
+        s.hash = r.Raw<uint64_t>();
+        t->sources.push_back(std::move(s));
+    }
+    t->root = r.Node(0);
+    if (!r.ok() || !r.atEnd() || t->sources.empty() || t->sources.front().path != path)
+        return nullptr;
+    return t;
+}
+
+std::unique_ptr<Template> TemplateCache::Read(const std::string& path) {
+    const auto file = Resources::FileFor(path, ".cache");
+    if (!file)
+        return nullptr;
+    const auto bytes = ReadWhole(*file);
+    if (!bytes)
+        return nullptr;
+    auto t = Decode(*bytes, path);
+    if (!t)
+        return nullptr;
+    // Every file it was read from must still hold what it held then.
+    for (const TemplateSource& s : t->sources) {
+        const auto json = Resources::FileFor(s.path, ".json");
+        const auto text = json ? ReadWhole(*json) : std::nullopt;
+        if (!text || HashBytes(*text) != s.hash)
+            return nullptr;
+    }
+    return t;
+}
+
+void TemplateCache::Write(const Template& t) {
+    const auto file = Resources::FileFor(t.path, ".cache");
+    if (!file || t.sources.empty())
+        return;
+    // Written aside and renamed over, so a reader never sees half a file even while another
+    // process writes the same cache.
+    static std::atomic<unsigned> serial{0};
+    std::filesystem::path part = *file;
+    part += ".part-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        if (!out)
+            return;
+        const std::string bytes = Encode(t);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out.flush()) {
+            out.close();
+            std::error_code ec;
+            std::filesystem::remove(part, ec);
+            return;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(part, *file, ec);
+    if (ec)
+        std::filesystem::remove(part, ec);
+}
+
+} // namespace engine

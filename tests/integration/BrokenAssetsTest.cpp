@@ -1,0 +1,151 @@
+#include "support/Process.h"
+#include "support/TempAssets.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+// A damaged asset that play needs stops the game before play with exit 1 and one line that
+// names the file as it stands on disk and what is wrong there; it never plays on to a world
+// in which nothing works.
+
+namespace fs = std::filesystem;
+using testing_support::ReadFile;
+using testing_support::RunProcess;
+using testing_support::TempDir;
+
+namespace {
+
+void Write(const fs::path& file, const std::string& text) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+}
+
+void Replace(const fs::path& file, const std::string& from, const std::string& to) {
+    std::string text = ReadFile(file);
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from << " in " << file;
+    Write(file, text.replace(at, from.size(), to));
+}
+
+// The game as installed: the binary beside its own copy of the assets, which a case damages.
+struct BrokenAssetsTest : ::testing::Test {
+    TempDir dir;
+    fs::path assets = dir / "assets";
+    fs::path binary = dir / "beantobar";
+
+    BrokenAssetsTest() {
+        testing_support::CopyGameAssets(assets);
+        fs::create_symlink(BEANTOBAR_BINARY, binary);
+    }
+    testing_support::ProcessResult Play() {
+        return RunProcess(binary.string(), {"--headless", "--frames", "2", "--save",
+                                            (dir / "prefs.sqlite3").string()});
+    }
+};
+
+} // namespace
+
+TEST_F(BrokenAssetsTest, IntactCopyPlays) {
+    const auto r = Play();
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+TEST_F(BrokenAssetsTest, DamageThatPlayNeedsStopsStartUpNamingTheFile) {
+    const fs::path hud = assets / "ui" / "Win_BattleWindow.json";
+    const fs::path crate = assets / "Prefab" / "garden" / "woodBacket.json";
+    const fs::path table = assets / "refdata" / "shop.txt";
+    const fs::path coin = assets / "Prefab" / "MainRoad" / "money.json";
+    const std::string hudText = ReadFile(hud), crateText = ReadFile(crate),
+                      tableText = ReadFile(table), coinText = ReadFile(coin);
+    struct Case {
+        const char* what;
+        std::function<void()> damage;
+        fs::path file;                 // named in the last line
+        std::vector<std::string> says; // also in the last line
+    };
+    const Case cases[] = {
+        {"HUD with a misspelt key",
+         [&] { Replace(hud, "\"children\"", "\"childern\""); },
+         hud,
+         {"(stopped at BattleWindow)", "unknown key \"childern\" (did you mean \"children\"?)"}},
+        {"HUD cut short",
+         [&] { Write(hud, hudText.substr(0, hudText.size() / 2)); },
+         hud,
+         {"(stopped at BattleWindow)", "syntax error"}},
+        {"HUD emptied", [&] { Write(hud, ""); }, hud, {"the file is empty"}},
+        {"HUD deleted", [&] { fs::remove(hud); }, hud, {"missing"}},
+        {"HUD without its joystick",
+         [&] {
+             auto j = nlohmann::json::parse(hudText);
+             for (auto& child : j["children"])
+                 if (child["name"] == "MouseControl")
+                     child["children"] = nlohmann::json::array();
+             Write(hud, j.dump(1));
+         },
+         hud,
+         {"component \"BattleWindow\" needs the child \"MouseControl/*/*\""}},
+        {"an included crate with a number no double holds",
+         [&] { Replace(crate, "\"active\": false", "\"active\": 1e999"); },
+         crate,
+         {"(stopped at PlayerMgr)", "found 1e999; included from ", "Char.json:"}},
+        {"an included crate with a layer beyond the layers",
+         [&] { Replace(crate, "\"active\": false", "\"layer\": 99999999999999999999999"); },
+         crate,
+         {"at /children/0/children/0/layer: expected a whole number from 0 to 31, found 1e+23"}},
+        {"the coins a payment takes from the pool mid-play",
+         [&] { Write(coin, coinText.substr(0, coinText.size() / 2)); },
+         coin,
+         {"(stopped at templates)", "syntax error"}},
+        {"the table with a word for a number",
+         [&] { Replace(table, "1200", "abc"); },
+         table,
+         {"(stopped at RefDataMgr)", "Param: expected a whole number", "found \"abc\""}},
+        {"the table with a number beyond 32 bits",
+         [&] { Replace(table, "1200", "99999999999999999999"); },
+         table,
+         {"found \"99999999999999999999\""}},
+        {"the table emptied", [&] { Write(table, ""); }, table, {"the table is empty"}},
+        {"the table cut inside a row's cells",
+         [&] { Write(table, tableText.substr(0, tableText.size() - 25)); },
+         table,
+         {"(cut short?)"}},
+        {"the table cut inside its last cell",
+         [&] { Write(table, tableText.substr(0, tableText.size() - 3)); },
+         table,
+         {"the last line has no line feed"}},
+    };
+    for (const Case& c : cases) {
+        Write(hud, hudText);
+        Write(crate, crateText);
+        Write(table, tableText);
+        Write(coin, coinText);
+        c.damage();
+        const auto r = Play();
+        EXPECT_EQ(r.exitCode, 1) << c.what << "\n" << r.err;
+        const size_t lastLine = r.err.rfind("beantobar: ");
+        ASSERT_NE(lastLine, std::string::npos) << c.what << "\n" << r.err;
+        const std::string last = r.err.substr(lastLine);
+        EXPECT_NE(last.find("start-up did not reach play"), std::string::npos) << c.what << last;
+        EXPECT_NE(last.find(": " + c.file.string()), std::string::npos) << c.what << "\n" << last;
+        for (const std::string& s : c.says)
+            EXPECT_NE(last.find(s), std::string::npos) << c.what << ": " << s << "\n" << last;
+        EXPECT_EQ(r.out, "") << "no summary of a game that never played: " << c.what;
+    }
+}
+
+TEST_F(BrokenAssetsTest, BrokenSceneStopsTheGameNamingTheFile) {
+    const fs::path scene = assets / "Scene" / "Main.json";
+    Replace(scene, "\"name\": \"Main\"", "\"name\": \"Main\",\n  \"layer\": 1e999");
+    const auto r = Play();
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    const size_t lastLine = r.err.rfind("beantobar: ");
+    ASSERT_NE(lastLine, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.substr(lastLine),
+              "beantobar: the game's scene can't be loaded from " + assets.string() + ": " +
+                  scene.string() + ":3:12: expected a number a double can hold, found 1e999\n");
+    EXPECT_EQ(r.out, "");
+}
