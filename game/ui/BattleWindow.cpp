@@ -1,5 +1,6 @@
 #include "game/ui/BattleWindow.h"
 
+#include "game/core/LocalSave.h"
 #include "game/core/ObjectPool.h"
 #include "game/core/Send.h"
 #include "game/core/Util.h"
@@ -44,6 +45,12 @@ void BattleWindow::InitCtrl() {
     }
     if (!SourceNum.empty())
         SourceNum[0] = CurrencyMgr::Instance().Gold();
+    m_LockPorterNum = LocalSave::GetCount(LOCKPORTERNUM, 5, 0);
+}
+
+void BattleWindow::SetLockPorterNum(int value) {
+    m_LockPorterNum = value;
+    LocalSave::SetInt(LOCKPORTERNUM, value);
 }
 
 void BattleWindow::OnPreOpen() {
@@ -185,6 +192,7 @@ void BattleWindow::Dump(nlohmann::json& out) const {
     out["counters"] = counters;
     out["refreshes"] = i;
     out["LockFarmerNum"] = LockFarmerNum;
+    out["LockPorterNum"] = m_LockPorterNum;
 }
 
 void BattleWindow::ReSetEmployUI() {

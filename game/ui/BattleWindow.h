@@ -32,6 +32,9 @@ public:
     std::array<std::string, 2> objName{"TipBG", "TipBG_Shelf"};
     // Farmer slots the garden has granted on the hiring panel.
     int LockFarmerNum = 0;
+    // Porter slots the factory has granted, one per unlocked line; kept under "LOCKPORTERNUM".
+    static constexpr const char* LOCKPORTERNUM = "LOCKPORTERNUM";
+    int m_LockPorterNum = 0;
 
     void InitCtrl() override;
     void OnPreOpen() override;
@@ -49,6 +52,8 @@ public:
     void ResetUI();
     // Redraws the hiring panel's farmer slots; nothing to draw while the panel is absent.
     void ReSetEmployUI();
+    int LockPorterNum() const { return m_LockPorterNum; }
+    void SetLockPorterNum(int value);
     // Shows tip `bh` (0: the gold does not cover a price, 1: the shelf for a chocolate kind is
     // not bought yet) unless that tip is still showing; it removes itself after its own time.
     void TipAc(int bh);
