@@ -1,7 +1,7 @@
 #include "app/headless/HeadlessRunner.h"
 
 #include "app/cli/SavePath.h"
-#include "app/headless/Autopilot.h"
+#include "app/headless/autopilot/Autopilot.h"
 #include "app/headless/GameSession.h"
 #include "app/headless/InputScript.h"
 

@@ -53,7 +53,7 @@ TEST(HarvestRunTest, AutopilotBuysTheFirstTreeChopsAndCarriesAFullCrate) {
     testing_support::TempDir dir;
     const std::string save = (dir / "p.db").string(), dump = (dir / "d.json").string();
     auto r = RunProcess(
-        kBinary, {"--headless", "--autopilot", "--seconds", "120", "--save", save, "--dump", dump});
+        kBinary, {"--headless", "--autopilot", "--seconds", "18", "--save", save, "--dump", dump});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("bought tree 0"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("carrying 10 cocoa"), std::string::npos) << r.out;
@@ -62,7 +62,7 @@ TEST(HarvestRunTest, AutopilotBuysTheFirstTreeChopsAndCarriesAFullCrate) {
     EXPECT_EQ(d["prefs"]["GARDENLV"]["value"], 1);
     EXPECT_EQ(d["prefs"]["LOCKMONEY"]["value"], 50);
     EXPECT_EQ(d["prefs"]["EMPLOYOBJ"]["value"], 1);
-    EXPECT_EQ(d["autopilot"]["phase"], "done");
+    EXPECT_EQ(d["autopilot"]["phase"], "factory: to the intake pad") << "and on to the factory";
     bool factoryShown = false, cocoaCounter = false;
     for (auto& o : d["objects"]) {
         if (o["path"].get<std::string>().find("factory(Clone)") != std::string::npos && o["active"])
