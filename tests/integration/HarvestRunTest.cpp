@@ -5,13 +5,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <fstream>
-#include <thread>
 
 using testing_support::ReadFile;
 using testing_support::RunProcess;
@@ -80,17 +74,8 @@ TEST(HarvestRunTest, KilledAtAnyMomentTheStoreIsBeforeOrAfterThePurchaseNeverAMi
     for (int delayMs = 0; delayMs <= 60; delayMs += 3) {
         testing_support::TempDir dir;
         const std::string save = (dir / "p.db").string();
-        const pid_t pid = fork();
-        if (pid == 0) {
-            if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr))
-                _exit(127);
-            execl(kBinary.c_str(), kBinary.c_str(), "--headless", "--autopilot", "--seconds", "120",
-                  "--save", save.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
+        testing_support::RunAndKill(
+            kBinary, {"--headless", "--autopilot", "--seconds", "120", "--save", save}, delayMs);
         if (!std::filesystem::exists(save))
             continue; // killed before the store was made
         ExpectConsistent(Read(save), "killed after " + std::to_string(delayMs) + " ms");
