@@ -1,10 +1,10 @@
 #include "app/headless/HeadlessRunner.h"
 
 #include "app/cli/SavePath.h"
-#include "app/headless/Autopilot.h"
 #include "app/headless/GameSession.h"
 #include "app/headless/InputScript.h"
 #include "app/headless/PlaySummary.h"
+#include "app/headless/autopilot/Autopilot.h"
 
 #include "game/boot/GameBoot.h"
 

@@ -80,6 +80,12 @@ public:
         std::string ledgerName;
         // The tile on the floor; none: the PadLook the label's node carries, if any.
         PadLook* look = nullptr;
+        // The panel's level label reads "lv " and the level plus this (1: the first level is
+        // "lv 1").
+        int levelLabelOffset = 0;
+        // After every panel refresh: what the owner shows of the level itself (its models, its
+        // speed).
+        std::function<void()> onPanelRefresh;
     };
 
     int owed = 0;
