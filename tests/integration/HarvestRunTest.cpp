@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -25,6 +26,9 @@ const std::string kBinary = BEANTOBAR_BINARY;
 
 struct Stored {
     int gold, gardenLv, lockMoney, employObj;
+    // What the gold ledger says the wallet holds: opening + all earned - all spent; none when the
+    // store has no ledger yet (killed before its first frame was written).
+    std::optional<long long> ledgerGold;
 };
 
 Stored Read(const std::string& save) {
@@ -36,12 +40,25 @@ Stored Read(const std::string& save) {
     if (!opened)
         return {};
     const engine::PrefStore& s = *opened.store;
-    return {s.GetInt("Gold", 50), s.GetInt("GARDENLV", 0), s.GetInt("LOCKMONEY", 5),
-            s.GetInt("EMPLOYOBJ", 0)};
+    Stored out{s.GetInt("Gold", 50), s.GetInt("GARDENLV", 0), s.GetInt("LOCKMONEY", 5),
+               s.GetInt("EMPLOYOBJ", 0), std::nullopt};
+    for (const std::string& key : s.Keys()) {
+        const auto startsWith = [&](const char* prefix) { return key.rfind(prefix, 0) == 0; };
+        if (key == "ledger.opening")
+            out.ledgerGold = out.ledgerGold.value_or(0) + s.GetInt(key, 0);
+        else if (startsWith("ledger.earned."))
+            out.ledgerGold = out.ledgerGold.value_or(0) + s.GetInt(key, 0);
+        else if (startsWith("ledger.spent."))
+            out.ledgerGold = out.ledgerGold.value_or(0) - s.GetInt(key, 0);
+    }
+    return out;
 }
 
 // Either before the purchase (what left the wallet is in the pad) or after it, never a mix.
 void ExpectConsistent(const Stored& s, const std::string& when) {
+    if (s.ledgerGold) {
+        EXPECT_EQ(*s.ledgerGold, s.gold) << when << ": the ledger accounts for the wallet";
+    }
     if (s.gardenLv == 0) {
         EXPECT_EQ(s.gold + (5 - s.lockMoney), 50) << when;
         EXPECT_EQ(s.employObj, 0) << when;
