@@ -1,9 +1,9 @@
 #include "app/headless/HeadlessRunner.h"
 
 #include "app/cli/SavePath.h"
-#include "app/headless/Autopilot.h"
 #include "app/headless/GameSession.h"
 #include "app/headless/InputScript.h"
+#include "app/headless/autopilot/Autopilot.h"
 
 #include "game/boot/GameBoot.h"
 #include "game/currency/CurrencyMgr.h"

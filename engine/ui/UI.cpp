@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 
 namespace engine {
 
@@ -193,11 +194,25 @@ size_t EventTrigger::Count(Kind kind) const {
 }
 
 void EventTrigger::Fire(Kind kind, PointerEventData& e) {
-    std::vector<Handler> handlers;
-    for (auto& entry : entries_)
-        if (entry.kind == kind)
-            handlers.push_back(entry.handler);
-    for (auto& h : handlers)
+    // A handler may add or remove entries while it runs, so the handlers are copied before any
+    // is called. The first few copies live on the stack: a drag, fired every frame a finger
+    // moves, allocates nothing.
+    constexpr size_t kOnStack = 4;
+    std::array<Handler, kOnStack> few;
+    std::vector<Handler> more;
+    size_t n = 0;
+    for (auto& entry : entries_) {
+        if (entry.kind != kind)
+            continue;
+        if (n < kOnStack)
+            few[n] = entry.handler;
+        else
+            more.push_back(entry.handler);
+        ++n;
+    }
+    for (size_t i = 0; i < std::min(n, kOnStack); ++i)
+        few[i](e);
+    for (auto& h : more)
         h(e);
 }
 

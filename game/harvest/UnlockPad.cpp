@@ -281,6 +281,8 @@ void UnlockPad::Rearm(int price) {
 }
 
 void UnlockPad::RefreshPanel(bool tween) {
+    if (settings_.onPanelRefresh)
+        settings_.onPanelRefresh();
     engine::GameObject* panel = settings_.panel;
     if (!panel)
         return;
@@ -307,7 +309,7 @@ void UnlockPad::RefreshPanel(bool tween) {
             fill->fillAmount = target;
     }
     if (engine::Text* t = lv ? lv->GetComponent<engine::Text>() : nullptr)
-        t->text = "lv " + std::to_string(level);
+        t->text = "lv " + std::to_string(level + settings_.levelLabelOffset);
     if (max)
         max->SetActive(endLv);
 }

@@ -58,6 +58,12 @@ public:
         // An upgrade pad's panel ("UIRoot") and the model that plays "Up".
         engine::GameObject* panel = nullptr;
         engine::Animator* animator = nullptr;
+        // The panel's level label reads "lv " and the level plus this (1: the first level is
+        // "lv 1").
+        int levelLabelOffset = 0;
+        // After every panel refresh: what the owner shows of the level itself (its models, its
+        // speed).
+        std::function<void()> onPanelRefresh;
     };
 
     int owed = 0;

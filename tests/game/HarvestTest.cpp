@@ -150,7 +150,7 @@ TEST_F(HarvestTest, StandingOnTreeZeroBuysItAndPutsTheNextTreeOnSale) {
     EXPECT_NEAR(p.x, -13.25f, 1e-4);
     EXPECT_NEAR(p.z, -14.75f, 1e-4);
 
-    engine::GameObject* factory = game::FactoryMgr::Instance().factory;
+    engine::GameObject* factory = game::FactoryMgr::Instance().Factory;
     ASSERT_NE(factory, nullptr) << "buying the first tree brings the factory";
     EXPECT_TRUE(factory->activeInHierarchy());
 

@@ -5,13 +5,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <fstream>
-#include <thread>
 
 using testing_support::ReadFile;
 using testing_support::RunProcess;
@@ -53,7 +47,7 @@ TEST(HarvestRunTest, AutopilotBuysTheFirstTreeChopsAndCarriesAFullCrate) {
     testing_support::TempDir dir;
     const std::string save = (dir / "p.db").string(), dump = (dir / "d.json").string();
     auto r = RunProcess(
-        kBinary, {"--headless", "--autopilot", "--seconds", "120", "--save", save, "--dump", dump});
+        kBinary, {"--headless", "--autopilot", "--seconds", "18", "--save", save, "--dump", dump});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("bought tree 0"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("carrying 10 cocoa"), std::string::npos) << r.out;
@@ -62,7 +56,7 @@ TEST(HarvestRunTest, AutopilotBuysTheFirstTreeChopsAndCarriesAFullCrate) {
     EXPECT_EQ(d["prefs"]["GARDENLV"]["value"], 1);
     EXPECT_EQ(d["prefs"]["LOCKMONEY"]["value"], 50);
     EXPECT_EQ(d["prefs"]["EMPLOYOBJ"]["value"], 1);
-    EXPECT_EQ(d["autopilot"]["phase"], "done");
+    EXPECT_EQ(d["autopilot"]["phase"], "factory: to the intake pad") << "and on to the factory";
     bool factoryShown = false, cocoaCounter = false;
     for (auto& o : d["objects"]) {
         if (o["path"].get<std::string>().find("factory(Clone)") != std::string::npos && o["active"])
@@ -80,17 +74,8 @@ TEST(HarvestRunTest, KilledAtAnyMomentTheStoreIsBeforeOrAfterThePurchaseNeverAMi
     for (int delayMs = 0; delayMs <= 60; delayMs += 3) {
         testing_support::TempDir dir;
         const std::string save = (dir / "p.db").string();
-        const pid_t pid = fork();
-        if (pid == 0) {
-            if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr))
-                _exit(127);
-            execl(kBinary.c_str(), kBinary.c_str(), "--headless", "--autopilot", "--seconds", "120",
-                  "--save", save.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
+        testing_support::RunAndKill(
+            kBinary, {"--headless", "--autopilot", "--seconds", "120", "--save", save}, delayMs);
         if (!std::filesystem::exists(save))
             continue; // killed before the store was made
         ExpectConsistent(Read(save), "killed after " + std::to_string(delayMs) + " ms");

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "support/TempDir.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace testing_support {
@@ -33,6 +36,17 @@ inline std::string ReadFile(const std::filesystem::path& p) {
 // Environment changes for a child: a value of none removes the variable.
 using EnvChanges = std::map<std::string, std::optional<std::string>>;
 
+// In a forked child: becomes the program with its arguments, or exits 127.
+[[noreturn]] inline void Exec(const std::string& program, const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
+    _exit(127);
+}
+
 // Runs a program with arguments (no shell), capturing its output and exit code.
 inline ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                                 const EnvChanges& env = {}) {
@@ -47,13 +61,7 @@ inline ProcessResult RunProcess(const std::string& program, const std::vector<st
             value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
         if (!freopen(outPath.c_str(), "w", stdout) || !freopen(errPath.c_str(), "w", stderr))
             _exit(127);
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(program.c_str()));
-        for (auto& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
+        Exec(program, args);
     }
     int status = 0;
     waitpid(pid, &status, 0);
@@ -63,6 +71,21 @@ inline ProcessResult RunProcess(const std::string& program, const std::vector<st
     std::filesystem::remove(outPath);
     std::filesystem::remove(errPath);
     return r;
+}
+
+// Starts a program with arguments, output thrown away, and kills it with SIGKILL after
+// `delayMs` milliseconds, as a power cut or the system would.
+inline void RunAndKill(const std::string& program, const std::vector<std::string>& args,
+                       int delayMs) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr))
+            _exit(127);
+        Exec(program, args);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
 }
 
 } // namespace testing_support

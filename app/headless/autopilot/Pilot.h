@@ -1,0 +1,55 @@
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include <array>
+#include <cstddef>
+#include <iosfwd>
+
+namespace game {
+class PlayerControl;
+}
+
+namespace app {
+
+// What the autopilot's steps share: the one finger on the joystick, the character they steer,
+// the clock and the list of milestones. Steps read the game; they act only through here.
+class Pilot {
+public:
+    // A milestone's text is kept in place, so noting one allocates nothing.
+    struct Milestone {
+        double time = 0.0;
+        std::array<char, 72> text{};
+    };
+    static constexpr size_t MaxMilestones = 64;
+
+    explicit Pilot(std::ostream& out) : out_(out) {}
+
+    // False until the player's character is there to steer.
+    bool Resolve();
+    game::PlayerControl* player() const { return player_; }
+    glm::vec3 PlayerPosition() const;
+
+    // Walks towards a world point; true once within `tolerance` of it (the finger is lifted).
+    bool WalkTo(const glm::vec3& target, float tolerance);
+    void Lift();
+
+    double now() const { return now_; }
+    void SetNow(double t) { now_ = t; }
+    // Prints "autopilot <time> s  <text>" and keeps it; printf-style.
+    void Note(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    const Milestone* milestones() const { return milestones_.data(); }
+    size_t milestoneCount() const { return milestoneCount_; }
+
+private:
+    std::ostream& out_;
+    game::PlayerControl* player_ = nullptr;
+    double now_ = 0.0;
+    bool pressed_ = false;
+    glm::vec2 anchor_{0.0f};
+    glm::vec2 lastDrag_{0.0f};
+    std::array<Milestone, MaxMilestones> milestones_{};
+    size_t milestoneCount_ = 0;
+};
+
+} // namespace app
