@@ -2,6 +2,7 @@
 // growing, and one hit whose pod flies into the crate and lands, with the crate emptied once it
 // is full. Counts heap allocations per iteration.
 #include "bench/support/AllocationCounter.h"
+#include "bench/support/GameWorld.h"
 
 #include "app/headless/GameSession.h"
 #include "game/boot/GameBoot.h"
@@ -24,17 +25,7 @@ using bench_support::ReportAllocations;
 constexpr float kFrame = 1.0f / 60;
 
 std::unique_ptr<app::GameSession> BootCompleteGarden() {
-    engine::Log::SetConsole(false);
-    app::SessionOptions options;
-    options.assetRoot = game::DefaultAssetRoot("");
-    std::string error;
-    auto session = app::GameSession::Create(options, error);
-    if (!session)
-        return session;
-    session->store().SetInt("GARDENLV", 6);
-    for (int i = 0; i < 3; ++i)
-        session->Step(kFrame);
-    return session;
+    return bench_support::BootWorld([](engine::PrefStore& store) { store.SetInt("GARDENLV", 6); });
 }
 
 void BM_CompleteGardenFrame(benchmark::State& state) {

@@ -13,6 +13,7 @@ namespace game {
 
 void CurrencyMgr::Init() {
     m_gold = LocalSave::GetInt(GOLD, DefaultGold);
+    ledger.Open(m_gold);
 }
 
 void CurrencyMgr::SetGold(int value) {
@@ -27,8 +28,29 @@ void CurrencyMgr::SetGold(int value) {
     Send::SendMsg(SendType::GoldChange, change, value);
 }
 
+void CurrencyMgr::Earn(int amount, GoldLedger::Account& from) {
+    if (amount <= 0)
+        return;
+    // A balance at the top of the range keeps what fits; the ledger records only that.
+    const int64_t room = static_cast<int64_t>(std::numeric_limits<int>::max()) - m_gold;
+    const int added = static_cast<int>(std::min<int64_t>(amount, room));
+    if (added <= 0)
+        return;
+    ledger.Record(from, added);
+    SetGold(m_gold + added);
+}
+
+void CurrencyMgr::Spend(int amount, GoldLedger::Account& on) {
+    const int taken = std::min(amount, m_gold);
+    if (taken <= 0)
+        return;
+    ledger.Record(on, taken);
+    SetGold(m_gold - taken);
+}
+
 void CurrencyMgr::Dump(nlohmann::json& out) const {
     out["Gold"] = m_gold;
+    ledger.Dump(out["ledger"], m_gold);
 }
 
 } // namespace game

@@ -36,6 +36,10 @@ int ParseLabel(const engine::Text* label, int fallback) {
 void UnlockPad::Init(engine::Component* owner, Settings settings) {
     owner_ = owner;
     settings_ = std::move(settings);
+    ledger_ = &CurrencyMgr::Instance().ledger.Spending(!settings_.ledgerName.empty()
+                                                           ? settings_.ledgerName
+                                                       : owner ? owner->TypeName()
+                                                               : std::string("pad"));
     onPad_ = false;
     done_ = false;
     OnceTrigger = false;
@@ -141,7 +145,8 @@ void UnlockPad::StopTicks() {
 }
 
 void UnlockPad::Tick() {
-    if (done_ || endLv)
+    // A pad that was never set up has nothing to sell.
+    if (done_ || endLv || !ledger_)
         return;
     if (settings_.kind == PadKind::Chunked)
         ChunkedTick();
@@ -164,7 +169,7 @@ void UnlockPad::WholeBalanceTick() {
     if (p != 0)
         CoinEffect();
     if (g < p) {
-        wallet.SetGold(0);
+        wallet.Spend(g, *ledger_);
         SetOwed(p - g);
         if (settings_.upgrade)
             RefreshPanel(true);
@@ -172,7 +177,7 @@ void UnlockPad::WholeBalanceTick() {
             CountLabel(settings_.label, owed);
         return;
     }
-    wallet.SetGold(g - p);
+    wallet.Spend(p, *ledger_);
     SetOwed(0);
     StopTicks();
     Completed();
@@ -187,7 +192,7 @@ void UnlockPad::ChunkedTick() {
         StopTicks();
         OnceMoney = 0;
     } else if (owed < c) {
-        wallet.SetGold(g - owed);
+        wallet.Spend(owed, *ledger_);
         SetOwed(0);
         OnceMoney = 0;
         StopTicks();
@@ -195,7 +200,7 @@ void UnlockPad::ChunkedTick() {
         return;
     } else {
         if (c != 0)
-            wallet.SetGold(g - c);
+            wallet.Spend(c, *ledger_);
         SetOwed(owed - c);
         if (c != 0) {
             CoinEffect();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/currency/GoldLedger.h"
+
 #include <glm/glm.hpp>
 
 #include <functional>
@@ -64,6 +66,9 @@ public:
         // After every panel refresh: what the owner shows of the level itself (its models, its
         // speed).
         std::function<void()> onPanelRefresh;
+        // What the gold ledger files this pad's payments under; the owner's type name when
+        // empty, so every kind of pad has its own line.
+        std::string ledgerName;
     };
 
     int owed = 0;
@@ -114,6 +119,7 @@ private:
 
     engine::Component* owner_ = nullptr;
     Settings settings_;
+    GoldLedger::Account* ledger_ = nullptr; // where every payment of this pad is written
     bool onPad_ = false;
     bool done_ = false;
 };

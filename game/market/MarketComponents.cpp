@@ -1,10 +1,40 @@
 #include "game/market/MarketComponents.h"
 
+#include "game/market/CounterControl.h"
+#include "game/market/CounterLockTrigger.h"
+#include "game/market/CounterOne.h"
+#include "game/market/CounterUnLockTrigger.h"
+#include "game/market/CounterworkTrigger.h"
+#include "game/market/CustomerControl.h"
+#include "game/market/DiaControl.h"
+#include "game/market/DisplayGoodsControl.h"
+#include "game/market/DisplayGoodsRoot.h"
+#include "game/market/DisplayGoodsSignTrigger.h"
+#include "game/market/DoorControl.h"
+#include "game/market/IncomeNumControl.h"
+#include "game/market/MarketControl.h"
+
 #include "engine/assets/ComponentRegistry.h"
 
 namespace game {
 
-// The market's shelves, customers and counters register here as they are built.
-void RegisterMarketComponents() {}
+void RegisterMarketComponents() {
+    using engine::ComponentRegistry;
+    ComponentRegistry::Register<MarketControl>("MarketControl");
+    ComponentRegistry::Register<DisplayGoodsControl>("DisplayGoodsControl");
+    ComponentRegistry::Register<DisplayGoodsRoot>("DisplayGoodsRoot");
+    ComponentRegistry::Register<DisplayGoodsSignTrigger>("DisplayGoodsSignTrigger");
+    ComponentRegistry::Register<CustomerControl>("CustomerControl");
+    ComponentRegistry::Register<DiaControl>("DiaControl");
+    ComponentRegistry::Register<CounterControl>("CounterControl");
+    ComponentRegistry::Register<CounterOne>("CounterOne");
+    ComponentRegistry::Register<CounterLockTrigger>("CounterLockTrigger");
+    ComponentRegistry::Register<CounterUnLockTrigger>("CounterUnLockTrigger");
+    ComponentRegistry::Register<CounterworkTrigger>("CounterworkTrigger");
+    ComponentRegistry::Register<CounterupLvTrigger>("CounterupLvTrigger");
+    ComponentRegistry::Register<IncomeNumControl>("IncomeNumControl");
+    ComponentRegistry::Register<DoorControl>("DoorControl");
+    ComponentRegistry::Register<AutoDoorControl>("AutoDoorControl");
+}
 
 } // namespace game

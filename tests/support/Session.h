@@ -31,4 +31,21 @@ StartSession(const std::filesystem::path& savePath = {},
 
 constexpr float kFrame = 1.0f / 60.0f;
 
+// Runs the session for about `seconds` of 60 Hz frames.
+inline void RunFor(app::GameSession& session, float seconds) {
+    const int frames = static_cast<int>(seconds * 60 + 0.5f);
+    for (int f = 0; f < frames; ++f)
+        session.Step(kFrame);
+}
+
+// Runs frames until `done` holds, at most `limitSeconds`; whether it came true.
+template <class Pred> bool RunUntil(app::GameSession& session, Pred done, float limitSeconds) {
+    for (int f = 0; f < static_cast<int>(limitSeconds * 60); ++f) {
+        if (done())
+            return true;
+        session.Step(kFrame);
+    }
+    return done();
+}
+
 } // namespace testing_support

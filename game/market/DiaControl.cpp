@@ -1,0 +1,41 @@
+#include "game/market/DiaControl.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+
+#include <nlohmann/json.hpp>
+
+namespace game {
+
+void DiaControl::Start() {
+    gameObject()->SetActive(false);
+}
+
+void DiaControl::ToShow() {
+    nowTime = 0.0f;
+    CanShow = true;
+    gameObject()->SetActive(true);
+}
+
+void DiaControl::Update() {
+    if (!CanShow)
+        return;
+    transform().SetEulerAngles({0.0f, 90.0f, 50.0f});
+    nowTime += onceTime * engine::Time::deltaTime();
+    if (nowTime >= maxTime) {
+        gameObject()->SetActive(false);
+        CanShow = false;
+    }
+}
+
+void DiaControl::Load(const nlohmann::json& v) {
+    maxTime = v.value("maxTime", maxTime);
+    onceTime = v.value("onceTime", onceTime);
+}
+
+void DiaControl::Dump(nlohmann::json& out) const {
+    out["CanShow"] = CanShow;
+    out["nowTime"] = nowTime;
+}
+
+} // namespace game

@@ -1,0 +1,169 @@
+#include "game/market/DisplayGoodsRoot.h"
+
+#include "game/factory/ChocolateEndControl.h"
+#include "game/harvest/PlayerControl.h"
+#include "game/harvest/UnlockPad.h"
+#include "game/market/CustomerControl.h"
+#include "game/market/DisplayGoodsControl.h"
+#include "game/world/PlayerMgr.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/physics/Collider.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <string>
+
+namespace game {
+
+namespace {
+const std::string kPlayerTick = "DisplayChocolate";
+const std::string kCustomerTick = "DisplayChocolateCustomer";
+} // namespace
+
+void DisplayGoodsRoot::Start() {
+    FindSlots();
+}
+
+void DisplayGoodsRoot::FindSlots() {
+    if (found_)
+        return;
+    found_ = true;
+    engine::GameObject* shelf = gameObject()->parent();
+    displayGoodsControl = shelf ? shelf->GetComponent<DisplayGoodsControl>() : nullptr;
+    if (displayGoodsControl)
+        bh = displayGoodsControl->bh;
+    chocolateSum.clear();
+    for (auto& slot : gameObject()->children()) {
+        // Every slot shows the shelf's own kind.
+        if (auto* look = slot->GetComponent<ChocolateEndControl>())
+            look->OnStart(2 * bh + 1);
+        chocolateSum.push_back(slot.get());
+    }
+    const int slots = static_cast<int>(chocolateSum.size());
+    nowNum = std::clamp(nowNum, 0, slots);
+    nowTureNum = std::clamp(nowTureNum, nowNum, slots);
+    for (int i = 0; i < slots; ++i)
+        chocolateSum[static_cast<size_t>(i)]->SetActive(i < nowNum);
+    if (nowTureNum >= slots)
+        goodsRootCondition = GoodsRootCondition::Full;
+}
+
+void DisplayGoodsRoot::OnDestroy() {
+    flights_.Drop();
+}
+
+void DisplayGoodsRoot::OnTriggerEnter(engine::Collider* other) {
+    if (UnlockPad::IsPlayer(other)) {
+        CancelInvoke(kPlayerTick);
+        InvokeRepeating(kPlayerTick, TickSeconds, TickSeconds, [this] { DisplayChocolate(); });
+        return;
+    }
+    CustomerControl* customer = CustomerControl::Of(other);
+    if (!customer ||
+        std::find(CustomerSum.begin(), CustomerSum.end(), customer) != CustomerSum.end())
+        return;
+    CustomerSum.push_back(customer);
+    // One more pass per customer: with three of them here, each can be handed up to three
+    // pieces a quarter second.
+    InvokeRepeating(kCustomerTick, TickSeconds, TickSeconds,
+                    [this] { DisplayChocolateCustomer(); });
+}
+
+void DisplayGoodsRoot::OnTriggerExit(engine::Collider* other) {
+    if (UnlockPad::IsPlayer(other)) {
+        CancelInvoke(kPlayerTick);
+        return;
+    }
+    if (CustomerControl* customer = CustomerControl::Of(other))
+        Forget(customer);
+}
+
+void DisplayGoodsRoot::Forget(const CustomerControl* customer) {
+    auto it = std::find(CustomerSum.begin(), CustomerSum.end(), customer);
+    if (it == CustomerSum.end())
+        return;
+    CustomerSum.erase(it);
+    if (CustomerSum.empty())
+        CancelInvoke(kCustomerTick);
+}
+
+bool DisplayGoodsRoot::JudgeMax() const {
+    return nowNum >= static_cast<int>(chocolateSum.size());
+}
+
+void DisplayGoodsRoot::DisplayChocolate() {
+    PlayerControl* player = PlayerMgr::Instance().playerControl;
+    if (goodsRootCondition == GoodsRootCondition::Full || !player || player->nowChocolateNum() <= 0)
+        return;
+    const int code = 2 * bh + 1;
+    if (!player->GetEndChocolatebh2D(code))
+        return;
+    const size_t top = static_cast<size_t>(player->nowChocolateNum() - 1);
+    engine::GameObject* from =
+        top < player->ChocolateEnds.size() ? player->ChocolateEnds[top] : player->gameObject();
+    GetChocolateView(from->transform().position(), 2 * bh, from->transform().rotation());
+    player->RemoveChocolate(code);
+}
+
+void DisplayGoodsRoot::DisplayChocolateCustomer() {
+    if (nowNum <= 0)
+        return;
+    for (size_t i = 0; i < CustomerSum.size(); ++i) {
+        CustomerControl* c = CustomerSum[i];
+        if (c->chocolateBh != bh)
+            continue;
+        // A customer leaving disappointed blocks the pass it is met in.
+        if (c->customerFace == CustomerFace::Sad)
+            return;
+        if (c->chocolateNowNum >= c->chocolateMaxNum)
+            continue;
+        engine::GameObject* slot = chocolateSum[static_cast<size_t>(nowNum - 1)];
+        c->GetChocolate(slot);
+        slot->SetActive(false);
+        goodsRootCondition = GoodsRootCondition::None;
+        --nowNum;
+        --nowTureNum;
+        if (nowNum == 0)
+            return;
+    }
+}
+
+void DisplayGoodsRoot::GetChocolateView(const glm::vec3& startPos, int kindTimesTwo,
+                                        const glm::quat& startRotation) {
+    FindSlots();
+    const int slots = static_cast<int>(chocolateSum.size());
+    if (nowTureNum >= slots)
+        return;
+    engine::GameObject* target = chocolateSum[static_cast<size_t>(nowTureNum)];
+    ++nowTureNum;
+    if (nowTureNum >= slots)
+        goodsRootCondition = GoodsRootCondition::Full;
+    flights_.Launch(nullptr, kindTimesTwo + 1, startPos, startRotation, target,
+                    [this] { Landed(); });
+}
+
+void DisplayGoodsRoot::Landed() {
+    // The next shown slot, not the one aimed at: customers may have taken pieces meanwhile.
+    if (nowNum < static_cast<int>(chocolateSum.size()))
+        chocolateSum[static_cast<size_t>(nowNum)]->SetActive(true);
+    ++nowNum;
+}
+
+void DisplayGoodsRoot::Load(const nlohmann::json& v) {
+    nowNum = v.value("nowNum", nowNum);
+    nowTureNum = v.value("nowTureNum", nowTureNum);
+}
+
+void DisplayGoodsRoot::Dump(nlohmann::json& out) const {
+    out["bh"] = bh;
+    out["nowNum"] = nowNum;
+    out["nowTureNum"] = nowTureNum;
+    out["slots"] = chocolateSum.size();
+    out["goodsRootCondition"] = goodsRootCondition == GoodsRootCondition::Full ? "Full" : "None";
+    out["customers"] = CustomerSum.size();
+    out["flying"] = flights_.inFlight();
+}
+
+} // namespace game
