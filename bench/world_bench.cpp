@@ -25,7 +25,7 @@
 #include "bench/support/AllocationCounter.h"
 #include "bench/support/TempFolder.h"
 
-#include "app/headless/Autopilot.h"
+#include "app/headless/autopilot/Autopilot.h"
 #include "app/headless/GameSession.h"
 #include "game/boot/GameBoot.h"
 #include "game/harvest/CocoaControl.h"
