@@ -11,6 +11,9 @@ class cocoaControl;
 // player stands still, the chop animation restarts every 0.25 s and each blow knocks pods off.
 class AttrackControl : public engine::Component {
 public:
+    // Farmers and porters walk on this layer.
+    static constexpr int WorkerLayer = 7;
+
     PlayerControl* playerControl = nullptr;
     float AttrackRadius = 0.5f;
     bool IsIn = false;
@@ -33,6 +36,9 @@ public:
     // The blow at the chop animation's hit: one to three pods leave the tree.
     void AttackCocoaTree();
     void Dump(nlohmann::json& out) const override;
+
+private:
+    void WakeWorker(engine::GameObject* body);
 };
 
 } // namespace game
