@@ -66,6 +66,23 @@ TEST_F(FarmerTest, AFarmerWhoseTreeIsLockedWaitsAtTheGate) {
     EXPECT_EQ(Tree(1)->nowBoxNumTrue, 0);
 }
 
+TEST_F(FarmerTest, AFarmerWhoseFullCrateThePlayerTookGoesBackToChopping) {
+    game::FarmerControl* farmer = Farmer();
+    ASSERT_TRUE(
+        RunUntil([&] { return farmer->farmerCondition == FarmerCondition::GetBox; }, 90.0f));
+    // The player walks out of the tree's base with free hands and takes the crate first.
+    farmer->behaviourSpeed = 0.0f;
+    PlaceAt(Tree()->transform().position() + glm::vec3(0.0f, 0.0f, 1.0f));
+    PlaceAt(Tree()->transform().position() + glm::vec3(0.0f, 0.0f, 4.0f));
+    ASSERT_EQ(Tree()->nowBoxNumTrue, 0) << "the player has the crate";
+    PlaceAway();
+    farmer->behaviourSpeed = 1.0f;
+    EXPECT_TRUE(
+        RunUntil([&] { return farmer->farmerCondition == FarmerCondition::AttrackTree; }, 2.0f));
+    EXPECT_FALSE(farmer->hasBox);
+    EXPECT_TRUE(RunUntil([&] { return farmer->hasBox; }, 90.0f)) << "and fetches the next one";
+}
+
 struct BlowCase {
     int level;
     std::set<int> pods; // every count a blow knocked off, over many blows
@@ -141,3 +158,24 @@ INSTANTIATE_TEST_SUITE_P(Ways, FarmerWakeTest,
                          ::testing::Values(WakeCase{"ByItself", false, 15.0f},
                                            WakeCase{"Slapped", true, 1.0f}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+// A garden with a farmer, and the factory still closed.
+struct FarmerClosedIntakeTest : testing_support::WorkersSession {};
+} // namespace
+
+TEST_F(FarmerClosedIntakeTest, ACrateBroughtToAClosedIntakeGoesInWhenTheIntakeOpens) {
+    Boot({{"GARDENLV", 1}, {"EMPLOYOBJ", 1}, {"FARMEREMPLOYLV1", 1}});
+    game::FarmerControl* farmer = Farmer();
+    ASSERT_TRUE(RunUntil(
+        [&] {
+            return farmer->farmerCondition == FarmerCondition::MoveBox && farmer->hasBox &&
+                   farmer->m_Agent->hasArrived();
+        },
+        120.0f));
+    Run(5.0f);
+    ASSERT_TRUE(farmer->hasBox) << "nobody takes it while the intake is closed";
+    PlaceAt({5.48f, 0.0f, -20.4f}); // the player opens the intake on its pad
+    EXPECT_TRUE(RunUntil([&] { return !farmer->hasBox; }, 10.0f));
+    EXPECT_GE(Intake()->cocoaNum(), 9);
+}
