@@ -315,19 +315,22 @@ void Engine::RunStart() {
 
 void Engine::AddTimedCall(Component* owner, const std::string& name, float delay, float interval,
                           std::function<void()> call) {
-    timed_.push_back({owner, name, time_.time + static_cast<double>(delay), interval,
+    auto kept = timedNames_.find(name);
+    if (kept == timedNames_.end())
+        kept = timedNames_.insert(name).first;
+    timed_.push_back({owner, &*kept, time_.time + static_cast<double>(delay), interval,
                       std::move(call), nextTimedSeq_++});
 }
 
 void Engine::CancelTimedCalls(const Component* owner, const std::string* name) {
     for (auto& t : timed_)
-        if (t.owner == owner && (!name || t.name == *name))
+        if (t.owner == owner && (!name || *t.name == *name))
             t.cancelled = true;
 }
 
 bool Engine::HasTimedCall(const Component* owner, const std::string& name) const {
     for (auto& t : timed_)
-        if (!t.cancelled && t.owner == owner && t.name == name)
+        if (!t.cancelled && t.owner == owner && *t.name == name)
             return true;
     return false;
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <queue>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace engine {
@@ -94,7 +95,9 @@ private:
 
     struct TimedCall {
         Component* owner;
-        std::string name;
+        // Kept once in timedNames_: a call scheduled under a name seen before copies no text,
+        // so scheduling allocates nothing once every name has been used.
+        const std::string* name;
         double due;
         float interval; // < 0: once
         std::function<void()> call;
@@ -140,6 +143,7 @@ private:
 
     std::vector<TimedCall> timed_;
     std::vector<DueCall> dueHeap_;
+    std::unordered_set<std::string> timedNames_;
     std::vector<GameObject*> pendingDestroyObjects_;
     std::vector<Component*> pendingDestroyComponents_;
     TimeState time_;

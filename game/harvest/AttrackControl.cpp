@@ -2,6 +2,7 @@
 
 #include "game/harvest/CocoaControl.h"
 #include "game/harvest/PlayerControl.h"
+#include "game/harvest/SleepyWorker.h"
 #include "game/world/PlayerMgr.h"
 
 #include "engine/core/Engine.h"
@@ -57,7 +58,13 @@ void AttrackControl::LateUpdate() {
 }
 
 void AttrackControl::OnTriggerEnter(engine::Collider* other) {
-    if (!other || !other->CompareTag("cocoaTree") || !CanAttrack)
+    if (!other)
+        return;
+    if (other->gameObject()->layer == WorkerLayer) {
+        WakeWorker(other->gameObject());
+        return;
+    }
+    if (!other->CompareTag("cocoaTree") || !CanAttrack)
         return;
     engine::GameObject* treeNode = other->gameObject()->parent();
     _cocoaControl = treeNode ? treeNode->GetComponent<cocoaControl>() : nullptr;
@@ -69,6 +76,16 @@ void AttrackControl::OnTriggerEnter(engine::Collider* other) {
     else
         StartAttrack();
     IsIn = true;
+}
+
+void AttrackControl::WakeWorker(engine::GameObject* body) {
+    // A sleeping farmer or porter touched by the axe is slapped awake at once.
+    auto* worker = body->GetComponent<SleepyWorker>();
+    if (!worker || !worker->IsAsleep())
+        return;
+    if (playerControl)
+        playerControl->AniSlap();
+    worker->WakeUp();
 }
 
 void AttrackControl::OnTriggerExit(engine::Collider* other) {

@@ -11,6 +11,9 @@ class cocoaControl;
 // player stands still, the chop animation restarts every 0.25 s and each blow knocks pods off.
 class AttrackControl : public engine::Component {
 public:
+    // Farmers and porters walk on this layer.
+    static constexpr int WorkerLayer = 7;
+
     PlayerControl* playerControl = nullptr;
     float AttrackRadius = 0.5f;
     bool IsIn = false;
@@ -45,6 +48,7 @@ public:
     bool facingTrunk() const { return facing_; }
 
 private:
+    void WakeWorker(engine::GameObject* body);
     bool facing_ = false;
     float facedYaw_ = 0.0f;
 };

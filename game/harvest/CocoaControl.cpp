@@ -4,6 +4,7 @@
 #include "game/core/ObjectPool.h"
 #include "game/harvest/AttrackControl.h"
 #include "game/harvest/BoxControl.h"
+#include "game/harvest/CrateFetcher.h"
 #include "game/harvest/GardenMgr.h"
 #include "game/harvest/PlayerControl.h"
 #include "game/world/PlayerMgr.h"
@@ -273,9 +274,15 @@ void cocoaControl::BoxClearTo0() {
     ResetCocoaUI();
 }
 
-bool cocoaControl::BoxToPlayer(engine::GameObject* /*Person*/, int /*nowNum*/) {
-    // Farmers fetch crates once they are hired; until then nobody takes one here.
-    return false;
+bool cocoaControl::BoxToPlayer(engine::GameObject* Person, int /*nowNum*/) {
+    // Only a farmer walking to this crate takes it; one passing by or chopping declines.
+    auto* farmer = Person ? Person->GetComponent<CrateFetcher>() : nullptr;
+    if (!farmer || !farmer->FetchesCrate())
+        return false;
+    farmer->AddBox(Box ? Box->transform().position() : gameObject()->transform().position());
+    BoxClearTo0();
+    isFull = false;
+    return true;
 }
 
 void cocoaControl::BoxFull() {

@@ -6,6 +6,7 @@
 #include "game/core/Util.h"
 #include "game/factory/ChocolateEndControl.h"
 #include "game/harvest/AttrackControl.h"
+#include "game/harvest/CocoaThrow.h"
 #include "game/harvest/WoodBacketControl.h"
 
 #include "engine/anim/Animator.h"
@@ -163,29 +164,9 @@ void PlayerControl::RecycleBox(engine::GameObject* ObjectGo, int nowNum) {
 }
 
 void PlayerControl::UseBox(const glm::vec3& EndPos) {
-    ObjectPool& pool = ObjectPool::Instance();
     const int pieces = std::min(cocoaNum, static_cast<int>(cocoaSum.size()));
-    for (int i = 0; i < pieces; ++i) {
-        engine::GameObject* source = cocoaSum[static_cast<size_t>(i)];
-        engine::GameObject* piece = pool.Get("garden", "cocoa", pool.PoolTrans(), false);
-        if (piece) {
-            piece->transform().SetLocalEulerAngles(source->transform().localEulerAngles());
-            piece->transform().localScale = source->transform().localScale;
-            const glm::vec3 start = source->transform().position();
-            engine::Transform* tr = &piece->transform();
-            engine::DOValue(0.0f, 1.0f, 0.5f,
-                            [tr, start, EndPos](float t) {
-                                tr->SetPosition(EMath::Parabola(start, EndPos, 1.0f, t));
-                            })
-                ->SetLink(piece)
-                ->OnComplete([piece] {
-                    piece->transform().SetLocalEulerAngles({0, 0, 0});
-                    piece->transform().localScale = {1, 1, 1};
-                    ObjectPool::Instance().Recycle(piece, true);
-                });
-        }
-        source->SetActive(false);
-    }
+    for (int i = 0; i < pieces; ++i)
+        ThrowCocoaPiece(cocoaSum[static_cast<size_t>(i)], EndPos);
     ReSetCondition0();
 }
 

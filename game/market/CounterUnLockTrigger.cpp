@@ -8,6 +8,9 @@
 #include "game/market/CustomerControl.h"
 #include "game/market/IncomeNumControl.h"
 #include "game/market/MarketMgr.h"
+#include "game/ui/BattleWindow.h"
+#include "game/workers/EmploySellerControl.h"
+#include "game/workers/SellerControl.h"
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
@@ -85,7 +88,19 @@ void CounterUnLockTrigger::Start() {
     s.onOwedChanged = [this](int) { ReSetUI(); };
     s.onLevelUp = [this](int) { AddFxLvTrue(); };
     pad.Init(this, std::move(s));
+    RegisterWithSeller();
     ReSetUI();
+}
+
+void CounterUnLockTrigger::RegisterWithSeller() {
+    BattleWindow* hud = BattleWindow::Instance();
+    if (!hud || bh < 0 || static_cast<size_t>(bh) >= hud->employSellerControls.size())
+        return;
+    EmploySellerControl* station = hud->employSellerControls[static_cast<size_t>(bh)].get();
+    if (!station)
+        return;
+    station->counterUnLockTrigger = this;
+    SetSellerLevel(station->SellerEmployLv());
 }
 
 void CounterUnLockTrigger::Update() {
@@ -169,16 +184,27 @@ void CounterUnLockTrigger::SetWorkers(int n) {
 void CounterUnLockTrigger::SetSellerLevel(int level) {
     if (level <= 0)
         return;
-    if (!sellerIn_) {
-        // A seller never leaves its counter once hired.
-        sellerIn_ = true;
-        SetWorkers(num + 1);
-    }
+    CountSeller();
     if (level >= 2)
         speed = 1.0f + 0.4f * static_cast<float>(level);
 }
 
+void CounterUnLockTrigger::CountSeller() {
+    if (sellerIn_)
+        return;
+    // A seller never leaves its counter once hired.
+    sellerIn_ = true;
+    SetWorkers(num + 1);
+}
+
 void CounterUnLockTrigger::OnTriggerEnterwork(engine::Collider* other) {
+    // Of the workers only a seller works the counter: a farmer or porter crossing the zone
+    // does not.
+    if (other && other->gameObject()->layer == SellerLayer &&
+        other->gameObject()->GetComponent<SellerControl>()) {
+        CountSeller();
+        return;
+    }
     if (UnlockPad::IsPlayer(other)) {
         // The player counts once, however often its body drops out of the zone and comes back.
         if (!playerIn_) {

@@ -2,6 +2,7 @@
 
 #include "game/currency/GoldLedger.h"
 #include "game/harvest/UnlockPad.h"
+#include "game/workers/SellerCounter.h"
 
 #include "engine/core/Component.h"
 
@@ -25,9 +26,11 @@ enum class CounterUnLockCondition : int { None = 0, Working = 1 };
 // A bought counter at work: while somebody stands in its work zone, the customer at the front
 // of its queue is served every five seconds (faster with a good seller) and pays the counter's
 // price rate times its purchase; its upgrade pad raises the rate level by level.
-class CounterUnLockTrigger : public engine::Component {
+class CounterUnLockTrigger : public engine::Component, public SellerCounter {
 public:
     static constexpr float TickSeconds = 0.25f;
+    // Hired workers walk on this layer.
+    static constexpr int SellerLayer = 7;
     static constexpr const char* COUNTEREMPLOYMONEY = "COUNTEREMPLOYMONEY";
     static constexpr const char* COUNTERMPLOYLV = "COUNTERMPLOYLV";
 
@@ -81,6 +84,8 @@ public:
     // The hired seller of this counter: from level 1 it works the counter for good, from
     // level 2 it serves faster.
     void SetSellerLevel(int level);
+    // A seller's level raised: the counter serves at `rate`.
+    void SetCheckoutRate(float rate) override { speed = rate; }
 
     // Forwarded by the work zone and the upgrade pad volumes.
     void OnTriggerEnterwork(engine::Collider* other);
@@ -95,6 +100,11 @@ private:
     void StopCheckout();
     void FindParts();
     void SetWorkers(int n);
+    // Tells seller slot bh + 1 that this counter is the one its seller works, and counts a
+    // seller hired before this start.
+    void RegisterWithSeller();
+    // The seller arrived in the work zone: it counts once and for good.
+    void CountSeller();
 
     GoldLedger::Account* takings_ = nullptr;
     bool playerIn_ = false;

@@ -5,6 +5,7 @@
 #include "game/harvest/UnlockPad.h"
 #include "game/market/CustomerControl.h"
 #include "game/market/DisplayGoodsControl.h"
+#include "game/market/ShelfCourier.h"
 #include "game/world/PlayerMgr.h"
 
 #include "engine/core/GameObject.h"
@@ -20,6 +21,15 @@ namespace game {
 namespace {
 const std::string kPlayerTick = "DisplayChocolate";
 const std::string kCustomerTick = "DisplayChocolateCustomer";
+const std::string kPorterTick = "DisplayChocolatePorter";
+
+// Porters walk on the workers' layer with their own tag.
+ShelfCourier* PorterOf(const engine::Collider* other) {
+    const engine::GameObject* go = other ? other->gameObject() : nullptr;
+    if (!go || go->layer != 7 || go->tag != "porter")
+        return nullptr;
+    return go->GetComponent<ShelfCourier>();
+}
 } // namespace
 
 void DisplayGoodsRoot::Start() {
@@ -60,6 +70,15 @@ void DisplayGoodsRoot::OnTriggerEnter(engine::Collider* other) {
         InvokeRepeating(kPlayerTick, TickSeconds, TickSeconds, [this] { DisplayChocolate(); });
         return;
     }
+    if (ShelfCourier* porter = PorterOf(other)) {
+        if (std::find(porterSum.begin(), porterSum.end(), porter) != porterSum.end())
+            return;
+        porterSum.push_back(porter);
+        if (porterSum.size() == 1)
+            InvokeRepeating(kPorterTick, TickSeconds, TickSeconds,
+                            [this] { DisplayChocolatePorter(); });
+        return;
+    }
     CustomerControl* customer = CustomerControl::Of(other);
     if (!customer ||
         std::find(CustomerSum.begin(), CustomerSum.end(), customer) != CustomerSum.end())
@@ -74,6 +93,15 @@ void DisplayGoodsRoot::OnTriggerEnter(engine::Collider* other) {
 void DisplayGoodsRoot::OnTriggerExit(engine::Collider* other) {
     if (UnlockPad::IsPlayer(other)) {
         CancelInvoke(kPlayerTick);
+        return;
+    }
+    if (ShelfCourier* porter = PorterOf(other)) {
+        auto it = std::find(porterSum.begin(), porterSum.end(), porter);
+        if (it == porterSum.end())
+            return;
+        porterSum.erase(it);
+        if (porterSum.empty())
+            CancelInvoke(kPorterTick);
         return;
     }
     if (CustomerControl* customer = CustomerControl::Of(other))
@@ -105,6 +133,25 @@ void DisplayGoodsRoot::DisplayChocolate() {
         top < player->ChocolateEnds.size() ? player->ChocolateEnds[top] : player->gameObject();
     GetChocolateView(from->transform().position(), 2 * bh, from->transform().rotation());
     player->RemoveChocolate(code);
+}
+
+void DisplayGoodsRoot::DisplayChocolatePorter() {
+    if (goodsRootCondition == GoodsRootCondition::Full)
+        return;
+    for (ShelfCourier* porter : porterSum) {
+        // A porter still loading or asleep holds up the ones behind it.
+        if (!porter->Unloading())
+            return;
+        // Only chocolate of this shelf's kind goes on it.
+        if (porter->CarriedNum() > 0 && porter->GetEndChocolatebh2D() == bh) {
+            if (engine::GameObject* from = porter->TopSlot())
+                GetChocolateView(from->transform().position(), 2 * bh,
+                                 from->transform().rotation());
+            porter->RemoveChocolate();
+        }
+        if (goodsRootCondition == GoodsRootCondition::Full)
+            return;
+    }
 }
 
 void DisplayGoodsRoot::DisplayChocolateCustomer() {
@@ -163,6 +210,7 @@ void DisplayGoodsRoot::Dump(nlohmann::json& out) const {
     out["slots"] = chocolateSum.size();
     out["goodsRootCondition"] = goodsRootCondition == GoodsRootCondition::Full ? "Full" : "None";
     out["customers"] = CustomerSum.size();
+    out["porters"] = porterSum.size();
     out["flying"] = flights_.inFlight();
 }
 

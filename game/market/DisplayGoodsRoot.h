@@ -12,12 +12,13 @@ namespace game {
 
 class CustomerControl;
 class DisplayGoodsControl;
+class ShelfCourier;
 
 enum class GoodsRootCondition : int { None = 0, Full = 1 };
 
-// A shelf's chocolate stack: the player puts chocolate on it one piece every quarter second,
-// customers of its kind standing at it are handed chocolate from its top. A piece thrown onto
-// it has its slot reserved at once, so the stack never takes more than it can show.
+// A shelf's chocolate stack: the player and porters put chocolate on it one piece every quarter
+// second, customers of its kind standing at it are handed chocolate from its top. A piece thrown
+// onto it has its slot reserved at once, so the stack never takes more than it can show.
 class DisplayGoodsRoot : public engine::Component {
 public:
     static constexpr float TickSeconds = 0.25f;
@@ -29,6 +30,7 @@ public:
     int nowNum = 0;
     int nowTureNum = 0;
     std::vector<CustomerControl*> CustomerSum;
+    std::vector<ShelfCourier*> porterSum;
 
     std::string TypeName() const override { return "DisplayGoodsRoot"; }
     void Start() override;
@@ -43,6 +45,8 @@ public:
     // The ticks: the player puts one piece on, each customer here takes at most one.
     void DisplayChocolate();
     void DisplayChocolateCustomer();
+    // Each porter here that is unloading puts one piece of this shelf's kind on.
+    void DisplayChocolatePorter();
     // Throws one chocolate from `startPos` onto the next free slot; `bh` is twice the kind.
     void GetChocolateView(const glm::vec3& startPos, int bh,
                           const glm::quat& startRotation = glm::quat(1, 0, 0, 0));

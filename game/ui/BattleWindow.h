@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/core/BroadcastCallBack.h"
+#include "game/currency/GoldLedger.h"
 #include "game/ui/WindowMgr.h"
 
 #include <array>
@@ -139,7 +140,10 @@ private:
     void DumpEmploy(nlohmann::json& out) const;
     // Takes the price of a hire or an upgrade from the wallet; false, with the tip, when the
     // gold does not cover it.
-    bool PayForWorker(int price);
+    bool PayForWorker(int page, int price);
+    // The ledger's spending accounts for farmer, porter and seller hires, resolved at the first
+    // purchase of each.
+    std::array<GoldLedger::Account*, 3> hireAccounts_{nullptr, nullptr, nullptr};
 };
 
 } // namespace game

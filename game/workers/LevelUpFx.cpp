@@ -7,13 +7,27 @@
 
 namespace game {
 
+namespace {
+const std::string kFx = "Fx";
+const std::string kLevelUp = "levelUp";
+const std::string kSleepFx = "SleepFX";
+} // namespace
+
 void ShowLevelUpFx(engine::GameObject* worker) {
-    engine::GameObject* fx = ObjectPool::Instance().Get("Fx", "levelUp", worker, false);
+    engine::GameObject* fx = ObjectPool::Instance().Get(kFx, kLevelUp, worker, false);
     if (!fx)
         return;
     fx->transform().localPosition = {0.0f, 0.0f, 0.0f};
     if (auto* recycle = fx->GetComponent<RecycleFx>())
         recycle->OnceDemo(2.0f);
+}
+
+engine::GameObject* TakeSleepFx(engine::GameObject* worker) {
+    // It plays on being shown (RecycleFx) and loops until handed back.
+    engine::GameObject* fx = ObjectPool::Instance().Get(kFx, kSleepFx, worker, false);
+    if (fx)
+        fx->transform().localPosition = {0.0f, 0.0f, 0.0f};
+    return fx;
 }
 
 } // namespace game

@@ -10,4 +10,8 @@ namespace game {
 // goes back by itself after 2 s.
 void ShowLevelUpFx(engine::GameObject* worker);
 
+// The sleep effect over a worker's head while it sleeps, taken from the pool at its feet; the
+// worker keeps it and hands it back when it wakes. None when the effect is missing.
+engine::GameObject* TakeSleepFx(engine::GameObject* worker);
+
 } // namespace game

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "game/factory/ChocolateCourier.h"
+#include "game/harvest/SleepyWorker.h"
+#include "game/market/ShelfCourier.h"
+
 #include "engine/core/Component.h"
 
 #include <array>
@@ -19,10 +23,17 @@ class ChocolateEndControl;
 enum class PorterCondition { Chocolate = 0, Display = 1, Sleep = 2 };
 enum class PorterCarryCondition { None = 0, Carry = 1, full = 2 };
 
-// A hired porter: it carries finished chocolate of its kind from its line's pickup to the
-// shelves of that kind. Its slot creates it and sets its kind and capacity.
-class PorterControl : public engine::Component {
+// A hired porter: it loads finished chocolate of its kind at its line's pickup, now and then
+// falls asleep there once full, and carries the load to the shelves of that kind that have room.
+// Its slot creates it and sets its kind and capacity.
+class PorterControl : public engine::Component,
+                      public ChocolateCourier,
+                      public ShelfCourier,
+                      public SleepyWorker {
 public:
+    // After waking it waits this long before it heads for a shelf.
+    static constexpr float WakeUpSeconds = 1.5f;
+
     int bh = 0;
     PorterCondition porterCondition = PorterCondition::Chocolate;
     PorterCarryCondition porterCarryCondition = PorterCarryCondition::None;
@@ -42,16 +53,43 @@ public:
     engine::Animator* animator = nullptr;
     engine::NavMeshAgent* m_Agent = nullptr;
 
+    std::string TypeName() const override { return "PorterControl"; }
     void Start() override;
+    void Update() override;
+    void Dump(nlohmann::json& out) const override;
+
     void SetMaxNum(int value);
+    // Loads one piece of look `code` (2 x kind + 1); nothing when the stack is full.
+    void IsCarryChocolate(int code) override;
+    int GetEndChocolatebh2D() const override;
+    void RemoveChocolate() override;
     // Refreshes the load label now and plays the level-up burst `waitTime` seconds from now.
     void AddFxLv(float waitTime);
-    void Dump(nlohmann::json& out) const override;
+    void AdddizzyFx();
+    // Wakes the porter; 1.5 s later it heads for a shelf. Waking a porter that is not asleep,
+    // or one already woken, does nothing.
+    void RemovedizzyFx();
+    void dizzyFxEnd();
+
+    // What the pickup, the shelves and the player's axe ask of a porter.
+    int CourierLine() const override { return bh; }
+    bool CourierFull() const override { return porterCarryCondition == PorterCarryCondition::full; }
+    engine::GameObject* NextFreeSlot() const override;
+    bool Unloading() const override { return porterCondition == PorterCondition::Display; }
+    int CarriedNum() const override { return nowNum; }
+    engine::GameObject* TopSlot() const override;
+    bool IsAsleep() const override { return porterCondition == PorterCondition::Sleep && asleep_; }
+    void WakeUp() override { RemovedizzyFx(); }
 
 private:
     void FindParts();
     void ReSetCapacity();
+    // Once full: one time in nine it falls asleep, else it heads for a shelf.
+    void FullUp(float timerAfterwards);
+    void WalkTo(engine::GameObject* target);
     bool partsFound_ = false;
+    // Holds its sleep effect: set on falling asleep, cleared on the one wake that counts.
+    bool asleep_ = false;
 };
 
 } // namespace game

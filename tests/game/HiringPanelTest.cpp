@@ -3,7 +3,10 @@
 
 #include "game/core/LocalSave.h"
 #include "game/currency/CurrencyMgr.h"
+#include "game/factory/FactoryControl.h"
+#include "game/factory/FactoryMgr.h"
 #include "game/harvest/GardenMgr.h"
+#include "game/market/MarketMgr.h"
 #include "game/ui/BattleWindow.h"
 #include "game/workers/AttrackControl_Farmer.h"
 #include "game/workers/EmployControl.h"
@@ -21,6 +24,7 @@
 #include "engine/ui/UI.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 #include <utility>
@@ -168,6 +172,44 @@ TEST_F(HiringPanelTest, EachUnlockUncoversTheNextSlotAndStoresTheCount) {
     }
     EXPECT_EQ(session->store().GetInt("LOCKPORTERNUM", -1), 1);
     EXPECT_EQ(session->store().GetInt("LOCKSELLERNUM", -1), 1);
+}
+
+TEST_F(HiringPanelTest, OpeningALineAndBuyingACounterUncoverAPorterAndASellerSlot) {
+    Start({{"GARDENLV", 1}, {"FACTORYLV", 1}, {"ISLOCK1", 0}, {"LOCKPORTERNUM", 1}});
+    ASSERT_EQ(hud->UnlockedSlots(kPorters), 1);
+    ASSERT_EQ(hud->UnlockedSlots(kSellers), 0);
+    game::FactoryMgr::Instance().FactoryControls.at(1)->SetisLock(false);
+    game::MarketMgr::Instance().SetcounterLv(0); // the first counter's pad shows
+    game::MarketMgr::Instance().SetcounterLv(1); // and it is bought
+    EXPECT_EQ(hud->UnlockedSlots(kPorters), 2);
+    EXPECT_EQ(hud->UnlockedSlots(kSellers), 1);
+    EXPECT_FALSE(View(kPorters, 1).Lock->activeSelf()) << "drawn at once";
+    EXPECT_TRUE(View(kPorters, 2).Lock->activeSelf());
+    EXPECT_FALSE(View(kSellers, 0).Lock->activeSelf());
+    EXPECT_EQ(session->store().GetInt("LOCKPORTERNUM", -1), 2);
+    EXPECT_EQ(session->store().GetInt("LOCKSELLERNUM", -1), 1);
+}
+
+TEST_F(HiringPanelTest, HiresAreSpendingInTheLedgerFiledByKindOfWorker) {
+    // A store that never kept a ledger opens it at the wallet it has.
+    Start({{"Gold", 3000}});
+    for (int page : {kFarmers, kPorters, kSellers})
+        OpenSlot(page, 1);
+    for (int page : {kFarmers, kPorters, kSellers}) {
+        ShowPage(page);
+        Tap(View(page, 0).employ);
+        session->Step(kFrame);
+    }
+    Tap(View(kSellers, 0).uplv); // 2500 more than the 600 left: refused, nothing recorded
+    const game::GoldLedger& ledger = CurrencyMgr::Instance().ledger;
+    EXPECT_EQ(CurrencyMgr::Instance().Gold(), 3000 - 200 - 200 - 2000);
+    EXPECT_EQ(ledger.Expected(), CurrencyMgr::Instance().Gold());
+    nlohmann::json d;
+    ledger.Dump(d, CurrencyMgr::Instance().Gold());
+    EXPECT_EQ(d["spent"]["hire.farmer"], 200);
+    EXPECT_EQ(d["spent"]["hire.porter"], 200);
+    EXPECT_EQ(d["spent"]["hire.seller"], 2000);
+    EXPECT_EQ(session->store().GetInt("ledger.spent.hire.seller", -1), 2000);
 }
 
 struct StepPrices {

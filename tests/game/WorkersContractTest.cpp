@@ -61,7 +61,11 @@ std::vector<Contract> Contracts() {
           {.child = "hitFX", .components = {"ParticleSystem"}},
           {.child = kBackCrate},
           {.child = std::string(kBackCrate) + "/cocoa", .minChildren = 10},
-          {.child = "AttrackPos", .components = {"AttrackControl_Farmer", "BoxCollider"}}}},
+          // Tagged apart from the body, so crates, counters and the intake see the farmer once.
+          {.child = "AttrackPos",
+           .components = {"AttrackControl_Farmer", "SphereCollider"},
+           .tag = "Attrack",
+           .layer = 7}}},
         {"Prefab/Factory/porter",
          {{.child = "",
            .components = {"PorterControl", "NavMeshAgent", "Animator", "CapsuleCollider"},
@@ -78,6 +82,11 @@ std::vector<Contract> Contracts() {
            .tag = "Player",
            .layer = 7}}},
         {"Prefab/Fx/levelUp", {{.child = "", .components = {"RecycleFx", "ParticleSystem"}}}},
+        // Shown over a sleeping farmer or porter, and the burst of a porter waking.
+        {"Prefab/Fx/SleepFX",
+         {{.child = "", .components = {"RecycleFx"}},
+          {.child = "zzz", .components = {"ParticleSystem"}}}},
+        {"Prefab/Fx/hitFX", {{.child = "", .components = {"RecycleFx", "ParticleSystem"}}}},
     };
 }
 
