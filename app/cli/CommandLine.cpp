@@ -32,6 +32,7 @@ const char* kUsage =
     "       beantobar --headless [--frames N | --seconds S] [--dt SECONDS] [--seed N] [--save "
     "PATH]\n"
     "                 [--log FILE] [--dump FILE|-] [--screen WxH] [--input FILE | --autopilot]\n"
+    "                 [--timeline FILE.csv]         the economy a second at a time, as CSV\n"
     "       beantobar prefs list|get KEY|set KEY int|float|text VALUE|delete KEY [--save PATH]\n"
     "       beantobar --help | -h                 print this usage\n"
     "The window opens at 540x960 and a headless run plays at 1080x1920 unless --screen says\n"
@@ -151,13 +152,14 @@ int RunCommandLine(int argc, char** argv, WindowedRunner windowed) {
         } else if (a == "--autopilot") {
             o.autopilot = true;
         } else if (a == "--save" || a == "--log" || a == "--dump" || a == "--input" ||
-                   a == "--screenshot") {
+                   a == "--screenshot" || a == "--timeline") {
             if (!value(v) || v.empty())
                 return Usage(a + " needs a path");
             (a == "--save"         ? o.save
              : a == "--log"        ? o.log
              : a == "--dump"       ? o.dump
              : a == "--screenshot" ? o.screenshot
+             : a == "--timeline"   ? o.timeline
                                    : o.input) = v;
         } else {
             return Usage("unknown option \"" + a + "\"");
@@ -176,6 +178,8 @@ int RunCommandLine(int argc, char** argv, WindowedRunner windowed) {
         return Usage("--screenshot draws in a window; leave out --headless");
     if (o.headless && o.adsDemo)
         return Usage("--ads-demo shows adverts in a window; leave out --headless");
+    if (!o.headless && !o.timeline.empty())
+        return Usage("--timeline records a headless run; add --headless");
     if (!o.headless && o.autopilot)
         return Usage("--autopilot plays headless; add --headless");
 
