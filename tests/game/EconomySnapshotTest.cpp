@@ -17,8 +17,12 @@ struct EconomySnapshotTest : testing_support::MarketSession {};
 
 TEST_F(EconomySnapshotTest, CountsWhatIsBoughtAndTheGoodsWhereverTheyAre) {
     BootMarket(2, 1,
-               {{"GARDENLV", 2}, {"FACTORYLV", 1}, {"CHOCOLATENUM2", 1}, {"FARMEREMPLOYLV1", 1},
-                {"SELLEREMPLOYLV1", 2}, {"CHOCOLATEMONEY2", game::MarketMgr::ShelfPrice(2, 1)}});
+               {{"GARDENLV", 2},
+                {"FACTORYLV", 1},
+                {"CHOCOLATENUM2", 1},
+                {"FARMEREMPLOYLV1", 1},
+                {"SELLEREMPLOYLV1", 2},
+                {"CHOCOLATEMONEY2", game::MarketMgr::ShelfPrice(2, 1)}});
     NoSpawning();
     PlaceAway();
     const auto before = app::EconomySnapshot::Take();

@@ -101,11 +101,11 @@ TEST(Timeline, AnAutopilotRunWritesSecondsAndMilestonesThatTheReportDraws) {
     EXPECT_EQ(seconds, 25);
     EXPECT_TRUE(boughtTree) << ReadFile(csv);
 
-    r = RunProcess("/usr/bin/python3", {(std::filesystem::path(testing_support::GameAssets())
-                                             .parent_path() /
-                                         "scripts" / "economy_report.py")
-                                            .string(),
-                                        csv.string(), png.string()});
+    r = RunProcess("/usr/bin/python3",
+                   {(std::filesystem::path(testing_support::GameAssets()).parent_path() /
+                     "scripts" / "economy_report.py")
+                        .string(),
+                    csv.string(), png.string()});
     ASSERT_EQ(r.exitCode, 0) << r.err << "\n(python3-matplotlib comes with scripts/setup.sh)";
     EXPECT_EQ(ReadFile(png).substr(0, 8), "\x89PNG\r\n\x1a\n");
 }
@@ -115,8 +115,8 @@ TEST(Timeline, APathThatCannotBeWrittenStopsTheRunBeforeTheStoreIsOpened) {
     TempDir dir;
     const auto save = dir / "prefs.sqlite3";
     for (const std::filesystem::path& path : {dir / "no" / "such" / "t.csv", dir.path()}) {
-        const auto r = RunProcess(kBinary, {"--headless", "--seconds", "1", "--save",
-                                            save.string(), "--timeline", path.string()});
+        const auto r = RunProcess(kBinary, {"--headless", "--seconds", "1", "--save", save.string(),
+                                            "--timeline", path.string()});
         EXPECT_EQ(r.exitCode, 1) << path;
         EXPECT_NE(r.err.find("timeline file " + path.string()), std::string::npos) << r.err;
         EXPECT_EQ(r.out, "");
