@@ -153,8 +153,8 @@ void PlayerMgr::GuideStep() {
     if (guide.IsEnd())
         return;
     guide.ArrowBh();
-    if (ArrowRoot)
-        ArrowRoot->SetActive(true);
+    // The carried arrow is shown for the step reached unless the guide has just ended or the
+    // player already stands at its marker; it is switched once a frame, to what it ends up as.
     const int i = guide.numnow;
     if (guide.IsEnd()) {
         if (ArrowRoot)
