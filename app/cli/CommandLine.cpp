@@ -32,6 +32,9 @@ const char* kUsage =
     "       beantobar --headless [--frames N | --seconds S] [--dt SECONDS] [--seed N] [--save "
     "PATH]\n"
     "                 [--log FILE] [--dump FILE|-] [--screen WxH] [--input FILE | --autopilot]\n"
+    "                 [--timeline FILE.csv]         the economy a second at a time, as CSV\n"
+    "       beantobar --record FILE [...]           play in a window and write the input as a\n"
+    "                                               script --input replays\n"
     "       beantobar prefs list|get KEY|set KEY int|float|text VALUE|delete KEY [--save PATH]\n"
     "       beantobar --help | -h                 print this usage\n"
     "The window opens at 540x960 and a headless run plays at 1080x1920 unless --screen says\n"
@@ -151,13 +154,15 @@ int RunCommandLine(int argc, char** argv, WindowedRunner windowed) {
         } else if (a == "--autopilot") {
             o.autopilot = true;
         } else if (a == "--save" || a == "--log" || a == "--dump" || a == "--input" ||
-                   a == "--screenshot") {
+                   a == "--screenshot" || a == "--timeline" || a == "--record") {
             if (!value(v) || v.empty())
                 return Usage(a + " needs a path");
             (a == "--save"         ? o.save
              : a == "--log"        ? o.log
              : a == "--dump"       ? o.dump
              : a == "--screenshot" ? o.screenshot
+             : a == "--timeline"   ? o.timeline
+             : a == "--record"     ? o.record
                                    : o.input) = v;
         } else {
             return Usage("unknown option \"" + a + "\"");
@@ -176,6 +181,10 @@ int RunCommandLine(int argc, char** argv, WindowedRunner windowed) {
         return Usage("--screenshot draws in a window; leave out --headless");
     if (o.headless && o.adsDemo)
         return Usage("--ads-demo shows adverts in a window; leave out --headless");
+    if (!o.headless && !o.timeline.empty())
+        return Usage("--timeline records a headless run; add --headless");
+    if (o.headless && !o.record.empty())
+        return Usage("--record takes down a person's play in a window; leave out --headless");
     if (!o.headless && o.autopilot)
         return Usage("--autopilot plays headless; add --headless");
 

@@ -4,6 +4,7 @@
 #include "app/headless/GameSession.h"
 #include "app/headless/InputScript.h"
 #include "app/headless/PlaySummary.h"
+#include "app/headless/Timeline.h"
 #include "app/headless/autopilot/Autopilot.h"
 
 #include "game/boot/GameBoot.h"
@@ -51,6 +52,17 @@ int RunHeadless(const RunOptions& options, const std::string& programPath, std::
         }
     }
 
+    // The timeline is opened before the store, so a path it can't write stops the run before
+    // anything is played or saved.
+    Timeline timeline;
+    if (!options.timeline.empty()) {
+        std::string why;
+        if (!timeline.Open(options.timeline, why)) {
+            err << "beantobar: " << why << "\n";
+            return 1;
+        }
+    }
+
     SessionOptions so;
     so.savePath = options.save.empty() ? DefaultSavePath() : std::filesystem::path(options.save);
     so.assetRoot = game::DefaultAssetRoot(programPath);
@@ -80,6 +92,14 @@ int RunHeadless(const RunOptions& options, const std::string& programPath, std::
                 pilot->BeforeFrame(*playTime);
         }
         session->Step(dt);
+        if (timeline.open())
+            if (const auto playTime = session->PlayTime())
+                timeline.AfterFrame(*playTime, pilot.get());
+    }
+    if (!timeline.good()) {
+        err << "beantobar: the timeline file " << options.timeline
+            << " could not be written in full (is the disk full?)\n";
+        return 1;
     }
 
     // The whole dump is built only when asked for: the summary line needs three numbers of it.

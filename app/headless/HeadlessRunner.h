@@ -25,8 +25,9 @@ struct RunOptions {
     bool dtGiven = false;     // the window then steps by the fixed dt instead of the real time
     std::string screenshot;   // windowed: the PNG to write after the frames
     bool adsDemo = false;
-    bool autopilot = false; // the built-in player plays through the joystick     // windowed:
-                            // adverts stay on screen until tapped away
+    bool autopilot = false; // the built-in player plays through the joystick
+    std::string timeline;   // headless: the economy's CSV, a row a second and a milestone
+    std::string record;     // windowed: the input script the player's pointer and keys make
 };
 
 // Writes the state dump to the file, or to `out` for "-". False, with a message on `err`, when

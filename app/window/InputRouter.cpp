@@ -1,7 +1,8 @@
 #include "app/window/InputRouter.h"
 
+#include "app/headless/InputScript.h"
+
 #include "engine/ads/DesktopAdsSdk.h"
-#include "engine/ui/EventSystem.h"
 
 #include <algorithm>
 
@@ -106,7 +107,7 @@ void InputRouter::Update() {
         for (auto& [id, pointer] : pointers_) {
             if (!pointer.toGame)
                 continue;
-            engine::EventSystem::PointerUp(pointer.last, id);
+            FeedPointer(InputEvent::Kind::Up, pointer.last, id, recorder_);
             pointer.toGame = false;
         }
     }
@@ -116,7 +117,7 @@ void InputRouter::Update() {
 void InputRouter::ReleaseAll() {
     for (auto& [id, pointer] : pointers_)
         if (pointer.toGame)
-            engine::EventSystem::PointerUp(pointer.last, id);
+            FeedPointer(InputEvent::Kind::Up, pointer.last, id, recorder_);
     pointers_.clear();
     fingers_.clear();
     keys_.ClearKeys();
@@ -127,7 +128,7 @@ void InputRouter::Press(int id, const glm::vec2& p) {
     if (auto it = pointers_.find(id); it != pointers_.end()) {
         // A press we never saw lift (the release happened outside the window): lift it first.
         if (it->second.toGame)
-            engine::EventSystem::PointerUp(it->second.last, id);
+            FeedPointer(InputEvent::Kind::Up, it->second.last, id, recorder_);
         pointers_.erase(it);
     }
     if (AdvertShowing()) {
@@ -136,7 +137,7 @@ void InputRouter::Press(int id, const glm::vec2& p) {
         return;
     }
     pointers_[id] = {p, true};
-    engine::EventSystem::PointerDown(p, id);
+    FeedPointer(InputEvent::Kind::Down, p, id, recorder_);
 }
 
 void InputRouter::Move(int id, const glm::vec2& p) {
@@ -145,7 +146,7 @@ void InputRouter::Move(int id, const glm::vec2& p) {
         return;
     it->second.last = p;
     if (it->second.toGame)
-        engine::EventSystem::PointerDrag(p, id);
+        FeedPointer(InputEvent::Kind::Drag, p, id, recorder_);
 }
 
 void InputRouter::Lift(int id, const glm::vec2& p) {
@@ -155,7 +156,7 @@ void InputRouter::Lift(int id, const glm::vec2& p) {
     const bool toGame = it->second.toGame;
     pointers_.erase(it);
     if (toGame)
-        engine::EventSystem::PointerUp(p, id);
+        FeedPointer(InputEvent::Kind::Up, p, id, recorder_);
 }
 
 std::optional<int> InputRouter::FingerPointer(SDL_FingerID finger, bool create) {
@@ -175,17 +176,10 @@ std::optional<int> InputRouter::FingerPointer(SDL_FingerID finger, bool create) 
 void InputRouter::FeedKeys() {
     const glm::ivec2 screen = drawable_;
     for (const PointerAction& a : keys_.Sync(screen, !AdvertShowing())) {
-        switch (a.kind) {
-        case PointerAction::Kind::Down:
-            engine::EventSystem::PointerDown(a.position, a.pointerId);
-            break;
-        case PointerAction::Kind::Drag:
-            engine::EventSystem::PointerDrag(a.position, a.pointerId);
-            break;
-        case PointerAction::Kind::Up:
-            engine::EventSystem::PointerUp(a.position, a.pointerId);
-            break;
-        }
+        const InputEvent::Kind kind = a.kind == PointerAction::Kind::Down   ? InputEvent::Kind::Down
+                                      : a.kind == PointerAction::Kind::Drag ? InputEvent::Kind::Drag
+                                                                            : InputEvent::Kind::Up;
+        FeedPointer(kind, a.position, a.pointerId, recorder_);
     }
 }
 

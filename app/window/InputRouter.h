@@ -15,6 +15,8 @@ class DesktopAdsSdk;
 
 namespace app {
 
+class InputRecorder;
+
 // A mouse position in window coordinates (origin top left, in window points) as screen pixels
 // with the origin at the bottom left, at the middle of the pixel. The drawable may have more
 // pixels than the window has points (a high-density display).
@@ -44,6 +46,9 @@ public:
     // Releases every pointer and forgets the held keys (the window lost focus).
     void ReleaseAll();
 
+    // Everything handed to the game from now on is also written down here (none: not).
+    void SetRecorder(InputRecorder* recorder) { recorder_ = recorder; }
+
     bool AdvertShowing() const;
     const KeyJoystick& keys() const { return keys_; }
 
@@ -65,6 +70,7 @@ private:
     std::map<int, Pointer> pointers_;
     std::map<SDL_FingerID, int> fingers_;
     KeyJoystick keys_;
+    InputRecorder* recorder_ = nullptr;
 };
 
 } // namespace app

@@ -2,6 +2,7 @@
 
 #include "app/cli/SavePath.h"
 #include "app/headless/GameSession.h"
+#include "app/headless/InputRecorder.h"
 #include "app/headless/InputScript.h"
 #include "app/render/Renderer.h"
 #include "app/render/Screenshot.h"
@@ -17,6 +18,8 @@
 #include "engine/ui/UI.h"
 
 #include <SDL.h>
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
@@ -63,6 +66,7 @@ private:
     std::ostream& out_;
     std::ostream& err_;
     InputScript script_;
+    InputRecorder recorder_;
     std::unique_ptr<GlWindow> window_;
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<GameSession> session_;
@@ -99,6 +103,21 @@ bool WindowGame::Open(const std::string& programPath) {
     }
 
     const bool screenshot = !o_.screenshot.empty();
+    if (!o_.record.empty()) {
+        // Opened before the window and the store, so a path that can't be written stops here.
+        const glm::ivec2 size = o_.screenGiven
+                                    ? glm::ivec2{o_.screenWidth, o_.screenHeight}
+                                    : glm::ivec2{DefaultWindowWidth, DefaultWindowHeight};
+        const std::string about =
+            fmt::format("input recorded in a {}x{} window, seed {}; replay it with: beantobar "
+                        "--headless --screen {}x{} --seed {} --input FILE",
+                        size.x, size.y, o_.seed, size.x, size.y, o_.seed);
+        std::string why;
+        if (!recorder_.Open(o_.record, about, why)) {
+            err_ << "beantobar: " << why << "\n";
+            return false;
+        }
+    }
     GlWindow::Options wo;
     wo.size = o_.screenGiven ? glm::ivec2{o_.screenWidth, o_.screenHeight}
                              : glm::ivec2{DefaultWindowWidth, DefaultWindowHeight};
@@ -140,15 +159,20 @@ bool WindowGame::Open(const std::string& programPath) {
         return false;
     }
     router_ = std::make_unique<InputRouter>(o_.adsDemo ? ads_ : nullptr);
+    if (!o_.record.empty())
+        router_->SetRecorder(&recorder_);
     router_->SetScreen(screenshot ? screen_ : window_->windowSize(), screen_);
     return true;
 }
 
 void WindowGame::StepGame(float dt) {
     if (const auto playTime = session_->PlayTime())
-        script_.FeedUntil(*playTime);
+        script_.FeedUntil(*playTime, o_.record.empty() ? nullptr : &recorder_);
     router_->Update();
     session_->Step(dt);
+    // Window events handled before the next step reach the game at this time of play, as the
+    // replay's events do.
+    recorder_.SetNow(session_->PlayTime().value_or(0.0));
     ApplyPlatformSettings();
 }
 
@@ -305,6 +329,10 @@ int WindowGame::RunInteractive() {
 int WindowGame::Finish(int code) {
     if (code == 0 && !o_.dump.empty() && !WriteDump(session_->Dump(), o_.dump, out_, err_))
         code = 1;
+    if (code == 0 && !recorder_.good()) {
+        err_ << "beantobar: the recording " << o_.record << " could not be written in full\n";
+        code = 1;
+    }
     engine::Log::Flush();
     if (code == 0) {
         const std::string failed = session_->FailedStartupStep();

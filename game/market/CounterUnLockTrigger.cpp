@@ -148,6 +148,7 @@ void CounterUnLockTrigger::GetMoney() {
         const int payment = static_cast<int>(std::floor(priceRate * served->GiveMoneyNum));
         CurrencyMgr::Instance().Earn(payment, *takings_);
         onceAddMoney = true;
+        ++servedCount;
         if (InCome)
             if (engine::GameObject* shown =
                     ObjectPool::Instance().Get(kFolderMarket, kIncome, InCome, true))
@@ -311,6 +312,7 @@ void CounterUnLockTrigger::Dump(nlohmann::json& out) const {
     out["priceRate"] = priceRate;
     out["endLv"] = pad.endLv;
     out["onceAddMoney"] = onceAddMoney;
+    out["servedCount"] = servedCount;
     out["onUpgradePad"] = pad.onPad();
 }
 

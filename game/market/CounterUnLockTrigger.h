@@ -58,6 +58,8 @@ public:
     CounterControl* counterControl = nullptr;
     engine::Animator* ani = nullptr;
     bool onceAddMoney = false;
+    // Customers this counter has taken a payment from since start-up (not saved).
+    int servedCount = 0;
     // The upgrade pad: its level (0 to 4) and the gold still owed on the next one are kept
     // under the counter's keys.
     UnlockPad pad;

@@ -6,6 +6,7 @@
 #include "game/core/WorldRoot.h"
 #include "game/harvest/AttrackControl.h"
 #include "game/harvest/PlayerControl.h"
+#include "game/world/ArrowMgr.h"
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
@@ -120,7 +121,7 @@ void PlayerMgr::RecycleGold(engine::GameObject* coin) {
 void PlayerMgr::OnUpdate() {
     if (!canMove || !Player)
         return;
-    // The guide arrow's step joins here with the guide.
+    GuideStep();
 
     const float s = glm::dot(nowDirection, nowDirection) / (JoystickRadius * JoystickRadius);
     if (animator)
@@ -147,6 +148,43 @@ void PlayerMgr::OnUpdate() {
     Player->transform().SetLocalEulerAngles({0.0f, yaw, 0.0f});
 }
 
+void PlayerMgr::GuideStep() {
+    ArrowMgr& guide = ArrowMgr::Instance();
+    if (guide.IsEnd())
+        return;
+    guide.ArrowBh();
+    // The carried arrow is shown for the step reached unless the guide has just ended or the
+    // player already stands at its marker; it is switched once a frame, to what it ends up as.
+    const int i = guide.numnow;
+    if (guide.IsEnd()) {
+        if (ArrowRoot)
+            ArrowRoot->SetActive(false);
+        guide.Setendnow(true);
+        return;
+    }
+    if (!ArrowRoot || i < 0 || i >= static_cast<int>(guide.ArrowSum.size()))
+        return;
+    // Standing at the goal, the marker alone says where it is.
+    const glm::vec3 from = ArrowRoot->transform().position();
+    const glm::vec3 to = guide.ArrowSum[i]->transform().position();
+    const glm::vec3 d = to - from;
+    const float distance = glm::length(d);
+    if (distance < GuideHideDistance) {
+        ArrowRoot->SetActive(false);
+        return;
+    }
+    ArrowRoot->SetActive(true);
+    ArrowRoot->transform().SetRotation(LookRotation(d / distance));
+}
+
+glm::quat PlayerMgr::LookRotation(const glm::vec3& direction) {
+    // Yaw about y (clockwise from +z seen from above), then a pitch about x: +z goes to
+    // `direction`.
+    const float yaw = std::atan2(direction.x, direction.z) * 57.29578f;
+    const float pitch = -std::asin(glm::clamp(direction.y, -1.0f, 1.0f)) * 57.29578f;
+    return engine::Transform::EulerToQuat({pitch, yaw, 0.0f});
+}
+
 void PlayerMgr::Dump(nlohmann::json& out) const {
     out["canMove"] = canMove;
     out["playerMoveCondition"] = ToString(playerMoveCondition);
@@ -159,6 +197,11 @@ void PlayerMgr::Dump(nlohmann::json& out) const {
         const glm::vec3 p = Player->transform().position();
         out["position"] = {p.x, p.y, p.z};
         out["yaw"] = Player->transform().localEulerAngles().y;
+    }
+    if (ArrowRoot) {
+        out["guideArrowShown"] = ArrowRoot->activeSelf();
+        const glm::vec3 f = ArrowRoot->transform().forward();
+        out["guideArrowForward"] = {f.x, f.y, f.z};
     }
 }
 

@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <nlohmann/json_fwd.hpp>
 
 namespace engine {
@@ -27,6 +28,8 @@ class PlayerMgr : public Singleton<PlayerMgr> {
 public:
     static constexpr float JoystickRadius = 40.0f; // pixels
     static constexpr float MoveThreshold = 0.1f;   // of full deflection squared
+    // The carried arrow hides this close to the marker it points at (world units).
+    static constexpr float GuideHideDistance = 2.0f;
 
     engine::GameObject* PlayerF = nullptr;
     engine::GameObject* Player = nullptr;
@@ -60,6 +63,11 @@ public:
     void OnCtrlUp(MsgPayload payload);
     // The frame step: nothing happens until play has started.
     void OnUpdate();
+    // The guide's part of the frame: moves the guide on and points the carried arrow at the
+    // marker of the step reached, or ends the guide for good after its last step.
+    void GuideStep();
+    // The world rotation that turns +z towards `direction` (a unit vector).
+    static glm::quat LookRotation(const glm::vec3& direction);
 
     // Four coins fly from the character to `EndPos`; the gold itself has already moved.
     void ShowDecreaseGold(glm::vec3 EndPos);

@@ -98,6 +98,8 @@ const std::vector<Contract>& Contracts() {
           {.child = "trunkCollider", .components = {"CapsuleCollider"}, .tag = "cocoaTree"},
           {"baseVolume", {"CocoaBaseTrigger", "BoxCollider"}}}},
         {"Prefab/MainRoad/factory", {{""}}},
+        // The guide shows child i for step i, one for each of its five steps.
+        {"Prefab/MainRoad/Arrow", {{.child = "", .childCount = 5}}},
         {"Prefab/MainRoad/floor",
          {{.child = "CustomerPosStart", .minChildren = 1},
           {.child = "CustomerPosEnd", .minChildren = 1}}},

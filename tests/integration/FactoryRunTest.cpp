@@ -104,6 +104,11 @@ TEST(FactoryRunTest, AutopilotOpensTheFactoryFeedsItTwoCratesAndCarriesItsChocol
     ASSERT_FALSE(player->at("chocoNum").empty());
     for (auto& code : player->at("chocoNum"))
         EXPECT_EQ(code, 3) << "line 1 makes kind 1";
+    // The guide followed the play: past the first crate, the intake and the chocolate in hand,
+    // it now shows the way to the first shelf.
+    EXPECT_EQ(d["managers"]["ArrowMgr"]["num"], 3);
+    EXPECT_EQ(d["managers"]["PlayerMgr"]["guideArrowShown"], true);
+    EXPECT_FALSE(d["prefs"].contains("ENDNOW"));
 }
 
 TEST(FactoryRunTest, KilledAtAnyMomentTheFactoryIsClosedOrOpenWithItsFirstLine) {

@@ -1,5 +1,10 @@
 #include "app/window/InputRouter.h"
 
+#include "support/TempDir.h"
+
+#include "app/headless/InputRecorder.h"
+#include "app/headless/InputScript.h"
+
 #include "engine/ads/DesktopAdsSdk.h"
 #include "engine/core/Engine.h"
 #include "engine/ui/EventSystem.h"
@@ -14,6 +19,7 @@ namespace {
 
 using app::InputRouter;
 using engine::EventTrigger;
+using testing_support::TempDir;
 
 struct Seen {
     char kind; // 'd'own, 'm'ove, 'u'p
@@ -211,3 +217,50 @@ TEST_F(InputRouting, WithoutTheStandInsPlaceholderAdvertsTakeNoInput) {
 }
 
 } // namespace
+
+// What the game is handed is what a recording keeps: played back, the same events reach the UI
+// with the same pointers, the mouse's, each finger's and the keys' own, held at once.
+TEST_F(InputRouting, ARecordingPlaysBackWhatTheGameWasHandedPointerForPointer) {
+    TempDir dir;
+    const std::string path = (dir / "recorded.txt").string();
+    std::vector<Seen> live;
+    {
+        app::InputRecorder recorder;
+        std::string error;
+        ASSERT_TRUE(recorder.Open(path, "test", error)) << error;
+        router_.SetRecorder(&recorder);
+        recorder.SetNow(0.5);
+        router_.Handle(Mouse(SDL_MOUSEBUTTONDOWN, 100, 100));
+        router_.Handle(Finger(SDL_FINGERDOWN, 77, 0.5f, 0.5f));
+        recorder.SetNow(0.75);
+        router_.Handle(Key(SDL_KEYDOWN, SDL_SCANCODE_D));
+        router_.Handle(Mouse(SDL_MOUSEMOTION, 123, 321));
+        router_.Handle(Finger(SDL_FINGERMOTION, 77, 0.3f, 0.6f));
+        recorder.SetNow(1.0);
+        router_.Handle(Key(SDL_KEYUP, SDL_SCANCODE_D));
+        router_.Handle(Finger(SDL_FINGERUP, 77, 0.3f, 0.6f));
+        router_.Handle(Mouse(SDL_MOUSEBUTTONUP, 123, 321));
+        // A tap the advert swallows never reached the game, so it is not kept either.
+        ShowAdvert();
+        router_.Handle(Mouse(SDL_MOUSEBUTTONDOWN, 10, 10));
+        router_.Handle(Mouse(SDL_MOUSEBUTTONUP, 10, 10));
+        router_.SetRecorder(nullptr);
+        live = seen_;
+    }
+    ASSERT_EQ(Kinds(), "dddmmmuuu");
+
+    app::InputScript script;
+    std::string error;
+    ASSERT_TRUE(script.Load(path, error)) << error;
+    seen_.clear();
+    engine::EventSystem::Reset();
+    script.FeedUntil(0.6);
+    EXPECT_EQ(seen_.size(), 2u) << "only what came by then";
+    script.FeedUntil(2.0);
+    ASSERT_EQ(seen_.size(), live.size());
+    for (size_t i = 0; i < live.size(); ++i) {
+        EXPECT_EQ(seen_[i].kind, live[i].kind) << i;
+        EXPECT_EQ(seen_[i].position, live[i].position) << i;
+        EXPECT_EQ(seen_[i].pointer, live[i].pointer) << i;
+    }
+}
