@@ -3,6 +3,7 @@
 #include "engine/core/Component.h"
 
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include <cstddef>
 #include <string>
@@ -68,6 +69,8 @@ private:
     engine::Text* num_ = nullptr;
     glm::vec3 restScale_{1.0f};
     size_t laidOutLength_ = 0;
+    bool laidOutPrice_ = true;
+    glm::quat laidOutTurn_{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
 } // namespace game
