@@ -198,6 +198,8 @@ void BM_GameWorld(benchmark::State& state) {
     const int view = static_cast<int>(state.range(0));
     app::SessionOptions options;
     const char* assets = std::getenv("BEANTOBAR_BENCH_ASSETS");
+    if (assets && !*assets)
+        assets = nullptr;
     options.assetRoot = assets ? assets : BEANTOBAR_ASSET_DIR;
     options.screenWidth = size.x;
     options.screenHeight = size.y;
