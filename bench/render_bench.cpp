@@ -18,6 +18,8 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -159,9 +161,33 @@ BENCHMARK(BM_CollectWorld)->ArgName("shapes")->Arg(2000)->Arg(4000)->Unit(benchm
 
 namespace {
 // The game's own world as the player sees it, drawn at 540 x 960: at the start of play on a fresh
-// store (argument 0) or one with every tree bought (1), after two seconds of play so that trees
-// have grown their pods; or standing in the market hall with every tree bought (2), where the
-// floor's tiles and marks lie over the hall's floor.
+// store (view 0) or one with every tree bought (1), after two seconds of play so that trees
+// have grown their pods; standing in the market hall with every tree bought (2), where the
+// floor's tiles and marks lie over the hall's floor; or with everything bought (every line
+// running, every shelf and both counters, workers on every slot) after ten seconds of play, in
+// the hall by the counters (3) or among the factory's lines (4). BEANTOBAR_BENCH_ASSETS draws
+// another checkout's assets with this renderer.
+void StoreEverything(engine::PrefStore& store) {
+    const int shelves[] = {6, 4, 3, 2, 1};
+    for (const auto& [key, value] : std::vector<std::pair<std::string, int>>{{"FACTORYLV", 5},
+                                                                             {"COCOANUM", 100},
+                                                                             {"COUNTERLV", 2},
+                                                                             {"ENDNOW", 1},
+                                                                             {"LOCKPORTERNUM", 5},
+                                                                             {"LOCKSELLERNUM", 2},
+                                                                             {"Gold", 5000}})
+        store.SetInt(key, value);
+    for (int k = 1; k <= 5; ++k) {
+        store.SetInt("ISLOCK" + std::to_string(k), 0);
+        store.SetInt("CHOCOLATENUM" + std::to_string(k), shelves[k - 1]);
+        store.SetInt("PORTEREMPLOYLV" + std::to_string(k), 1);
+    }
+    for (int n = 1; n <= 3; ++n)
+        store.SetInt("FARMEREMPLOYLV" + std::to_string(n), 1);
+    for (int n = 1; n <= 2; ++n)
+        store.SetInt("SELLEREMPLOYLV" + std::to_string(n), 1);
+}
+
 void BM_GameWorld(benchmark::State& state) {
     Gl& gl = Context();
     if (!gl.renderer) {
@@ -169,8 +195,12 @@ void BM_GameWorld(benchmark::State& state) {
         return;
     }
     const glm::ivec2 size{540, 960};
+    const int view = static_cast<int>(state.range(0));
     app::SessionOptions options;
-    options.assetRoot = BEANTOBAR_ASSET_DIR;
+    const char* assets = std::getenv("BEANTOBAR_BENCH_ASSETS");
+    if (assets && !*assets)
+        assets = nullptr;
+    options.assetRoot = assets ? assets : BEANTOBAR_ASSET_DIR;
     options.screenWidth = size.x;
     options.screenHeight = size.y;
     std::string error;
@@ -179,13 +209,21 @@ void BM_GameWorld(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    if (state.range(0) >= 1)
+    if (view >= 1)
         session->store().SetInt("GARDENLV", 6);
+    if (view >= 3)
+        StoreEverything(session->store());
     session->Step(1.0f / 60.0f);
-    if (state.range(0) == 2)
-        game::PlayerMgr::Instance().Player->transform().SetPosition({0.0f, 0.0f, -4.0f});
-    for (int i = 0; i < 119; ++i)
+    const int frames = view >= 3 ? 600 : 120;
+    for (int i = 1; i < frames; ++i)
         session->Step(1.0f / 60.0f);
+    const glm::vec3 stand[] = {
+        {}, {}, {0.0f, 0.0f, -4.0f}, {4.0f, 0.0f, -6.5f}, {6.0f, 0.0f, -30.0f}};
+    if (view >= 2) {
+        game::PlayerMgr::Instance().Player->transform().SetPosition(stand[view]);
+        for (int i = 0; i < 60; ++i) // the camera catches up
+            session->Step(1.0f / 60.0f);
+    }
     app::OffscreenFrame frame(size);
     frame.Bind();
     gl.renderer->DrawScene(size);
@@ -198,12 +236,15 @@ void BM_GameWorld(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["drawCalls"] = gl.renderer->stats().drawCalls;
     state.counters["shapes"] = gl.renderer->stats().shapes;
+    state.counters["shadows"] = gl.renderer->stats().shadows;
 }
 BENCHMARK(BM_GameWorld)
     ->ArgName("view")
     ->Arg(0)
     ->Arg(1)
     ->Arg(2)
+    ->Arg(3)
+    ->Arg(4)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 } // namespace

@@ -69,6 +69,7 @@ Engine::~Engine() {
             MarkDestroyed(r.get());
     timed_.clear();
     components_.clear();
+    ++componentsVersion_;
     // Free children before parents so no component outlives its object's parent chain.
     roots_.clear();
     g_current = previous_;
@@ -96,6 +97,7 @@ void Engine::Register(Component* c) {
     c->seq_ = nextSeq_++;
     c->frameMethods_ = FrameMethodsOf(*c);
     components_.push_back(c);
+    ++componentsVersion_;
 }
 
 void Engine::Reschedule(Component* c) {
@@ -270,6 +272,7 @@ void Engine::FlushDestroyed() {
     components_.erase(std::remove_if(components_.begin(), components_.end(),
                                      [](Component* c) { return c->destroyed_; }),
                       components_.end());
+    ++componentsVersion_;
     for (auto& t : timed_)
         if (t.owner->destroyed_)
             t.cancelled = true;

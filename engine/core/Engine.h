@@ -8,6 +8,8 @@
 #include <memory>
 #include <queue>
 #include <string>
+#include <typeindex>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -57,6 +59,10 @@ public:
     GameObject* Find(std::string_view path) const;
     template <class T> T* FindObjectOfType() const;
     template <class T> std::vector<T*> FindObjectsOfType() const;
+    // Every component of type T that is not destroyed, active or not, in creation order. Kept
+    // between calls and made again only after a component was added or freed, so a caller that
+    // asks every frame (the renderer) pays for the type test once per change, not per frame.
+    template <class T> const std::vector<T*>& ComponentsOfType() const;
 
     // Removes the object (and its subtree) at the end of the frame; it is inactive at once.
     void Destroy(GameObject* go);
@@ -127,6 +133,14 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> roots_;
     std::vector<Component*> components_;
+    // Grows whenever components_ changes; the typed lists below were made at some version.
+    uint64_t componentsVersion_ = 0;
+    struct TypedListBase {
+        virtual ~TypedListBase() = default;
+        uint64_t version = ~uint64_t{0};
+    };
+    template <class T> struct TypedList : TypedListBase { std::vector<T*> items; };
+    mutable std::unordered_map<std::type_index, std::unique_ptr<TypedListBase>> typedLists_;
     // The frame's work: running components waiting for their Start, and the running ones whose
     // class has an Update or a LateUpdate. A frame walks these, never the whole scene.
     SequencedList<Component> pendingStart_;
@@ -176,11 +190,25 @@ template <class T> T* Engine::FindObjectOfType() const {
     return nullptr;
 }
 
+template <class T> const std::vector<T*>& Engine::ComponentsOfType() const {
+    std::unique_ptr<TypedListBase>& slot = typedLists_[std::type_index(typeid(T))];
+    if (!slot)
+        slot = std::make_unique<TypedList<T>>();
+    auto& list = static_cast<TypedList<T>&>(*slot);
+    if (list.version != componentsVersion_) {
+        list.items.clear();
+        for (Component* c : components_)
+            if (auto* t = dynamic_cast<T*>(c); t && !c->destroyed())
+                list.items.push_back(t);
+        list.version = componentsVersion_;
+    }
+    return list.items;
+}
+
 template <class T> std::vector<T*> Engine::FindObjectsOfType() const {
     std::vector<T*> out;
-    for (Component* c : components_)
-        if (auto* t = dynamic_cast<T*>(c);
-            t && !c->destroyed() && c->gameObject()->activeInHierarchy())
+    for (T* t : ComponentsOfType<T>())
+        if (!t->destroyed() && t->gameObject()->activeInHierarchy())
             out.push_back(t);
     return out;
 }

@@ -4,6 +4,7 @@
 #include "game/core/ObjectPool.h"
 #include "game/factory/LineNumber.h"
 #include "game/factory/RecycleFx.h"
+#include "game/harvest/PadLook.h"
 
 #include "engine/anim/Animator.h"
 #include "engine/ui/UI.h"
@@ -46,6 +47,9 @@ void UpgradeStation::Start() {
     s.coinTarget = [this, shift] { return transform().position() + shift; };
     s.onLevelUp = [this](int) { AddFxLvTrue(); };
     s.panel = UIRoot;
+    // The tile on the floor in front of the station shows the next level's price.
+    engine::GameObject* tile = go->Find("Pad");
+    s.look = tile ? tile->GetComponent<PadLook>() : nullptr;
     s.animator = ani;
     s.levelLabelOffset = k.levelLabelOffset;
     s.onPanelRefresh = [this] { ShowLevel(); };

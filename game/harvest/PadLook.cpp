@@ -29,6 +29,10 @@ void Place(engine::GameObject* go, const glm::vec3& at, const glm::vec3& scale) 
     go->transform().localScale = scale;
 }
 
+bool IsPrice(const std::string& label) {
+    return label.find_first_not_of("0123456789") == std::string::npos;
+}
+
 } // namespace
 
 void PadLook::Awake() {
@@ -39,7 +43,8 @@ void PadLook::Awake() {
 
 void PadLook::LateUpdate() {
     // A count running down changes the price's digits every frame, its length seldom.
-    if (num_ && num_->text.size() != laidOutLength_)
+    if (num_ && (num_->text.size() != laidOutLength_ || IsPrice(num_->text) != laidOutPrice_ ||
+                 transform().rotation() != laidOutTurn_))
         LayoutPrice();
 }
 
@@ -109,18 +114,39 @@ void PadLook::LayoutPrice() {
     const float w = size.x - 2 * b, d = size.y - 2 * b;
     const size_t n = std::max<size_t>(num_ ? num_->text.size() : 1, 1);
     laidOutLength_ = num_ ? num_->text.size() : 0;
+    // The price reads left to right on the screen however the pad is turned (a shelf's pad turns
+    // with its row): it is laid out along the world's x, in the tile's own units.
+    const glm::quat turn = transform().rotation();
+    laidOutTurn_ = turn;
+    const glm::quat back = glm::inverse(turn);
+    glm::vec3 across = back * glm::vec3(1, 0, 0);
+    glm::vec3 up = back * glm::vec3(0, 0, 1);
+    across.y = up.y = 0.0f;
+    across = glm::length(across) > 1e-4f ? glm::normalize(across) : glm::vec3(1, 0, 0);
+    up = glm::length(up) > 1e-4f ? glm::normalize(up) : glm::vec3(0, 0, 1);
+    const float wide = std::abs(across.x) * w + std::abs(across.z) * d;
+    const float deep = std::abs(up.x) * w + std::abs(up.z) * d;
+    // A price has its coin; a word in its place ("MAX" on a station at its top level) has none.
+    const bool price = !num_ || IsPrice(num_->text);
+    laidOutPrice_ = price;
+    const float coinWidth = price ? CoinWidth : 0.0f;
     const float digits = DigitWidth * static_cast<float>(n);
     // As large as the tile allows: the coin and the digits across most of its width.
     const float height =
-        std::min({PriceDepthShare * d, 0.85f * w / (CoinWidth + digits), LargestPrice});
-    const float total = height * (CoinWidth + digits);
-    const float left = priceOffset.x - 0.5f * total;
-    if (coin_)
-        Place(coin_, {left + 0.4f * height, 0, priceOffset.y}, {height, 1, height});
+        std::min({PriceDepthShare * deep, 0.85f * wide / (coinWidth + digits), LargestPrice});
+    const float total = height * (coinWidth + digits);
+    const glm::vec3 middle(priceOffset.x, 0.0f, priceOffset.y);
+    const glm::vec3 left = middle - across * (0.5f * total);
+    if (coin_) {
+        coin_->SetActive(price);
+        Place(coin_, left + across * (0.4f * height), {height, 1, height});
+    }
     if (num_) {
         num_->fontSize = 100.0f * height;
-        num_->transform().localPosition = {left + height * (CoinWidth + 0.5f * digits), PriceHeight,
-                                           priceOffset.y};
+        num_->transform().localPosition =
+            left + across * (height * (coinWidth + 0.5f * digits)) + glm::vec3(0, PriceHeight, 0);
+        // Flat on the floor, its top towards the far side of the screen.
+        num_->transform().SetEulerAngles({90.0f, 0.0f, 0.0f});
     }
 }
 

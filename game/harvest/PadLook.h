@@ -3,6 +3,7 @@
 #include "engine/core/Component.h"
 
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 #include <cstddef>
 #include <string>
@@ -18,8 +19,8 @@ namespace game {
 // large digits beside a coin, a fill that grows from the near edge as the price is paid, and a
 // pulse when the player steps on. One look for every kind of pad: a pad's template includes
 // Prefab/Shared/Pad at the trigger box's centre and sets "size" to the box's width and depth;
-// the UnlockPad that owns the price label drives the fill and the pulse (UnlockPad.h says how an
-// owner takes it up).
+// the UnlockPad that owns the price label (or, for an upgrade pad, was handed the tile) drives the
+// fill, the pulse and the price (UnlockPad.h says how an owner takes it up).
 class PadLook : public engine::Component {
 public:
     static constexpr float SlabHeight = 0.07f;   // the tile's top, above every floor's top
@@ -68,6 +69,8 @@ private:
     engine::Text* num_ = nullptr;
     glm::vec3 restScale_{1.0f};
     size_t laidOutLength_ = 0;
+    bool laidOutPrice_ = true;
+    glm::quat laidOutTurn_{1.0f, 0.0f, 0.0f, 0.0f};
 };
 
 } // namespace game

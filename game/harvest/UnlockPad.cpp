@@ -316,6 +316,7 @@ void UnlockPad::Rearm(int price) {
 void UnlockPad::RefreshPanel(bool tween) {
     if (settings_.onPanelRefresh)
         settings_.onPanelRefresh();
+    ShowLevelOnTile(tween);
     engine::GameObject* panel = settings_.panel;
     if (!panel)
         return;
@@ -347,8 +348,37 @@ void UnlockPad::RefreshPanel(bool tween) {
         max->SetActive(endLv);
 }
 
+void UnlockPad::ShowLevelOnTile(bool tween) {
+    // An upgrade pad's tile shows what the next level still asks, and says so once there is
+    // none: the panel over it only shows while the player stands on the pad.
+    engine::Text* price = look_ ? look_->label() : nullptr;
+    if (!price)
+        return;
+    if (endLv) {
+        engine::KillTweensOf(price);
+        price->text = MaxLabel;
+    } else if (tween) {
+        CountLabel(price, owed);
+    } else {
+        SetLabel(price, owed);
+    }
+    look_->SetPaid(PaidFraction(), tween);
+}
+
+void UnlockPad::Reprice(int owedNow, int wholePrice) {
+    settings_.price = std::max(owedNow, 0);
+    settings_.fullPrice = std::max(wholePrice, 0);
+    owed = settings_.price;
+    if (look_)
+        look_->SetPaid(PaidFraction(), false);
+}
+
 void UnlockPad::CoinEffect() {
-    if (settings_.coinTarget)
+    // The coins land in the middle of the tile the player pays on; a pad drawn without one
+    // sends them where its owner says.
+    if (look_)
+        PlayerMgr::Instance().ShowDecreaseGold(look_->Centre());
+    else if (settings_.coinTarget)
         PlayerMgr::Instance().ShowDecreaseGold(settings_.coinTarget());
 }
 

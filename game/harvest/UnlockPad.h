@@ -38,15 +38,17 @@ enum class PadKind {
 //     {"include": "Prefab/Shared/Pad", "name": "Unlock", "position": [0, 0, 0],
 //      "componentValues": {"PadLook": {"size": [3.0, 2.4]}}}
 // and passes that node's "num" as `label`. The pad finds the PadLook above its label, grows its
-// fill with every payment and pulses it when the player steps on. Coins fly where `coinTarget`
-// says; an owner with no target of its own in mind sends them to the tile's centre
-// (PadLook::Centre()).
+// fill with every payment and pulses it when the player steps on, and the coins land in the
+// tile's centre (PadLook::Centre()); `coinTarget` is where they fly from a pad without a tile.
+// An upgrade pad has no price label of its own: its owner passes the tile as `look`, and the
+// tile's "num" shows what the next level still asks ("MAX" at the top level).
 class UnlockPad {
 public:
     static constexpr float TickDelay = 0.25f;
     static constexpr float CountSeconds = 0.5f;
     static constexpr int MaxLv = 4;
     static constexpr const char* TickName = "PadTick";
+    static constexpr const char* MaxLabel = "MAX";
 
     struct Settings {
         PadKind kind = PadKind::WholeBalance;
@@ -113,6 +115,10 @@ public:
     void SetLevel(int v);
     // Puts a bought unlock pad back on sale at `price` (the next tree on the same key).
     void Rearm(int price);
+    // For an owner that keeps the amount itself and whose price an earlier purchase may have
+    // changed (a market pad): `owedNow` is owed of `wholePrice`; the tile's fill shows the rest
+    // as paid. Nothing is stored.
+    void Reprice(int owedNow, int wholePrice);
 
     bool onPad() const { return onPad_; }
     bool done() const { return done_; }
@@ -134,6 +140,7 @@ private:
     void FreeCall();
     void Completed();
     void RefreshPanel(bool tween);
+    void ShowLevelOnTile(bool tween);
     void CoinEffect();
     int ReadOwed(int fallback, int max);
 

@@ -20,6 +20,10 @@ int CounterLockTrigger::Price() const {
     return MarketMgr::Instance().counterMoney();
 }
 
+int CounterLockTrigger::FullPrice() const {
+    return MarketMgr::CounterPrice(MarketMgr::Instance().counterLv());
+}
+
 void CounterLockTrigger::Bought() {
     MarketMgr& market = MarketMgr::Instance();
     if (counterOne)

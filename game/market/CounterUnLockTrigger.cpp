@@ -4,6 +4,7 @@
 #include "game/core/ObjectPool.h"
 #include "game/currency/CurrencyMgr.h"
 #include "game/factory/RecycleFx.h"
+#include "game/harvest/PadLook.h"
 #include "game/market/CounterControl.h"
 #include "game/market/CustomerControl.h"
 #include "game/market/IncomeNumControl.h"
@@ -84,6 +85,8 @@ void CounterUnLockTrigger::Start() {
     s.LvMoney = LvMoney;
     s.animator = ani;
     engine::GameObject* padGo = gameObject()->Find("upLv");
+    engine::GameObject* tile = gameObject()->Find("upLv/Pad");
+    s.look = tile ? tile->GetComponent<PadLook>() : nullptr;
     s.coinTarget = [this, padGo] { return (padGo ? padGo : gameObject())->transform().position(); };
     s.onOwedChanged = [this](int) { ReSetUI(); };
     s.onLevelUp = [this](int) { AddFxLvTrue(); };

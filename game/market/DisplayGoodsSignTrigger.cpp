@@ -30,6 +30,13 @@ int DisplayGoodsSignTrigger::Price() const {
     return bh >= 1 && bh <= MarketMgr::KindCount ? money[static_cast<size_t>(bh - 1)] : 0;
 }
 
+int DisplayGoodsSignTrigger::FullPrice() const {
+    const auto& bought = MarketMgr::Instance().chocolateNum();
+    return bh >= 1 && bh <= MarketMgr::KindCount
+               ? MarketMgr::ShelfPrice(bh, bought[static_cast<size_t>(bh - 1)])
+               : 0;
+}
+
 void DisplayGoodsSignTrigger::Bought() {
     MarketMgr& market = MarketMgr::Instance();
     if (!displayGoodsControl || bh < 1)

@@ -20,6 +20,7 @@ public:
 
 protected:
     int Price() const override;
+    int FullPrice() const override;
 
 private:
     void Bought();

@@ -19,6 +19,7 @@ void MarketPad::InitPad(const char* labelPath, engine::GameObject* preview,
     UnlockPad::Settings s;
     s.kind = PadKind::WholeBalance;
     s.price = Price();
+    s.fullPrice = FullPrice();
     s.label = txtMoney;
     s.coinTarget = [this] { return gameObject()->transform().position(); };
     s.onOwedChanged = std::move(onOwedChanged);
@@ -54,7 +55,7 @@ void MarketPad::OnTriggerExit(engine::Collider* other) {
 void MarketPad::ReSetUI() {
     if (!started_)
         return; // the pad reads its price when it starts
-    pad.owed = Price();
+    pad.Reprice(Price(), FullPrice());
     UnlockPad::CountLabel(txtMoney, pad.owed);
 }
 

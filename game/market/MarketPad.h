@@ -32,8 +32,10 @@ public:
     void DecreaseMoney() { pad.Tick(); }
 
 protected:
-    // The price as the market keeps it now.
+    // The price as the market keeps it now: what is still owed.
     virtual int Price() const = 0;
+    // What the purchase on sale costs in all, which the tile's fill measures payments against.
+    virtual int FullPrice() const = 0;
     // Finds the label at `labelPath` and the preview, and sets up the payment.
     void InitPad(const char* labelPath, engine::GameObject* preview,
                  std::function<void(int)> onOwedChanged, std::function<void()> onComplete);

@@ -266,3 +266,34 @@ TEST_F(SceneTest, KeptWorldPlacementFollowsEveryChangeUpTheChain) {
             EXPECT_NEAR(back[k], up[k], 1e-4) << c.what;
     }
 }
+
+namespace {
+struct Marker : Component {};
+struct OtherMarker : Component {};
+} // namespace
+
+TEST_F(SceneTest, TypedQueriesFollowComponentsAddedActivatedAndFreed) {
+    GameObject* a = GameObject::Create("a");
+    GameObject* b = GameObject::Create("b");
+    Marker* first = a->AddComponent<Marker>();
+    b->AddComponent<OtherMarker>();
+    EXPECT_EQ(engine.ComponentsOfType<Marker>(), std::vector<Marker*>{first});
+    EXPECT_EQ(engine.FindObjectsOfType<Marker>(), std::vector<Marker*>{first});
+
+    // Asked again after a change, the kept list is made again.
+    Marker* second = b->AddComponent<Marker>();
+    EXPECT_EQ(engine.FindObjectsOfType<Marker>(), (std::vector<Marker*>{first, second}));
+    b->SetActive(false);
+    EXPECT_EQ(engine.FindObjectsOfType<Marker>(), std::vector<Marker*>{first})
+        << "an inactive object's components are not found";
+    EXPECT_EQ(engine.ComponentsOfType<Marker>().size(), 2u) << "but still listed";
+    b->SetActive(true);
+
+    engine.Destroy(first);
+    EXPECT_EQ(engine.FindObjectsOfType<Marker>(), std::vector<Marker*>{second})
+        << "a destroyed component is gone at once";
+    engine.Destroy(b);
+    engine.FlushDestroyed();
+    EXPECT_TRUE(engine.ComponentsOfType<Marker>().empty());
+    EXPECT_TRUE(engine.FindObjectsOfType<OtherMarker>().empty());
+}

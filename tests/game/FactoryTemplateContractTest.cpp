@@ -177,18 +177,6 @@ struct FactoryTemplateContractTest : testing_support::PackagedAssetsTest {
                           glm::vec3(p[0].get<float>(), p[1].get<float>(), p[2].get<float>()));
         return out;
     }
-
-    // A drawn plate covers exactly the trigger area of its pad.
-    void ExpectPlateCoversPad(const std::string& pad, const std::string& plate) const {
-        const Box box = TriggerBox(pad);
-        const TemplateNode* p = factory->root.Find(plate);
-        ASSERT_NE(p, nullptr) << plate;
-        const glm::vec3 at = World(plate.substr(0, plate.rfind('/'))) + p->position;
-        EXPECT_NEAR(p->scale.x, box.hi.x - box.lo.x, 1e-3) << plate;
-        EXPECT_NEAR(p->scale.z, box.hi.z - box.lo.z, 1e-3) << plate;
-        EXPECT_NEAR(at.x, (box.lo.x + box.hi.x) / 2, 1e-3) << plate;
-        EXPECT_NEAR(at.z, (box.lo.z + box.hi.z) / 2, 1e-3) << plate;
-    }
 };
 
 } // namespace
@@ -251,20 +239,24 @@ TEST_F(FactoryTemplateContractTest, BeltsLeadEveryPieceThroughTheVolumesOfItsRou
     }
 }
 
-TEST_F(FactoryTemplateContractTest, EveryPadPlateCoversItsTriggerAndItsPriceLiesFlatOnIt) {
-    ExpectPlateCoversPad("flowLine/0/lockPad", "flowLine/0/lockPad/plate");
-    ExpectPlateCoversPad("flowLine/0/UnlockMachine/roaster/roaster",
-                         "flowLine/0/UnlockMachine/roaster/roaster/plate");
-    ExpectPlateCoversPad("flowLine/0/UnlockMachine/disintegratorPad",
-                         "flowLine/0/UnlockMachine/disintegratorPad/plate");
+TEST_F(FactoryTemplateContractTest, EveryPadTileCoversItsTriggerAndItsPriceLiesFlatOnIt) {
+    // Every pad of the factory, the intake's and each line's, with its station pads: the shared
+    // tile over exactly the area that pays.
+    const std::string um = "flowLine/0/UnlockMachine/";
+    testing_support::ExpectTileCoversTrigger(*factory, "flowLine/0/lockPad",
+                                             "flowLine/0/lockPad/Unlock");
+    testing_support::ExpectTileCoversTrigger(*factory, um + "roaster/roaster",
+                                             um + "roaster/roaster/Pad");
+    testing_support::ExpectTileCoversTrigger(*factory, um + "disintegratorPad",
+                                             um + "disintegratorPad/Pad");
     for (int k = 1; k <= 5; ++k) {
         const std::string l = "flowLine/normal/" + std::to_string(k) + "/";
-        ExpectPlateCoversPad(l + "UnlockMachine/moldingMachine/Mold",
-                             l + "UnlockMachine/moldingMachine/Mold/plate");
-        ExpectPlateCoversPad(l + "UnlockMachine/processMachine/Process",
-                             l + "UnlockMachine/processMachine/Process/plate");
+        for (const char* press :
+             {"UnlockMachine/moldingMachine/Mold", "UnlockMachine/processMachine/Process"})
+            testing_support::ExpectTileCoversTrigger(*factory, l + press, l + press + "/Pad");
         if (k > 1)
-            ExpectPlateCoversPad(l + "lockPad", l + "lockPad/newlineMesh/plate");
+            testing_support::ExpectTileCoversTrigger(*factory, l + "lockPad",
+                                                     l + "lockPad/newlineMesh/Unlock");
     }
     const std::pair<std::string, std::string> labels[] = {
         {"flowLine/0/lockPad", "Unlock/num"},

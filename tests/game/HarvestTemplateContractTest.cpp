@@ -34,3 +34,9 @@ struct HarvestTemplateContractTest : testing_support::PackagedAssetsTest {};
 TEST_F(HarvestTemplateContractTest, TemplatesCarryWhatTheCodeLooksUp) {
     testing_support::CheckContracts(Contracts());
 }
+
+TEST_F(HarvestTemplateContractTest, TheTreeTileCoversTheBaseVolumeThatBuysIt) {
+    const engine::Template* tree = engine::Templates::Load("Prefab/garden/cocoaBase");
+    ASSERT_NE(tree, nullptr);
+    testing_support::ExpectTileCoversTrigger(*tree, "baseVolume", "Unlock");
+}

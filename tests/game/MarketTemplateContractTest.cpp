@@ -108,17 +108,23 @@ TEST_F(MarketTemplateContractTest, MarketTemplatesCarryWhatTheCodeLooksUp) {
     testing_support::CheckContracts(Contracts());
 }
 
-TEST_F(MarketTemplateContractTest, PadLabelsStartAsWholeNumbersAndPlatesCoverTheirPads) {
+TEST_F(MarketTemplateContractTest, PadLabelsStartAsWholeNumbersAndTilesCoverTheirPads) {
     const engine::Template* shelves = Templates::Load("Prefab/Market/commodity");
     ASSERT_NE(shelves, nullptr);
-    const TemplateNode* sign = shelves->root.Find("3/shelf2/sign");
-    ASSERT_NE(sign, nullptr);
-    const auto* box = sign->FindComponent("BoxCollider");
-    const TemplateNode* plate = sign->Find("plate");
-    ASSERT_NE(plate, nullptr);
-    const auto size = box->values.at("size");
-    EXPECT_FLOAT_EQ(plate->scale.x, size.at(0).get<float>());
-    EXPECT_FLOAT_EQ(plate->scale.z, size.at(2).get<float>());
+    // Every shelf's pad, whichever way its row faces, and both counters' unlock and upgrade pads.
+    for (int k = 1; k <= 5; ++k)
+        for (int j = 1; j <= kShelves[k - 1]; ++j) {
+            const std::string sign = std::to_string(k) + "/shelf" + std::to_string(j) + "/sign";
+            testing_support::ExpectTileCoversTrigger(*shelves, sign, sign + "/Unlock");
+        }
+    const engine::Template* checkout = Templates::Load("Prefab/Market/checkOut");
+    ASSERT_NE(checkout, nullptr);
+    for (const std::string counter : {"counter0", "counter1"}) {
+        testing_support::ExpectTileCoversTrigger(*checkout, counter + "/Lock",
+                                                 counter + "/Lock/Sign/Unlock");
+        testing_support::ExpectTileCoversTrigger(*checkout, counter + "/UnLock/upLv",
+                                                 counter + "/UnLock/upLv/Pad");
+    }
     for (const char* path : {"1/shelf1/sign/Unlock/num", "5/shelf1/sign/Unlock/num"}) {
         const std::string text =
             shelves->root.Find(path)->FindComponent("Text")->values.value("text", std::string());

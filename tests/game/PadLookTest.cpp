@@ -1,10 +1,17 @@
 #include "support/Session.h"
 
 #include "game/currency/CurrencyMgr.h"
+#include "game/factory/Factory0Control.h"
+#include "game/factory/FactoryMgr.h"
+#include "game/factory/RoasterTrigger.h"
 #include "game/harvest/CocoaControl.h"
 #include "game/harvest/GardenMgr.h"
 #include "game/harvest/PadLook.h"
 #include "game/harvest/UnlockPad.h"
+#include "game/market/CounterControl.h"
+#include "game/market/CounterOne.h"
+#include "game/market/DisplayGoodsControl.h"
+#include "game/market/MarketMgr.h"
 
 #include "engine/assets/Template.h"
 #include "engine/core/GameObject.h"
@@ -14,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 using game::PadLook;
 using game::UnlockPad;
@@ -155,6 +164,70 @@ TEST_F(PadLookTest, SteppingOnPulsesTheTileUntilItIsBought) {
     host->pad.OnPlayerEnter();
     Run(0.1f);
     EXPECT_FLOAT_EQ(tile.localScale.x, 1.0f) << "a bought pad has nothing to say";
+}
+
+// The factory open with its first line, and the market's first kind and counter on sale.
+std::unique_ptr<app::GameSession>
+FactoryAndMarket(const std::vector<std::pair<std::string, int>>& more) {
+    auto session = StartSession();
+    for (auto& [key, value] : std::vector<std::pair<std::string, int>>{{"GARDENLV", 1},
+                                                                       {"FACTORYLV", 1},
+                                                                       {"ISLOCK1", 0},
+                                                                       {"CHOCOLATENUM1", 1},
+                                                                       {"COUNTERLV", 0}})
+        session->store().SetInt(key, value);
+    for (auto& [key, value] : more)
+        session->store().SetInt(key, value);
+    session->Step(kFrame);
+    session->Step(kFrame);
+    return session;
+}
+
+TEST(PadLookUpgradeTest, AStationTileShowsWhatTheNextLevelAsksAndMaxAtTheTop) {
+    struct Case {
+        int level;
+        int owed;
+        std::string label;
+        float paid;
+        bool coin;
+    };
+    // The roaster's levels cost 500, 600, 1000, 5000.
+    for (const Case& c : {Case{0, 500, "500", 0.0f, true}, Case{1, 150, "150", 0.75f, true},
+                          Case{4, 0, "MAX", 1.0f, false}}) {
+        SCOPED_TRACE(c.label);
+        auto session =
+            FactoryAndMarket({{"ROASTERMPLOYLV", c.level}, {"ROASTEREMPLOYMONEY", c.owed}});
+        game::RoasterTrigger* roaster =
+            game::FactoryMgr::Instance().factory0Control->roasterTrigger;
+        ASSERT_NE(roaster, nullptr);
+        PadLook* look = roaster->pad.look();
+        ASSERT_NE(look, nullptr) << "the station finds its tile";
+        EXPECT_EQ(look->label()->text, c.label);
+        EXPECT_NEAR(look->paid, c.paid, 1e-4f);
+        EXPECT_EQ(look->gameObject()->Find("coin")->activeSelf(), c.coin);
+    }
+}
+
+TEST(PadLookMarketTest, AMarketTileFillsAgainstThePriceOfWhatIsOnSale) {
+    // Kind 1's second shelf costs 50 x 1 x 1 + 30 = 80; 60 of it is still owed.
+    auto session = FactoryAndMarket({{"CHOCOLATEMONEY1", 60}});
+    game::MarketMgr& market = game::MarketMgr::Instance();
+    PadLook* shelfLook = nullptr;
+    for (game::DisplayGoodsControl* shelf : market.displayGoodsControls)
+        if (shelf && shelf->bh == 1 &&
+            shelf->displayGoodsCondition == game::DisplayGoodsCondition::Lock)
+            if (auto* sign = shelf->gameObject()->Find("sign"); sign && sign->activeSelf()) {
+                shelfLook = sign->Find("Unlock")->GetComponent<PadLook>();
+                break;
+            }
+    ASSERT_NE(shelfLook, nullptr);
+    EXPECT_NEAR(shelfLook->paid, 20.0f / 80.0f, 1e-4f);
+    EXPECT_EQ(shelfLook->label()->text, "60");
+    // The first counter is free: its tile shows it all paid.
+    engine::GameObject* counter =
+        market.counterControl->counterOnes[0]->gameObject()->Find("Lock/Sign/Unlock");
+    ASSERT_NE(counter, nullptr);
+    EXPECT_FLOAT_EQ(counter->GetComponent<PadLook>()->paid, 1.0f);
 }
 
 TEST_F(PadLookTest, ThePriceIsAsLargeAsTheTileAllowsBesideItsCoinAndStaysOnIt) {

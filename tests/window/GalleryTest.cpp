@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -21,6 +22,9 @@ struct Moment {
     const char* name;  // the reference is tests/gallery/<name>.png
     const char* input; // scripted pointer input from the start of play
     int frames;        // of 1/60 s
+    // What the store holds before the game starts, "KEY=VALUE ..." (whole numbers); none: a
+    // fresh store.
+    const char* stored = "";
 };
 
 void PrintTo(const Moment& m, std::ostream* os) {
@@ -30,6 +34,21 @@ void PrintTo(const Moment& m, std::ostream* os) {
 // Steps to the first tree's pad from the start point and stays there.
 const char* kToFirstTree = "0.2 down 270 250\n0.25 drag 210 315\n1.2 up 210 315\n";
 
+// The factory open with line 1 fed; in the hall kind 1's first shelf bought, its next shelf and
+// the first counter on sale.
+constexpr const char* kFactoryOpen =
+    "GARDENLV=1 FACTORYLV=1 ISLOCK1=0 COCOANUM=20 CHOCOLATENUM1=1 COUNTERLV=0";
+// Everything bought: six trees, five lines, every shelf, both counters and a worker on every
+// slot, with customers coming in.
+constexpr const char* kEverything =
+    "GARDENLV=6 FACTORYLV=5 ISLOCK1=0 ISLOCK2=0 ISLOCK3=0 ISLOCK4=0 ISLOCK5=0 COCOANUM=100 "
+    "CHOCOLATENUM1=6 CHOCOLATENUM2=4 CHOCOLATENUM3=3 CHOCOLATENUM4=2 CHOCOLATENUM5=1 COUNTERLV=2 "
+    "ENDNOW=1 LOCKPORTERNUM=5 LOCKSELLERNUM=2 PORTEREMPLOYLV1=1 PORTEREMPLOYLV2=1 "
+    "PORTEREMPLOYLV3=1 PORTEREMPLOYLV4=1 PORTEREMPLOYLV5=1 FARMEREMPLOYLV1=1 FARMEREMPLOYLV2=1 "
+    "FARMEREMPLOYLV3=1 SELLEREMPLOYLV1=1 SELLEREMPLOYLV2=1 Gold=5000";
+// Up through the back door into the hall, then a little to the right.
+const char* kIntoTheHall = "0.2 down 270 250\n0.3 drag 270 330\n2.2 drag 300 270\n2.8 up 300 270\n";
+
 const Moment kMoments[] = {
     // A fresh store: the gold counter, the first pad and the hint to drag.
     {"start", "", 30},
@@ -37,10 +56,15 @@ const Moment kMoments[] = {
     {"first_tree", kToFirstTree, 150},
     // Standing at the trunk long enough to chop the crate full.
     {"crate_full", kToFirstTree, 1260},
-    // Walking right, over to the factory, with the joystick held.
-    {"factory", "0.2 down 270 250\n0.25 drag 330 270\n", 75},
-    // Up through the back door into the hall: its tiles, shelf rows and counter area.
-    {"market", "0.2 down 270 250\n0.3 drag 270 330\n2.0 drag 230 330\n2.8 up 230 330\n", 200},
+    // A few steps right, at the open factory: the intake with its drop zone, line 1's machines
+    // and pickup with their pads, and line 2's pad on its fenced plot.
+    {"factory", "0.2 down 270 250\n0.25 drag 330 250\n0.75 up 330 250\n", 240, kFactoryOpen},
+    // In the hall once the factory is open: a bought shelf of kind 1, the next one's pad and the
+    // first counter's.
+    {"market", "0.2 down 270 250\n0.3 drag 270 330\n2.2 drag 330 250\n2.45 up 330 250\n", 200,
+     kFactoryOpen},
+    // The hall with everything bought: sellers at both counters, customers coming in to shop.
+    {"customers", kIntoTheHall, 900, kEverything},
 };
 
 // How far two pictures may drift apart before the look counts as changed: a pixel differs when a
@@ -77,6 +101,14 @@ TEST_P(Gallery, LooksAsItsReference) {
     const Moment& m = GetParam();
     TempDir dir;
     std::ofstream(dir / "input.txt") << m.input;
+    std::istringstream stored(m.stored);
+    for (std::string pair; stored >> pair;) {
+        const size_t eq = pair.find('=');
+        ASSERT_NE(eq, std::string::npos) << pair;
+        const auto set = RunGame({"prefs", "set", pair.substr(0, eq), "int", pair.substr(eq + 1),
+                                  "--save", (dir / "prefs.db").string()});
+        ASSERT_EQ(set.exitCode, 0) << set.err;
+    }
     const fs::path shot = dir / "shot.png";
     const auto r = RunGame({"--screenshot", shot.string(), "--frames", std::to_string(m.frames),
                             "--screen", "540x960", "--save", (dir / "prefs.db").string(), "--input",
