@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace engine {
@@ -19,6 +20,15 @@ struct TemplateNode {
         std::string type;
         nlohmann::json values = nlohmann::json::object();
     };
+
+    TemplateNode() = default;
+    TemplateNode(const TemplateNode&) = default;
+    TemplateNode& operator=(const TemplateNode&) = default;
+    // glm's vectors (built to zero themselves) have copy constructors that may throw as far as
+    // the type system knows, which would make every vector of children copy whole subtrees
+    // when it grows; moving a node only moves names, lists and JSON, none of which throws.
+    TemplateNode(TemplateNode&&) noexcept = default;
+    TemplateNode& operator=(TemplateNode&&) noexcept = default;
 
     std::string name;
     std::string tag = "Untagged";
@@ -33,6 +43,7 @@ struct TemplateNode {
     const TemplateNode* Find(const std::string& path) const;
     const ComponentSpec* FindComponent(const std::string& type) const;
 };
+static_assert(std::is_nothrow_move_constructible_v<TemplateNode>);
 
 // A JSON file a template was read from, with a hash of its bytes.
 struct TemplateSource {

@@ -221,14 +221,18 @@ public:
         n.position = Vec3();
         n.euler = Vec3();
         n.scale = Vec3();
-        for (uint32_t i = Count(5); ok_ && i > 0; --i) {
+        const uint32_t components = Count(5);
+        n.components.reserve(components);
+        for (uint32_t i = components; ok_ && i > 0; --i) {
             TemplateNode::ComponentSpec c;
             c.type = Str();
             c.values = Value(0);
             n.components.push_back(std::move(c));
         }
         // The smallest node: two empty names, layer, flag, nine floats and two counts.
-        for (uint32_t i = Count(50); ok_ && i > 0; --i)
+        const uint32_t children = Count(50);
+        n.children.reserve(children);
+        for (uint32_t i = children; ok_ && i > 0; --i)
             n.children.push_back(Node(depth + 1));
         return n;
     }
