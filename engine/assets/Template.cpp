@@ -290,6 +290,8 @@ const Template* LoadTemplate(const std::string& path, AssetError& error, LoadSta
         return cache.emplace(path, std::move(cached)).first->second.get();
     }
     status = LoadStatus::Broken;
+    // Taken before the read, so a write after it shows as a changed stamp.
+    const FileStamp stamp = SettledStampOf(*file);
     auto asset = ReadJsonAsset(file->string(), error);
     if (!asset)
         return nullptr;
@@ -301,7 +303,7 @@ const Template* LoadTemplate(const std::string& path, AssetError& error, LoadSta
     auto t = ParseDocument(path, file->string(), asset->text, asset->value, error);
     if (!t)
         return nullptr;
-    t->sources.insert(t->sources.begin(), TemplateSource{path, HashBytes(asset->text)});
+    t->sources.insert(t->sources.begin(), TemplateSource{path, HashBytes(asset->text), stamp});
     TemplateCache::Write(*t);
     status = LoadStatus::Loaded;
     return cache.emplace(path, std::move(t)).first->second.get();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/assets/AssetFiles.h"
 #include "engine/core/GameObject.h"
 
 #include <glm/glm.hpp>
@@ -45,11 +46,14 @@ struct TemplateNode {
 };
 static_assert(std::is_nothrow_move_constructible_v<TemplateNode>);
 
-// A JSON file a template was read from, with a hash of its bytes.
+// A JSON file a template was read from, with a hash of its bytes and, once the file has
+// settled, its stamp: a later start-up that finds the same stamp need not read the file again.
 struct TemplateSource {
     std::string path; // resource path, e.g. "Prefab/ui/Counter"
     uint64_t hash = 0;
-    bool operator==(const TemplateSource&) const = default;
+    FileStamp stamp = {};
+    // The same file with the same bytes, whenever either was stamped.
+    bool operator==(const TemplateSource& o) const { return path == o.path && hash == o.hash; }
 };
 
 struct Template {

@@ -1,9 +1,11 @@
 #include "engine/assets/TemplateCache.h"
 
+#include "engine/assets/AssetFiles.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/JsonReader.h"
 #include "engine/assets/Resources.h"
 
+#include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,29 +22,57 @@ namespace {
 
 using json = nlohmann::json;
 
-constexpr char kMagic[8] = {'B', 'T', 'B', 'T', 'P', 'L', 'v', '1'};
+constexpr char kMagic[8] = {'B', 'T', 'B', 'T', 'P', 'L', 'v', '2'};
 
-// The program that is running, by its file's size and time: a new build may read or check
-// templates differently, so it never trusts a cache an older one wrote.
+// The build id the linker wrote into the running program (a hash of its contents), from the
+// program's own headers in memory, so it is the same under a tool that runs it (valgrind's
+// /proc/self/exe is valgrind). Empty when the program carries none.
+std::string ProgramBuildId() {
+    std::string id;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) -> int {
+            for (int i = 0; i < info->dlpi_phnum; ++i) {
+                const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+                if (ph.p_type != PT_NOTE)
+                    continue;
+                const char* at = reinterpret_cast<const char*>(info->dlpi_addr + ph.p_vaddr);
+                const char* end = at + ph.p_memsz;
+                while (static_cast<size_t>(end - at) >= sizeof(ElfW(Nhdr))) {
+                    ElfW(Nhdr) note;
+                    std::memcpy(&note, at, sizeof note);
+                    const char* name = at + sizeof note;
+                    const char* desc = name + ((note.n_namesz + 3u) & ~3u);
+                    if (desc > end || note.n_descsz > static_cast<size_t>(end - desc))
+                        break;
+                    if (note.n_type == NT_GNU_BUILD_ID && note.n_namesz == 4 &&
+                        std::memcmp(name, "GNU", 4) == 0) {
+                        static_cast<std::string*>(out)->assign(desc, note.n_descsz);
+                        return 1;
+                    }
+                    at = desc + ((note.n_descsz + 3u) & ~3u);
+                }
+            }
+            return 1; // the first object is the program; the libraries after it do not matter
+        },
+        &id);
+    return id;
+}
+
+// The program that is running: a new build may read or check templates differently, so it never
+// trusts a cache an older one wrote. Without a build id, its file's size, time and inode.
 uint64_t ProgramStamp() {
     static const uint64_t stamp = [] {
+        std::string id = ProgramBuildId();
+        if (!id.empty())
+            return HashBytes("build " + id);
         struct stat st {};
-        std::string id = "unknown program";
+        id = "unknown program";
         if (stat("/proc/self/exe", &st) == 0)
             id = std::to_string(st.st_size) + "/" + std::to_string(st.st_mtim.tv_sec) + "." +
                  std::to_string(st.st_mtim.tv_nsec) + "/" + std::to_string(st.st_ino);
         return HashBytes(id);
     }();
     return stamp;
-}
-
-std::optional<std::string> ReadWhole(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
 }
 
 class Writer {
@@ -103,6 +133,12 @@ public:
     void Vec3(const glm::vec3& v) {
         for (int i = 0; i < 3; ++i)
             Raw<float>(v[i]);
+    }
+    void Stamp(const FileStamp& s) {
+        Raw<uint64_t>(s.size);
+        Raw<int64_t>(s.modifiedNs);
+        Raw<int64_t>(s.changedNs);
+        Raw<uint64_t>(s.inode);
     }
     void Node(const TemplateNode& n) {
         Str(n.name);
@@ -208,6 +244,14 @@ public:
             v[i] = Raw<float>();
         return v;
     }
+    FileStamp Stamp() {
+        FileStamp s;
+        s.size = Raw<uint64_t>();
+        s.modifiedNs = Raw<int64_t>();
+        s.changedNs = Raw<int64_t>();
+        s.inode = Raw<uint64_t>();
+        return s;
+    }
     TemplateNode Node(int depth) {
         TemplateNode n;
         if (depth > kJsonDepthLimit) {
@@ -269,6 +313,7 @@ std::string TemplateCache::Encode(const Template& t) {
     for (auto& s : t.sources) {
         body.Str(s.path);
         body.Raw<uint64_t>(s.hash);
+        body.Stamp(s.stamp);
     }
     body.Node(t.root);
     Writer file;
@@ -293,10 +338,11 @@ std::unique_ptr<Template> TemplateCache::Decode(std::string_view bytes, const st
         return nullptr;
     auto t = std::make_unique<Template>();
     t->path = path;
-    for (uint32_t i = r.Count(12); r.ok() && i > 0; --i) {
+    for (uint32_t i = r.Count(44); r.ok() && i > 0; --i) {
         TemplateSource s;
         s.path = r.Str();
         s.hash = r.Raw<uint64_t>();
+        s.stamp = r.Stamp();
         t->sources.push_back(std::move(s));
     }
     t->root = r.Node(0);
@@ -309,19 +355,34 @@ std::unique_ptr<Template> TemplateCache::Read(const std::string& path) {
     const auto file = Resources::FileFor(path, ".cache");
     if (!file)
         return nullptr;
-    const auto bytes = ReadWhole(*file);
+    const auto bytes = ReadWholeFile(*file);
     if (!bytes)
         return nullptr;
     auto t = Decode(*bytes, path);
     if (!t)
         return nullptr;
-    // Every file it was read from must still hold what it held then.
-    for (const TemplateSource& s : t->sources) {
+    // Every file it was read from must still hold what it held then: a file whose stamp is
+    // unchanged does; any other is read and compared by its hash.
+    bool restamped = false;
+    for (TemplateSource& s : t->sources) {
         const auto json = Resources::FileFor(s.path, ".json");
-        const auto text = json ? ReadWhole(*json) : std::nullopt;
+        if (!json)
+            return nullptr;
+        if (s.stamp.known() && StampOf(*json) == s.stamp)
+            continue;
+        const FileStamp now = SettledStampOf(*json); // before the read, as when it was parsed
+        const auto text = ReadWholeFile(*json);
         if (!text || HashBytes(*text) != s.hash)
             return nullptr;
+        if (now.known()) {
+            s.stamp = now;
+            restamped = true;
+        }
     }
+    // The same bytes under a new stamp (a fresh checkout, a copy, a file that has settled since):
+    // the cache learns the stamp so the next start-up need not read the file.
+    if (restamped)
+        Write(*t);
     return t;
 }
 
