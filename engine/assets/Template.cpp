@@ -185,10 +185,10 @@ struct Parser {
             throw JsonValueError(r.PointerOf("type"),
                                  "unknown component type \"" + spec.type + "\"");
         c.erase("type");
-        spec.values = std::move(c);
-        CheckNumbers(spec.values, pointer);
-        CheckDeclaredKeys(spec.type, spec.values, pointer);
-        CheckLoads(spec.type, spec.values, pointer);
+        CheckNumbers(c, pointer);
+        CheckDeclaredKeys(spec.type, c, pointer);
+        CheckLoads(spec.type, c, pointer);
+        spec.values = std::make_shared<const json>(std::move(c));
         return spec;
     }
 
@@ -220,8 +220,11 @@ struct Parser {
             bool merged = false;
             for (auto& c : n.components)
                 if (c.type == type) {
-                    c.values.merge_patch(values);
-                    CheckLoads(type, c.values, at);
+                    // The included template keeps its own values; this node gets a changed copy.
+                    json changed = *c.values;
+                    changed.merge_patch(values);
+                    CheckLoads(type, changed, at);
+                    c.values = std::make_shared<const json>(std::move(changed));
                     merged = true;
                 }
             if (!merged)
@@ -319,7 +322,7 @@ void Build(const TemplateNode& n, GameObject* go) {
         auto c = ComponentRegistry::Create(spec.type);
         if (!c)
             continue; // checked at parse time; a registry change in between is not ours to fix
-        c->Load(spec.values);
+        c->Load(*spec.values);
         go->AddComponent(std::move(c));
     }
     for (auto& child : n.children)
@@ -329,6 +332,11 @@ void Build(const TemplateNode& n, GameObject* go) {
 }
 
 } // namespace
+
+const std::shared_ptr<const json>& TemplateNode::NoValues() {
+    static const auto none = std::make_shared<const json>(json::object());
+    return none;
+}
 
 const TemplateNode* TemplateNode::Find(const std::string& path) const {
     const TemplateNode* node = FindChild(*this, path, false);

@@ -17,10 +17,14 @@ namespace engine {
 // One node of a scene template: what the object is called, where it stands, which components
 // it carries with which values, and its children.
 struct TemplateNode {
+    // A component by its type name with its template values. Values are never changed once
+    // read, so every node that gives the same ones (a piece a template includes many times)
+    // holds the same copy.
     struct ComponentSpec {
         std::string type;
-        nlohmann::json values = nlohmann::json::object();
+        std::shared_ptr<const nlohmann::json> values = NoValues();
     };
+    static const std::shared_ptr<const nlohmann::json>& NoValues();
 
     TemplateNode() = default;
     TemplateNode(const TemplateNode&) = default;

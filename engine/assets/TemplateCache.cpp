@@ -15,6 +15,8 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <unordered_map>
+#include <vector>
 
 namespace engine {
 
@@ -22,7 +24,7 @@ namespace {
 
 using json = nlohmann::json;
 
-constexpr char kMagic[8] = {'B', 'T', 'B', 'T', 'P', 'L', 'v', '2'};
+constexpr char kMagic[8] = {'B', 'T', 'B', 'T', 'P', 'L', 'v', '3'};
 
 // The build id the linker wrote into the running program (a hash of its contents), from the
 // program's own headers in memory, so it is the same under a tool that runs it (valgrind's
@@ -140,28 +142,56 @@ public:
         Raw<int64_t>(s.changedNs);
         Raw<uint64_t>(s.inode);
     }
-    void Node(const TemplateNode& n) {
-        Str(n.name);
-        Str(n.tag);
-        Raw<int32_t>(n.layer);
-        U8(n.active ? 1 : 0);
-        Vec3(n.position);
-        Vec3(n.euler);
-        Vec3(n.scale);
-        Raw<uint32_t>(static_cast<uint32_t>(n.components.size()));
-        for (auto& c : n.components) {
-            Str(c.type);
-            Value(c.values);
-        }
-        Raw<uint32_t>(static_cast<uint32_t>(n.children.size()));
-        for (auto& child : n.children)
-            Node(child);
-    }
+    // Components name their values by their place in the file's table of values.
+    void Node(const TemplateNode& n, class ValueTable& values);
     std::string& bytes() { return out_; }
 
 private:
     std::string out_;
 };
+
+// Every distinct set of component values once, in the order first met: a template that includes
+// the same piece many times keeps its values once, and a start-up builds them once.
+class ValueTable {
+public:
+    uint32_t Add(const std::shared_ptr<const json>& values) {
+        if (auto known = byCopy_.find(values.get()); known != byCopy_.end())
+            return known->second;
+        Writer one;
+        one.Value(*values);
+        const auto [at, fresh] =
+            byBytes_.emplace(std::move(one.bytes()), static_cast<uint32_t>(byBytes_.size()));
+        if (fresh)
+            table_ += at->first;
+        byCopy_.emplace(values.get(), at->second);
+        return at->second;
+    }
+    uint32_t size() const { return static_cast<uint32_t>(byBytes_.size()); }
+    const std::string& bytes() const { return table_; }
+
+private:
+    std::unordered_map<std::string, uint32_t> byBytes_;
+    std::unordered_map<const json*, uint32_t> byCopy_;
+    std::string table_;
+};
+
+void Writer::Node(const TemplateNode& n, ValueTable& values) {
+    Str(n.name);
+    Str(n.tag);
+    Raw<int32_t>(n.layer);
+    U8(n.active ? 1 : 0);
+    Vec3(n.position);
+    Vec3(n.euler);
+    Vec3(n.scale);
+    Raw<uint32_t>(static_cast<uint32_t>(n.components.size()));
+    for (auto& c : n.components) {
+        Str(c.type);
+        Raw<uint32_t>(values.Add(c.values));
+    }
+    Raw<uint32_t>(static_cast<uint32_t>(n.children.size()));
+    for (auto& child : n.children)
+        Node(child, values);
+}
 
 // Reads what Writer wrote; any count, length or tag that does not fit the bytes left fails the
 // whole read (no exceptions: the caller only learns "not a cache").
@@ -252,6 +282,10 @@ public:
         s.inode = Raw<uint64_t>();
         return s;
     }
+    void Values() {
+        for (uint32_t i = Count(1); ok_ && i > 0; --i)
+            values_.push_back(std::make_shared<const json>(Value(0)));
+    }
     TemplateNode Node(int depth) {
         TemplateNode n;
         if (depth > kJsonDepthLimit) {
@@ -265,12 +299,17 @@ public:
         n.position = Vec3();
         n.euler = Vec3();
         n.scale = Vec3();
-        const uint32_t components = Count(5);
+        const uint32_t components = Count(8);
         n.components.reserve(components);
         for (uint32_t i = components; ok_ && i > 0; --i) {
             TemplateNode::ComponentSpec c;
             c.type = Str();
-            c.values = Value(0);
+            const uint32_t value = Raw<uint32_t>();
+            if (value >= values_.size()) {
+                ok_ = false;
+                break;
+            }
+            c.values = values_[value];
             n.components.push_back(std::move(c));
         }
         // The smallest node: two empty names, layer, flag, nine floats and two counts.
@@ -291,6 +330,7 @@ private:
     std::string_view in_;
     size_t at_ = 0;
     bool ok_ = true;
+    std::vector<std::shared_ptr<const json>> values_;
 };
 
 } // namespace
@@ -315,7 +355,12 @@ std::string TemplateCache::Encode(const Template& t) {
         body.Raw<uint64_t>(s.hash);
         body.Stamp(s.stamp);
     }
-    body.Node(t.root);
+    Writer tree;
+    ValueTable values;
+    tree.Node(t.root, values);
+    body.Raw<uint32_t>(values.size());
+    body.bytes() += values.bytes();
+    body.bytes() += tree.bytes();
     Writer file;
     file.bytes().append(kMagic, sizeof kMagic);
     file.Raw<uint64_t>(HashBytes(body.bytes())); // damage anywhere in the body shows here
@@ -345,6 +390,7 @@ std::unique_ptr<Template> TemplateCache::Decode(std::string_view bytes, const st
         s.stamp = r.Stamp();
         t->sources.push_back(std::move(s));
     }
+    r.Values();
     t->root = r.Node(0);
     if (!r.ok() || !r.atEnd() || t->sources.empty() || t->sources.front().path != path)
         return nullptr;

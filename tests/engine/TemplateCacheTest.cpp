@@ -62,7 +62,7 @@ TEST_F(TemplateCacheTest, ReadingATemplateKeepsItsCheckedFormBesideTheJson) {
     ASSERT_NE(counter, nullptr);
     EXPECT_EQ(counter->layer, 5);
     EXPECT_EQ(counter->euler, glm::vec3(0, 90, 0));
-    EXPECT_EQ(counter->FindComponent("Marker")->values,
+    EXPECT_EQ(*counter->FindComponent("Marker")->values,
               nlohmann::json::parse(R"({"text": "7", "sizes": [1.5, -2, 3e8],
                                         "deep": {"a": [true, null]}})"));
     EXPECT_FALSE(cached->root.active);

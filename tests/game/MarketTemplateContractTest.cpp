@@ -116,12 +116,12 @@ TEST_F(MarketTemplateContractTest, PadLabelsStartAsWholeNumbersAndPlatesCoverThe
     const auto* box = sign->FindComponent("BoxCollider");
     const TemplateNode* plate = sign->Find("plate");
     ASSERT_NE(plate, nullptr);
-    const auto size = box->values.at("size");
+    const auto size = box->values->at("size");
     EXPECT_FLOAT_EQ(plate->scale.x, size.at(0).get<float>());
     EXPECT_FLOAT_EQ(plate->scale.z, size.at(2).get<float>());
     for (const char* path : {"1/shelf1/sign/Unlock/num", "5/shelf1/sign/Unlock/num"}) {
         const std::string text =
-            shelves->root.Find(path)->FindComponent("Text")->values.value("text", std::string());
+            shelves->root.Find(path)->FindComponent("Text")->values->value("text", std::string());
         EXPECT_FALSE(text.empty());
         EXPECT_EQ(text.find_first_not_of("0123456789"), std::string::npos) << path;
     }
@@ -144,6 +144,6 @@ TEST_F(MarketTemplateContractTest, HandSlotsAndQueuePlacesAreWhereTheCodeCountsT
         const auto* till =
             checkout->root.children[static_cast<size_t>(i)].Find("UnLock")->FindComponent(
                 "CounterUnLockTrigger");
-        EXPECT_EQ(till->values.value("bh", -1), i);
+        EXPECT_EQ(till->values->value("bh", -1), i);
     }
 }
