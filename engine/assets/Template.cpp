@@ -30,9 +30,11 @@ const std::vector<std::string> kNodeKeys = {"name",     "tag",     "layer",     
                                             "position", "euler",   "scale",          "components",
                                             "children", "include", "componentValues"};
 
+// Never destroyed: at exit the process hands its memory back whole, far quicker than freeing
+// every node of every template one by one. ClearCache still empties it.
 std::map<std::string, std::unique_ptr<Template>>& Cache() {
-    static std::map<std::string, std::unique_ptr<Template>> cache;
-    return cache;
+    static auto* cache = new std::map<std::string, std::unique_ptr<Template>>();
+    return *cache;
 }
 
 // Templates being loaded right now, so a chain of includes that comes back is caught.

@@ -24,7 +24,7 @@ namespace {
 
 using json = nlohmann::json;
 
-constexpr char kMagic[8] = {'B', 'T', 'B', 'T', 'P', 'L', 'v', '3'};
+constexpr char kMagic[8] = {'B', 'T', 'B', 'T', 'P', 'L', 'v', '4'};
 
 // The build id the linker wrote into the running program (a hash of its contents), from the
 // program's own headers in memory, so it is the same under a tool that runs it (valgrind's
@@ -333,6 +333,33 @@ private:
     std::vector<std::shared_ptr<const json>> values_;
 };
 
+// The cache's own check of its body: eight bytes a step (the body of a big template is a few
+// hundred kilobytes, read at every start-up). Each step is a bijection of the state for a given
+// word, so a change confined to one word always shows; the length is mixed in last.
+uint64_t Checksum(std::string_view bytes) {
+    constexpr uint64_t kMul1 = 0x9E3779B97F4A7C15ull, kMul2 = 0xC2B2AE3D27D4EB4Full;
+    uint64_t h = 0x27D4EB2F165667C5ull;
+    auto mix = [&h](uint64_t word) {
+        h ^= word * kMul1;
+        h = ((h << 31) | (h >> 33)) * kMul2;
+    };
+    size_t at = 0;
+    for (; at + 8 <= bytes.size(); at += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes.data() + at, sizeof word);
+        mix(word);
+    }
+    uint64_t tail = 0;
+    if (at < bytes.size())
+        std::memcpy(&tail, bytes.data() + at, bytes.size() - at);
+    mix(tail);
+    mix(bytes.size());
+    h ^= h >> 33; // the final avalanche of MurmurHash3
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    return h;
+}
+
 } // namespace
 
 uint64_t HashBytes(std::string_view bytes) {
@@ -363,7 +390,7 @@ std::string TemplateCache::Encode(const Template& t) {
     body.bytes() += tree.bytes();
     Writer file;
     file.bytes().append(kMagic, sizeof kMagic);
-    file.Raw<uint64_t>(HashBytes(body.bytes())); // damage anywhere in the body shows here
+    file.Raw<uint64_t>(Checksum(body.bytes())); // damage anywhere in the body shows here
     file.bytes() += body.bytes();
     return std::move(file.bytes());
 }
@@ -375,7 +402,7 @@ std::unique_ptr<Template> TemplateCache::Decode(std::string_view bytes, const st
     uint64_t sum = 0;
     std::memcpy(&sum, bytes.data() + sizeof kMagic, sizeof sum);
     const std::string_view body = bytes.substr(kHead);
-    if (HashBytes(body) != sum)
+    if (Checksum(body) != sum)
         return nullptr;
     Reader r(body);
     if (r.Raw<uint64_t>() != ProgramStamp() ||
