@@ -222,6 +222,16 @@ public:
         at_ += n;
         return s;
     }
+    // Into a string that may already hold it (most nodes keep the default tag).
+    void StrInto(std::string& out) {
+        const uint32_t n = Raw<uint32_t>();
+        if (!Need(n))
+            return;
+        const std::string_view s = in_.substr(at_, n);
+        if (out != s)
+            out.assign(s);
+        at_ += n;
+    }
     // A count of things that each take at least `least` bytes.
     uint32_t Count(size_t least) {
         const uint32_t n = Raw<uint32_t>();
@@ -292,8 +302,8 @@ public:
             ok_ = false;
             return n;
         }
-        n.name = Str();
-        n.tag = Str();
+        StrInto(n.name);
+        StrInto(n.tag);
         n.layer = Raw<int32_t>();
         n.active = U8() != 0;
         n.position = Vec3();
@@ -303,7 +313,7 @@ public:
         n.components.reserve(components);
         for (uint32_t i = components; ok_ && i > 0; --i) {
             TemplateNode::ComponentSpec c;
-            c.type = Str();
+            StrInto(c.type);
             const uint32_t value = Raw<uint32_t>();
             if (value >= values_.size()) {
                 ok_ = false;
