@@ -1,10 +1,11 @@
 #include "engine/assets/JsonReader.h"
 
+#include "engine/assets/AssetFiles.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <system_error>
 
@@ -370,14 +371,14 @@ std::optional<JsonAsset> ReadJsonAsset(const std::string& file, AssetError& erro
         error.message = "missing";
         return std::nullopt;
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!std::filesystem::is_regular_file(file, ec) || !in) {
+    std::optional<std::string> text;
+    if (std::filesystem::is_regular_file(file, ec))
+        text = ReadWholeFile(file);
+    if (!text) {
         error.message = "can't be read as a file";
         return std::nullopt;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    JsonAsset asset{ss.str(), {}};
+    JsonAsset asset{std::move(*text), {}};
     auto value = ParseJsonAsset(asset.text, file, error);
     if (!value)
         return std::nullopt;

@@ -30,9 +30,11 @@ const std::vector<std::string> kNodeKeys = {"name",     "tag",     "layer",     
                                             "position", "euler",   "scale",          "components",
                                             "children", "include", "componentValues"};
 
+// Never destroyed: at exit the process hands its memory back whole, far quicker than freeing
+// every node of every template one by one. ClearCache still empties it.
 std::map<std::string, std::unique_ptr<Template>>& Cache() {
-    static std::map<std::string, std::unique_ptr<Template>> cache;
-    return cache;
+    static auto* cache = new std::map<std::string, std::unique_ptr<Template>>();
+    return *cache;
 }
 
 // Templates being loaded right now, so a chain of includes that comes back is caught.
@@ -185,10 +187,10 @@ struct Parser {
             throw JsonValueError(r.PointerOf("type"),
                                  "unknown component type \"" + spec.type + "\"");
         c.erase("type");
-        spec.values = std::move(c);
-        CheckNumbers(spec.values, pointer);
-        CheckDeclaredKeys(spec.type, spec.values, pointer);
-        CheckLoads(spec.type, spec.values, pointer);
+        CheckNumbers(c, pointer);
+        CheckDeclaredKeys(spec.type, c, pointer);
+        CheckLoads(spec.type, c, pointer);
+        spec.values = std::make_shared<const json>(std::move(c));
         return spec;
     }
 
@@ -220,8 +222,11 @@ struct Parser {
             bool merged = false;
             for (auto& c : n.components)
                 if (c.type == type) {
-                    c.values.merge_patch(values);
-                    CheckLoads(type, c.values, at);
+                    // The included template keeps its own values; this node gets a changed copy.
+                    json changed = *c.values;
+                    changed.merge_patch(values);
+                    CheckLoads(type, changed, at);
+                    c.values = std::make_shared<const json>(std::move(changed));
                     merged = true;
                 }
             if (!merged)
@@ -290,6 +295,8 @@ const Template* LoadTemplate(const std::string& path, AssetError& error, LoadSta
         return cache.emplace(path, std::move(cached)).first->second.get();
     }
     status = LoadStatus::Broken;
+    // Taken before the read, so a write after it shows as a changed stamp.
+    const FileStamp stamp = SettledStampOf(*file);
     auto asset = ReadJsonAsset(file->string(), error);
     if (!asset)
         return nullptr;
@@ -301,7 +308,7 @@ const Template* LoadTemplate(const std::string& path, AssetError& error, LoadSta
     auto t = ParseDocument(path, file->string(), asset->text, asset->value, error);
     if (!t)
         return nullptr;
-    t->sources.insert(t->sources.begin(), TemplateSource{path, HashBytes(asset->text)});
+    t->sources.insert(t->sources.begin(), TemplateSource{path, HashBytes(asset->text), stamp});
     TemplateCache::Write(*t);
     status = LoadStatus::Loaded;
     return cache.emplace(path, std::move(t)).first->second.get();
@@ -317,7 +324,7 @@ void Build(const TemplateNode& n, GameObject* go) {
         auto c = ComponentRegistry::Create(spec.type);
         if (!c)
             continue; // checked at parse time; a registry change in between is not ours to fix
-        c->Load(spec.values);
+        c->Load(*spec.values);
         go->AddComponent(std::move(c));
     }
     for (auto& child : n.children)
@@ -327,6 +334,11 @@ void Build(const TemplateNode& n, GameObject* go) {
 }
 
 } // namespace
+
+const std::shared_ptr<const json>& TemplateNode::NoValues() {
+    static const auto none = std::make_shared<const json>(json::object());
+    return none;
+}
 
 const TemplateNode* TemplateNode::Find(const std::string& path) const {
     const TemplateNode* node = FindChild(*this, path, false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/assets/AssetFiles.h"
 #include "engine/core/GameObject.h"
 
 #include <glm/glm.hpp>
@@ -8,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace engine {
@@ -15,10 +17,23 @@ namespace engine {
 // One node of a scene template: what the object is called, where it stands, which components
 // it carries with which values, and its children.
 struct TemplateNode {
+    // A component by its type name with its template values. Values are never changed once
+    // read, so every node that gives the same ones (a piece a template includes many times)
+    // holds the same copy.
     struct ComponentSpec {
         std::string type;
-        nlohmann::json values = nlohmann::json::object();
+        std::shared_ptr<const nlohmann::json> values = NoValues();
     };
+    static const std::shared_ptr<const nlohmann::json>& NoValues();
+
+    TemplateNode() = default;
+    TemplateNode(const TemplateNode&) = default;
+    TemplateNode& operator=(const TemplateNode&) = default;
+    // glm's vectors (built to zero themselves) have copy constructors that may throw as far as
+    // the type system knows, which would make every vector of children copy whole subtrees
+    // when it grows; moving a node only moves names, lists and JSON, none of which throws.
+    TemplateNode(TemplateNode&&) noexcept = default;
+    TemplateNode& operator=(TemplateNode&&) noexcept = default;
 
     std::string name;
     std::string tag = "Untagged";
@@ -33,12 +48,16 @@ struct TemplateNode {
     const TemplateNode* Find(const std::string& path) const;
     const ComponentSpec* FindComponent(const std::string& type) const;
 };
+static_assert(std::is_nothrow_move_constructible_v<TemplateNode>);
 
-// A JSON file a template was read from, with a hash of its bytes.
+// A JSON file a template was read from, with a hash of its bytes and, once the file has
+// settled, its stamp: a later start-up that finds the same stamp need not read the file again.
 struct TemplateSource {
     std::string path; // resource path, e.g. "Prefab/ui/Counter"
     uint64_t hash = 0;
-    bool operator==(const TemplateSource&) const = default;
+    FileStamp stamp = {};
+    // The same file with the same bytes, whenever either was stamped.
+    bool operator==(const TemplateSource& o) const { return path == o.path && hash == o.hash; }
 };
 
 struct Template {

@@ -1,9 +1,11 @@
 #include "engine/assets/TemplateCache.h"
 
+#include "engine/assets/AssetFiles.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/JsonReader.h"
 #include "engine/assets/Resources.h"
 
+#include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +15,8 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <unordered_map>
+#include <vector>
 
 namespace engine {
 
@@ -20,29 +24,57 @@ namespace {
 
 using json = nlohmann::json;
 
-constexpr char kMagic[8] = {'B', 'T', 'B', 'T', 'P', 'L', 'v', '1'};
+constexpr char kMagic[8] = {'B', 'T', 'B', 'T', 'P', 'L', 'v', '4'};
 
-// The program that is running, by its file's size and time: a new build may read or check
-// templates differently, so it never trusts a cache an older one wrote.
+// The build id the linker wrote into the running program (a hash of its contents), from the
+// program's own headers in memory, so it is the same under a tool that runs it (valgrind's
+// /proc/self/exe is valgrind). Empty when the program carries none.
+std::string ProgramBuildId() {
+    std::string id;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) -> int {
+            for (int i = 0; i < info->dlpi_phnum; ++i) {
+                const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+                if (ph.p_type != PT_NOTE)
+                    continue;
+                const char* at = reinterpret_cast<const char*>(info->dlpi_addr + ph.p_vaddr);
+                const char* end = at + ph.p_memsz;
+                while (static_cast<size_t>(end - at) >= sizeof(ElfW(Nhdr))) {
+                    ElfW(Nhdr) note;
+                    std::memcpy(&note, at, sizeof note);
+                    const char* name = at + sizeof note;
+                    const char* desc = name + ((note.n_namesz + 3u) & ~3u);
+                    if (desc > end || note.n_descsz > static_cast<size_t>(end - desc))
+                        break;
+                    if (note.n_type == NT_GNU_BUILD_ID && note.n_namesz == 4 &&
+                        std::memcmp(name, "GNU", 4) == 0) {
+                        static_cast<std::string*>(out)->assign(desc, note.n_descsz);
+                        return 1;
+                    }
+                    at = desc + ((note.n_descsz + 3u) & ~3u);
+                }
+            }
+            return 1; // the first object is the program; the libraries after it do not matter
+        },
+        &id);
+    return id;
+}
+
+// The program that is running: a new build may read or check templates differently, so it never
+// trusts a cache an older one wrote. Without a build id, its file's size, time and inode.
 uint64_t ProgramStamp() {
     static const uint64_t stamp = [] {
+        std::string id = ProgramBuildId();
+        if (!id.empty())
+            return HashBytes("build " + id);
         struct stat st {};
-        std::string id = "unknown program";
+        id = "unknown program";
         if (stat("/proc/self/exe", &st) == 0)
             id = std::to_string(st.st_size) + "/" + std::to_string(st.st_mtim.tv_sec) + "." +
                  std::to_string(st.st_mtim.tv_nsec) + "/" + std::to_string(st.st_ino);
         return HashBytes(id);
     }();
     return stamp;
-}
-
-std::optional<std::string> ReadWhole(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
 }
 
 class Writer {
@@ -104,28 +136,62 @@ public:
         for (int i = 0; i < 3; ++i)
             Raw<float>(v[i]);
     }
-    void Node(const TemplateNode& n) {
-        Str(n.name);
-        Str(n.tag);
-        Raw<int32_t>(n.layer);
-        U8(n.active ? 1 : 0);
-        Vec3(n.position);
-        Vec3(n.euler);
-        Vec3(n.scale);
-        Raw<uint32_t>(static_cast<uint32_t>(n.components.size()));
-        for (auto& c : n.components) {
-            Str(c.type);
-            Value(c.values);
-        }
-        Raw<uint32_t>(static_cast<uint32_t>(n.children.size()));
-        for (auto& child : n.children)
-            Node(child);
+    void Stamp(const FileStamp& s) {
+        Raw<uint64_t>(s.size);
+        Raw<int64_t>(s.modifiedNs);
+        Raw<int64_t>(s.changedNs);
+        Raw<uint64_t>(s.inode);
     }
+    // Components name their values by their place in the file's table of values.
+    void Node(const TemplateNode& n, class ValueTable& values);
     std::string& bytes() { return out_; }
 
 private:
     std::string out_;
 };
+
+// Every distinct set of component values once, in the order first met: a template that includes
+// the same piece many times keeps its values once, and a start-up builds them once.
+class ValueTable {
+public:
+    uint32_t Add(const std::shared_ptr<const json>& values) {
+        if (auto known = byCopy_.find(values.get()); known != byCopy_.end())
+            return known->second;
+        Writer one;
+        one.Value(*values);
+        const auto [at, fresh] =
+            byBytes_.emplace(std::move(one.bytes()), static_cast<uint32_t>(byBytes_.size()));
+        if (fresh)
+            table_ += at->first;
+        byCopy_.emplace(values.get(), at->second);
+        return at->second;
+    }
+    uint32_t size() const { return static_cast<uint32_t>(byBytes_.size()); }
+    const std::string& bytes() const { return table_; }
+
+private:
+    std::unordered_map<std::string, uint32_t> byBytes_;
+    std::unordered_map<const json*, uint32_t> byCopy_;
+    std::string table_;
+};
+
+void Writer::Node(const TemplateNode& n, ValueTable& values) {
+    Str(n.name);
+    Str(n.tag);
+    Raw<int32_t>(n.layer);
+    U8(n.active ? 1 : 0);
+    Vec3(n.position);
+    Vec3(n.euler);
+    Vec3(n.scale);
+    Raw<uint32_t>(static_cast<uint32_t>(n.components.size()));
+    for (auto& c : n.components) {
+        Str(c.type);
+        Raw<uint32_t>(values.Add(c.values));
+    }
+    Raw<uint32_t>(static_cast<uint32_t>(n.children.size()));
+    for (auto& child : n.children)
+        Node(child, values);
+}
 
 // Reads what Writer wrote; any count, length or tag that does not fit the bytes left fails the
 // whole read (no exceptions: the caller only learns "not a cache").
@@ -155,6 +221,16 @@ public:
         std::string s(in_.substr(at_, n));
         at_ += n;
         return s;
+    }
+    // Into a string that may already hold it (most nodes keep the default tag).
+    void StrInto(std::string& out) {
+        const uint32_t n = Raw<uint32_t>();
+        if (!Need(n))
+            return;
+        const std::string_view s = in_.substr(at_, n);
+        if (out != s)
+            out.assign(s);
+        at_ += n;
     }
     // A count of things that each take at least `least` bytes.
     uint32_t Count(size_t least) {
@@ -208,27 +284,48 @@ public:
             v[i] = Raw<float>();
         return v;
     }
+    FileStamp Stamp() {
+        FileStamp s;
+        s.size = Raw<uint64_t>();
+        s.modifiedNs = Raw<int64_t>();
+        s.changedNs = Raw<int64_t>();
+        s.inode = Raw<uint64_t>();
+        return s;
+    }
+    void Values() {
+        for (uint32_t i = Count(1); ok_ && i > 0; --i)
+            values_.push_back(std::make_shared<const json>(Value(0)));
+    }
     TemplateNode Node(int depth) {
         TemplateNode n;
         if (depth > kJsonDepthLimit) {
             ok_ = false;
             return n;
         }
-        n.name = Str();
-        n.tag = Str();
+        StrInto(n.name);
+        StrInto(n.tag);
         n.layer = Raw<int32_t>();
         n.active = U8() != 0;
         n.position = Vec3();
         n.euler = Vec3();
         n.scale = Vec3();
-        for (uint32_t i = Count(5); ok_ && i > 0; --i) {
+        const uint32_t components = Count(8);
+        n.components.reserve(components);
+        for (uint32_t i = components; ok_ && i > 0; --i) {
             TemplateNode::ComponentSpec c;
-            c.type = Str();
-            c.values = Value(0);
+            StrInto(c.type);
+            const uint32_t value = Raw<uint32_t>();
+            if (value >= values_.size()) {
+                ok_ = false;
+                break;
+            }
+            c.values = values_[value];
             n.components.push_back(std::move(c));
         }
         // The smallest node: two empty names, layer, flag, nine floats and two counts.
-        for (uint32_t i = Count(50); ok_ && i > 0; --i)
+        const uint32_t children = Count(50);
+        n.children.reserve(children);
+        for (uint32_t i = children; ok_ && i > 0; --i)
             n.children.push_back(Node(depth + 1));
         return n;
     }
@@ -243,7 +340,35 @@ private:
     std::string_view in_;
     size_t at_ = 0;
     bool ok_ = true;
+    std::vector<std::shared_ptr<const json>> values_;
 };
+
+// The cache's own check of its body: eight bytes a step (the body of a big template is a few
+// hundred kilobytes, read at every start-up). Each step is a bijection of the state for a given
+// word, so a change confined to one word always shows; the length is mixed in last.
+uint64_t Checksum(std::string_view bytes) {
+    constexpr uint64_t kMul1 = 0x9E3779B97F4A7C15ull, kMul2 = 0xC2B2AE3D27D4EB4Full;
+    uint64_t h = 0x27D4EB2F165667C5ull;
+    auto mix = [&h](uint64_t word) {
+        h ^= word * kMul1;
+        h = ((h << 31) | (h >> 33)) * kMul2;
+    };
+    size_t at = 0;
+    for (; at + 8 <= bytes.size(); at += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes.data() + at, sizeof word);
+        mix(word);
+    }
+    uint64_t tail = 0;
+    if (at < bytes.size())
+        std::memcpy(&tail, bytes.data() + at, bytes.size() - at);
+    mix(tail);
+    mix(bytes.size());
+    h ^= h >> 33; // the final avalanche of MurmurHash3
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    return h;
+}
 
 } // namespace
 
@@ -265,11 +390,17 @@ std::string TemplateCache::Encode(const Template& t) {
     for (auto& s : t.sources) {
         body.Str(s.path);
         body.Raw<uint64_t>(s.hash);
+        body.Stamp(s.stamp);
     }
-    body.Node(t.root);
+    Writer tree;
+    ValueTable values;
+    tree.Node(t.root, values);
+    body.Raw<uint32_t>(values.size());
+    body.bytes() += values.bytes();
+    body.bytes() += tree.bytes();
     Writer file;
     file.bytes().append(kMagic, sizeof kMagic);
-    file.Raw<uint64_t>(HashBytes(body.bytes())); // damage anywhere in the body shows here
+    file.Raw<uint64_t>(Checksum(body.bytes())); // damage anywhere in the body shows here
     file.bytes() += body.bytes();
     return std::move(file.bytes());
 }
@@ -281,7 +412,7 @@ std::unique_ptr<Template> TemplateCache::Decode(std::string_view bytes, const st
     uint64_t sum = 0;
     std::memcpy(&sum, bytes.data() + sizeof kMagic, sizeof sum);
     const std::string_view body = bytes.substr(kHead);
-    if (HashBytes(body) != sum)
+    if (Checksum(body) != sum)
         return nullptr;
     Reader r(body);
     if (r.Raw<uint64_t>() != ProgramStamp() ||
@@ -289,12 +420,14 @@ std::unique_ptr<Template> TemplateCache::Decode(std::string_view bytes, const st
         return nullptr;
     auto t = std::make_unique<Template>();
     t->path = path;
-    for (uint32_t i = r.Count(12); r.ok() && i > 0; --i) {
+    for (uint32_t i = r.Count(44); r.ok() && i > 0; --i) {
         TemplateSource s;
         s.path = r.Str();
         s.hash = r.Raw<uint64_t>();
+        s.stamp = r.Stamp();
         t->sources.push_back(std::move(s));
     }
+    r.Values();
     t->root = r.Node(0);
     if (!r.ok() || !r.atEnd() || t->sources.empty() || t->sources.front().path != path)
         return nullptr;
@@ -305,19 +438,34 @@ std::unique_ptr<Template> TemplateCache::Read(const std::string& path) {
     const auto file = Resources::FileFor(path, ".cache");
     if (!file)
         return nullptr;
-    const auto bytes = ReadWhole(*file);
+    const auto bytes = ReadWholeFile(*file);
     if (!bytes)
         return nullptr;
     auto t = Decode(*bytes, path);
     if (!t)
         return nullptr;
-    // Every file it was read from must still hold what it held then.
-    for (const TemplateSource& s : t->sources) {
+    // Every file it was read from must still hold what it held then: a file whose stamp is
+    // unchanged does; any other is read and compared by its hash.
+    bool restamped = false;
+    for (TemplateSource& s : t->sources) {
         const auto json = Resources::FileFor(s.path, ".json");
-        const auto text = json ? ReadWhole(*json) : std::nullopt;
+        if (!json)
+            return nullptr;
+        if (s.stamp.known() && StampOf(*json) == s.stamp)
+            continue;
+        const FileStamp now = SettledStampOf(*json); // before the read, as when it was parsed
+        const auto text = ReadWholeFile(*json);
         if (!text || HashBytes(*text) != s.hash)
             return nullptr;
+        if (now.known()) {
+            s.stamp = now;
+            restamped = true;
+        }
     }
+    // The same bytes under a new stamp (a fresh checkout, a copy, a file that has settled since):
+    // the cache learns the stamp so the next start-up need not read the file.
+    if (restamped)
+        Write(*t);
     return t;
 }
 

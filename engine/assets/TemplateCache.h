@@ -14,7 +14,9 @@ namespace engine {
 // parsing or checking JSON again. The file records the hash of every JSON file the template was
 // read from (itself and what it includes), the program that wrote it and its component types: a
 // change to any of them, or any damage to the file, means the JSON is read again and the cache
-// rewritten. A folder that can't be written just goes without.
+// rewritten. It also records each JSON file's stamp once the file has settled, so a start-up
+// reads only the files whose stamp changed and compares their hash. A folder that can't be
+// written just goes without.
 class TemplateCache {
 public:
     // The template at the resource path from its cache; none when there is no sound, current one.

@@ -19,6 +19,9 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <system_error>
+#include <thread>
+#include <tuple>
 #include <utility>
 
 namespace engine {
@@ -143,7 +146,6 @@ struct NavMeshScene::Impl {
     // Scratch kept between calls, so a frame allocates nothing once they have grown.
     std::vector<dtPolyRef> path = std::vector<dtPolyRef>(kMaxPath + 1);
     std::vector<float> corners = std::vector<float>(kMaxCorners * 3);
-    std::vector<const NavPrism*> nearSurfaces, nearObstacles;
 
     ~Impl() { Free(); }
 
@@ -222,13 +224,46 @@ struct NavMeshScene::Impl {
         item->scene_ = nullptr;
     }
 
-    void RebuildTile(int tx, int tz) {
+    // A tile to build: where it is, the shapes that reach it and, once built, its data.
+    struct TileJob {
+        int x = 0, z = 0;
+        std::vector<const NavPrism*> surfaces, obstacles;
+        NavTileData tile;
+    };
+
+    void Build(TileJob& job) const {
+        job.tile = builder.Build(job.x, job.z, job.surfaces, job.obstacles);
+    }
+
+    // Tiles depend only on the shapes that reach them, so their builds run side by side (the
+    // first tiles of a whole world are the slowest part of a start-up); they join the mesh one
+    // by one in their order afterwards, so the mesh is the one a build one after another gives.
+    void RebuildTiles(std::vector<TileJob>& jobs) {
         const float width = builder.tileWidth(), reach = builder.reach();
-        const glm::vec2 lo{tx * width - reach, tz * width - reach};
-        const glm::vec2 hi{(tx + 1) * width + reach, (tz + 1) * width + reach};
-        Collect(surfaces, lo, hi, nearSurfaces);
-        Collect(obstacles, lo, hi, nearObstacles);
-        NavTileData tile = builder.Build(tx, tz, nearSurfaces, nearObstacles);
+        for (TileJob& job : jobs) {
+            const glm::vec2 lo{job.x * width - reach, job.z * width - reach};
+            const glm::vec2 hi{(job.x + 1) * width + reach, (job.z + 1) * width + reach};
+            Collect(surfaces, lo, hi, job.surfaces);
+            Collect(obstacles, lo, hi, job.obstacles);
+        }
+        std::vector<std::thread> helpers;
+        try {
+            for (size_t i = 1; i < jobs.size(); ++i)
+                helpers.emplace_back([this, &job = jobs[i]] { Build(job); });
+        } catch (const std::system_error&) {
+            // No thread to be had: the tiles it would have built are built here.
+        }
+        if (!jobs.empty())
+            Build(jobs.front());
+        for (size_t i = helpers.size() + 1; i < jobs.size(); ++i)
+            Build(jobs[i]);
+        for (std::thread& helper : helpers)
+            helper.join();
+        for (TileJob& job : jobs)
+            AddTile(job.x, job.z, job.tile);
+    }
+
+    void AddTile(int tx, int tz, NavTileData tile) {
         ++tilesBuilt;
         if (const dtTileRef old = mesh->getTileRefAt(tx, tz, 0))
             mesh->removeTile(old, nullptr, nullptr);
@@ -546,10 +581,17 @@ void NavMeshScene::BuildTiles(int most) {
     };
     refresh(m.surfaces);
     refresh(m.obstacles);
-    for (int n = 0; n < most && !m.dirty.empty(); ++n) {
-        const auto [x, z] = *m.dirty.begin();
-        m.dirty.erase(m.dirty.begin());
-        m.RebuildTile(x, z);
+    // In batches of a step's tiles at the most, so a whole world's build keeps a few threads.
+    std::vector<Impl::TileJob> jobs;
+    while (most > 0 && !m.dirty.empty()) {
+        jobs.clear();
+        for (; most > 0 && !m.dirty.empty() && jobs.size() < static_cast<size_t>(kTilesPerStep);
+             --most) {
+            jobs.emplace_back();
+            std::tie(jobs.back().x, jobs.back().z) = *m.dirty.begin();
+            m.dirty.erase(m.dirty.begin());
+        }
+        m.RebuildTiles(jobs);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -61,7 +62,7 @@ TEST_F(TemplateCacheTest, ReadingATemplateKeepsItsCheckedFormBesideTheJson) {
     ASSERT_NE(counter, nullptr);
     EXPECT_EQ(counter->layer, 5);
     EXPECT_EQ(counter->euler, glm::vec3(0, 90, 0));
-    EXPECT_EQ(counter->FindComponent("Marker")->values,
+    EXPECT_EQ(*counter->FindComponent("Marker")->values,
               nlohmann::json::parse(R"({"text": "7", "sizes": [1.5, -2, 3e8],
                                         "deep": {"a": [true, null]}})"));
     EXPECT_FALSE(cached->root.active);
@@ -152,4 +153,88 @@ TEST_F(TemplateCacheTest, ADamagedCacheIsRefusedAndTheJsonServes) {
     EXPECT_EQ(TemplateCache::Encode(*again), good);
     EXPECT_TRUE(log.Lines().empty());
     EXPECT_NE(TemplateCache::Read("Prefab/ui/Panel"), nullptr) << "rewritten sound";
+}
+
+namespace {
+
+// Moves a file's modification time by `shift` from now (into the past: a file that has settled).
+void SetModifiedFromNow(const fs::path& file, std::chrono::seconds shift) {
+    fs::last_write_time(file, fs::file_time_type::clock::now() + shift);
+}
+
+} // namespace
+
+// A file that has not been modified for a while is trusted by its stamp, but a rewrite that keeps
+// its size, and even its modification time, still shows.
+TEST_F(TemplateCacheTest, ARewriteOfAStampedFileIsStillNoticed) {
+    using namespace std::chrono_literals;
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& file, const std::string& text)> rewrite;
+    };
+    const Case cases[] = {
+        {"written again in place",
+         [](const fs::path& file, const std::string& text) { std::ofstream(file) << text; }},
+        {"written again with the old modification time put back",
+         [](const fs::path& file, const std::string& text) {
+             const auto modified = fs::last_write_time(file);
+             std::ofstream(file) << text;
+             fs::last_write_time(file, modified);
+         }},
+        {"replaced by a copy renamed over it, with the old modification time",
+         [](const fs::path& file, const std::string& text) {
+             const auto modified = fs::last_write_time(file);
+             const fs::path aside = file.string() + ".new";
+             std::ofstream(aside) << text;
+             fs::last_write_time(aside, modified);
+             fs::rename(aside, file);
+         }},
+    };
+    std::string changed = kCounter; // the same size, another layer
+    changed[changed.find('5')] = '6';
+    const fs::path counter = assets.dir() / "Prefab/ui/Counter.json";
+    for (const Case& c : cases) {
+        assets.Write("Prefab/ui/Counter.json", kCounter);
+        SetModifiedFromNow(counter, -1h);
+        SetModifiedFromNow(assets.dir() / "Prefab/ui/Panel.json", -1h);
+        const Template* read = LoadAfresh("Prefab/ui/Panel");
+        ASSERT_NE(read, nullptr) << c.what;
+        for (const TemplateSource& s : read->sources)
+            EXPECT_TRUE(s.stamp.known()) << c.what << ": " << s.path;
+        ASSERT_NE(TemplateCache::Read("Prefab/ui/Panel"), nullptr) << c.what;
+
+        c.rewrite(counter, changed);
+        EXPECT_EQ(TemplateCache::Read("Prefab/ui/Panel"), nullptr) << c.what;
+        const Template* again = LoadAfresh("Prefab/ui/Panel");
+        ASSERT_NE(again, nullptr) << c.what;
+        EXPECT_EQ(again->root.Find("Counter")->layer, 6) << c.what;
+    }
+}
+
+// A file modified moments ago (or, by a skewed clock, in the future) could change again within
+// the same tick of the file system's clock: the cache keeps no stamp for it and compares its
+// bytes, and learns its stamp at a later start-up once it has settled.
+TEST_F(TemplateCacheTest, ACacheLearnsTheStampsOfItsFilesOnceTheyHaveSettled) {
+    using namespace std::chrono_literals;
+    const fs::path files[] = {assets.dir() / "Prefab/ui/Panel.json",
+                              assets.dir() / "Prefab/ui/Counter.json"};
+    for (const fs::path& file : files)
+        SetModifiedFromNow(file, 1h);
+    const Template* fresh = LoadAfresh("Prefab/ui/Panel");
+    ASSERT_NE(fresh, nullptr);
+    for (const TemplateSource& s : fresh->sources)
+        EXPECT_FALSE(s.stamp.known()) << s.path;
+    auto unstamped = TemplateCache::Read("Prefab/ui/Panel");
+    ASSERT_NE(unstamped, nullptr) << "the bytes are unchanged";
+    for (const TemplateSource& s : unstamped->sources)
+        EXPECT_FALSE(s.stamp.known()) << s.path << " has not settled yet";
+
+    for (const fs::path& file : files)
+        SetModifiedFromNow(file, -1h);
+    ASSERT_NE(TemplateCache::Read("Prefab/ui/Panel"), nullptr);
+    const auto stamped = TemplateCache::Read("Prefab/ui/Panel");
+    ASSERT_NE(stamped, nullptr);
+    for (const TemplateSource& s : stamped->sources)
+        EXPECT_TRUE(s.stamp.known()) << s.path << " is stamped in the rewritten cache";
+    EXPECT_EQ(stamped->root.Find("Counter")->layer, 5);
 }

@@ -160,7 +160,7 @@ TEST_F(TemplateTest, OnlyTypesThatDeclareTheirKeysHaveThemChecked) {
                  R"({"components": [{"type": "Probe", "value": 2, "anything": [1, "x"]}]})");
     const Template* free = Templates::Load("Prefab/T/free");
     ASSERT_NE(free, nullptr);
-    EXPECT_EQ(free->root.FindComponent("Probe")->values.value("anything", nlohmann::json()),
+    EXPECT_EQ(free->root.FindComponent("Probe")->values->value("anything", nlohmann::json()),
               nlohmann::json::array({1, "x"}));
 
     assets.Write("Prefab/T/keyed.json", R"({"components": [{"type": "Keyed", "value": 3}],
@@ -220,7 +220,7 @@ TEST_F(TemplateTest, IncludeStartsFromAnotherTemplateAndOverrides) {
     const TemplateNode* gold = t->root.Find("gold");
     ASSERT_NE(gold, nullptr);
     EXPECT_EQ(gold->position.x, 5.0f);
-    EXPECT_EQ(gold->FindComponent("Probe")->values["value"], 50);
+    EXPECT_EQ((*gold->FindComponent("Probe")->values)["value"], 50);
     EXPECT_NE(t->root.Find("gold/num"), nullptr);
     EXPECT_NE(t->root.Find("gold/icon"), nullptr);
 

@@ -157,7 +157,7 @@ struct FactoryTemplateContractTest : testing_support::PackagedAssetsTest {
         EXPECT_NE(c, nullptr) << path;
         if (!c)
             return {};
-        const auto& v = c->values;
+        const auto& v = *c->values;
         const glm::vec3 center =
             World(path) + glm::vec3(v["center"][0].get<float>(), v["center"][1].get<float>(),
                                     v["center"][2].get<float>());
@@ -172,7 +172,7 @@ struct FactoryTemplateContractTest : testing_support::PackagedAssetsTest {
         const engine::Template* conveyor = Templates::Load("Prefab/Factory/conveyor");
         const TemplateNode* n = conveyor->root.Find(std::to_string(i));
         std::vector<glm::vec3> out;
-        for (auto& p : n->FindComponent("Spline")->values["points"])
+        for (auto& p : n->FindComponent("Spline")->values->at("points"))
             out.push_back(kConveyorOrigin + n->position +
                           glm::vec3(p[0].get<float>(), p[1].get<float>(), p[2].get<float>()));
         return out;
@@ -193,7 +193,7 @@ TEST_F(FactoryTemplateContractTest, LinesAreNamedOneToFiveInOrderAndNumberTheirK
     for (int k = 1; k <= 5; ++k) {
         const TemplateNode& line = normal->children[static_cast<size_t>(k - 1)];
         EXPECT_EQ(line.name, std::to_string(k));
-        EXPECT_EQ(line.FindComponent("FactoryControl")->values.value("bh", 0), k);
+        EXPECT_EQ(line.FindComponent("FactoryControl")->values->value("bh", 0), k);
         EXPECT_NEAR(line.position.z, kLineZ[k - 1], 1e-4);
         // Slots show the line's kind; they need every look.
         for (auto& slot :
@@ -265,7 +265,7 @@ TEST_F(FactoryTemplateContractTest, EveryPadTileCoversItsTriggerAndItsPriceLiesF
         const TemplateNode* n = factory->root.Find(pad + "/" + path);
         ASSERT_NE(n, nullptr) << path;
         EXPECT_EQ(n->euler, glm::vec3(90, 0, 0)) << pad << " lays its price flat on the floor";
-        EXPECT_EQ(n->FindComponent("Text")->values.value("text", ""), "0");
+        EXPECT_EQ(n->FindComponent("Text")->values->value("text", ""), "0");
         const Box box = TriggerBox(pad);
         const glm::vec3 at = World(pad + "/" + path.substr(0, path.rfind('/'))) + n->position;
         EXPECT_NEAR(at.x, (box.lo.x + box.hi.x) / 2, 1e-3) << pad;

@@ -127,7 +127,7 @@ TEST_F(MarketTemplateContractTest, PadLabelsStartAsWholeNumbersAndTilesCoverThei
     }
     for (const char* path : {"1/shelf1/sign/Unlock/num", "5/shelf1/sign/Unlock/num"}) {
         const std::string text =
-            shelves->root.Find(path)->FindComponent("Text")->values.value("text", std::string());
+            shelves->root.Find(path)->FindComponent("Text")->values->value("text", std::string());
         EXPECT_FALSE(text.empty());
         EXPECT_EQ(text.find_first_not_of("0123456789"), std::string::npos) << path;
     }
@@ -150,6 +150,6 @@ TEST_F(MarketTemplateContractTest, HandSlotsAndQueuePlacesAreWhereTheCodeCountsT
         const auto* till =
             checkout->root.children[static_cast<size_t>(i)].Find("UnLock")->FindComponent(
                 "CounterUnLockTrigger");
-        EXPECT_EQ(till->values.value("bh", -1), i);
+        EXPECT_EQ(till->values->value("bh", -1), i);
     }
 }

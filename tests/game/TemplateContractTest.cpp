@@ -144,7 +144,7 @@ TEST_F(TemplateContractTest, TreeKeepsModelAndSignFirstWithHiddenPodsAndAWholeNu
         EXPECT_FALSE(model.children[i].active) << "pods start hidden: " << model.children[i].name;
     const TemplateNode* label = t->root.Find("Unlock/num");
     ASSERT_NE(label, nullptr);
-    const std::string text = label->FindComponent("Text")->values.value("text", std::string());
+    const std::string text = label->FindComponent("Text")->values->value("text", std::string());
     EXPECT_FALSE(text.empty());
     EXPECT_EQ(text.find_first_not_of("0123456789"), std::string::npos)
         << "the price counts from the number the label shows";
@@ -158,7 +158,7 @@ TEST_F(TemplateContractTest, StateWindowsAreStoredActiveInAGroupTheStateSwitchCl
             << path << " must be active so its controls are found at creation";
         const auto* info = t->root.FindComponent("WindowInfo");
         ASSERT_NE(info, nullptr);
-        const int group = info->values.value("group", 0);
+        const int group = info->values->value("group", 0);
         EXPECT_GE(group, 0) << path;
         EXPECT_LE(group, 4) << path;
     }
@@ -204,7 +204,7 @@ TEST_F(TemplateContractTest, CharacterAndCratesHoldWhatTheCarryStackCounts) {
         EXPECT_GE(pieces->children.size(), 10u) << crate << " shows up to ten pieces";
     }
     const auto* animator = chr->root.FindComponent("Animator");
-    const std::string values = animator->values.dump();
+    const std::string values = animator->values->dump();
     for (const char* needed : {"\"speed\"", "\"Carrying\"", "\"getCocoa\"", "\"slap\"", "\"upper\"",
                                "\"JudgeAttrackTree\""})
         EXPECT_NE(values.find(needed), std::string::npos)

@@ -139,9 +139,9 @@ inline void ExpectTileCoversTrigger(const engine::Template& t, const std::string
                    ? glm::vec3(v[0].get<float>(), v[1].get<float>(), v[2].get<float>())
                    : fallback;
     };
-    const glm::vec3 centre = vec3(box->values.value("center", nlohmann::json()), glm::vec3(0.0f));
-    const glm::vec3 size = vec3(box->values.value("size", nlohmann::json()), glm::vec3(1.0f));
-    const nlohmann::json tileSize = padLook->values.value("size", nlohmann::json());
+    const glm::vec3 centre = vec3(box->values->value("center", nlohmann::json()), glm::vec3(0.0f));
+    const glm::vec3 size = vec3(box->values->value("size", nlohmann::json()), glm::vec3(1.0f));
+    const nlohmann::json tileSize = padLook->values->value("size", nlohmann::json());
     ASSERT_TRUE(tileSize.is_array() && tileSize.size() == 2) << "the tile says its size";
     glm::mat4 volumeFrame, tileFrame;
     ASSERT_TRUE(NodeFrame(t.root, trigger, volumeFrame));
