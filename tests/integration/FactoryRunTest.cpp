@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
+
 using testing_support::ReadFile;
 using testing_support::RunProcess;
 
@@ -78,8 +80,9 @@ const std::string kLine = "factory(Clone)/flowLine/normal/";
 TEST(FactoryRunTest, AutopilotOpensTheFactoryFeedsItTwoCratesAndCarriesItsChocolate) {
     testing_support::TempDir dir;
     const std::string save = (dir / "p.db").string(), dump = (dir / "d.json").string();
+    // The chocolate is on the back within the first minute.
     auto r = RunProcess(
-        kBinary, {"--headless", "--autopilot", "--seconds", "300", "--save", save, "--dump", dump});
+        kBinary, {"--headless", "--autopilot", "--seconds", "90", "--save", save, "--dump", dump});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     // The milestones, in the order they happen.
     size_t at = 0;
@@ -104,12 +107,30 @@ TEST(FactoryRunTest, AutopilotOpensTheFactoryFeedsItTwoCratesAndCarriesItsChocol
 }
 
 TEST(FactoryRunTest, KilledAtAnyMomentTheFactoryIsClosedOrOpenWithItsFirstLine) {
+    // A minute of play opens the factory and feeds it. The kills are spread over the time a
+    // whole run takes on this build, so a slow (sanitizer) build is cut as often after the
+    // opening as a fast one.
+    const std::vector<std::string> play = {"--headless", "--autopilot", "--seconds", "60"};
+    int wholeRunMs = 0;
+    {
+        testing_support::TempDir dir;
+        std::vector<std::string> args = play;
+        args.insert(args.end(), {"--save", (dir / "p.db").string()});
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_EQ(RunProcess(kBinary, args).exitCode, 0);
+        wholeRunMs = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now() - start)
+                                          .count());
+    }
+    constexpr int kKills = 10;
     int opened = 0;
-    for (int delayMs = 40; delayMs <= 440; delayMs += 25) {
+    for (int i = 1; i <= kKills; ++i) {
+        const int delayMs = wholeRunMs * i / (kKills + 1);
         testing_support::TempDir dir;
         const std::string save = (dir / "p.db").string(), dump = (dir / "d.json").string();
-        testing_support::RunAndKill(
-            kBinary, {"--headless", "--autopilot", "--seconds", "300", "--save", save}, delayMs);
+        std::vector<std::string> args = play;
+        args.insert(args.end(), {"--save", save});
+        testing_support::RunAndKill(kBinary, args, delayMs);
         if (!std::filesystem::exists(save))
             continue; // killed before the store was made
         const std::string when = "killed after " + std::to_string(delayMs) + " ms";
