@@ -25,8 +25,8 @@
 #include "bench/support/AllocationCounter.h"
 #include "bench/support/TempFolder.h"
 
-#include "app/headless/autopilot/Autopilot.h"
 #include "app/headless/GameSession.h"
+#include "app/headless/autopilot/Autopilot.h"
 #include "game/boot/GameBoot.h"
 #include "game/harvest/CocoaControl.h"
 #include "game/harvest/GardenMgr.h"

@@ -459,6 +459,9 @@ TEST(HiringRestartTest, EveryHiredWorkerComesBackWithItsLevel) {
     // The panel draws the restored levels.
     EXPECT_EQ(hud->SlotViews(kFarmers)[0].uplv_lv->text, "Lv 3");
     EXPECT_TRUE(hud->SlotViews(kFarmers)[0].uplv->gameObject()->activeSelf());
+    // And back at work: the first farmer is off to its tree within its first second.
+    testing_support::RunFor(*session, 1.0f);
+    EXPECT_EQ(farmer->farmerCondition, game::FarmerCondition::AttrackTree);
 }
 
 struct Damaged {

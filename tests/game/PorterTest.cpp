@@ -80,6 +80,29 @@ TEST_P(PorterUnloadTest, AShelfTakesOnlyChocolateOfItsOwnKind) {
 INSTANTIATE_TEST_SUITE_P(Kinds, PorterUnloadTest,
                          ::testing::Values(UnloadCase{3, 1}, UnloadCase{5, 0}));
 
+TEST_F(PorterTest, AtAFullShelfALoadedPorterWaitsAndUnloadsOnceThereIsRoom) {
+    game::PorterControl* porter = Porter();
+    Stock(1, 0, static_cast<int>(Shelf()->chocolateSum.size()));
+    ASSERT_TRUE(Shelf()->JudgeMax());
+    porter->IsCarryChocolate(3);
+    porter->ChocolateSum[0]->SetActive(true);
+    porter->porterCondition = PorterCondition::Display;
+    porter->nowTime = porter->nextTime; // it asks for a shelf on the next frame
+    Put(porter, StandPoint(1, 0));
+    const glm::vec3 target = porter->m_Agent->destination();
+    Run(2.0f);
+    EXPECT_EQ(porter->m_Agent->destination(), target) << "no shelf with room: it keeps its way";
+    EXPECT_EQ(porter->nowNum, 1);
+    // A customer takes a piece: the porter standing there puts its own on.
+    Shelf()->chocolateSum[static_cast<size_t>(Shelf()->nowNum - 1)]->SetActive(false);
+    --Shelf()->nowNum;
+    --Shelf()->nowTureNum;
+    Shelf()->goodsRootCondition = game::GoodsRootCondition::None;
+    EXPECT_TRUE(RunUntil([&] { return porter->nowNum == 0; }, 0.5f));
+    Run(0.6f);
+    EXPECT_TRUE(Shelf()->JudgeMax());
+}
+
 TEST_F(PorterTest, APorterWokenTwiceHandsItsSleepEffectBackOnce) {
     game::PorterControl* porter = Porter();
     game::FarmerControl* farmer = Farmer();
