@@ -175,23 +175,23 @@ struct Parser {
         return n;
     }
 
-    TemplateNode::ComponentSpec Component(json& c, const std::string& pointer) {
+    TemplateNode::ComponentEntry Component(json& c, const std::string& pointer) {
         JsonObjectReader r(c, pointer, "a component");
         const json* type = r.Find("type");
         if (!type || !type->is_string())
             throw JsonValueError(type ? r.PointerOf("type") : pointer,
                                  "a component needs its \"type\", the name of a component type");
-        TemplateNode::ComponentSpec spec;
-        spec.type = type->get<std::string>();
-        if (!ComponentRegistry::Has(spec.type))
+        TemplateNode::ComponentEntry entry;
+        entry.type = type->get<std::string>();
+        if (!ComponentRegistry::Has(entry.type))
             throw JsonValueError(r.PointerOf("type"),
-                                 "unknown component type \"" + spec.type + "\"");
+                                 "unknown component type \"" + entry.type + "\"");
         c.erase("type");
         CheckNumbers(c, pointer);
-        CheckDeclaredKeys(spec.type, c, pointer);
-        CheckLoads(spec.type, c, pointer);
-        spec.values = std::make_shared<const json>(std::move(c));
-        return spec;
+        CheckDeclaredKeys(entry.type, c, pointer);
+        CheckLoads(entry.type, c, pointer);
+        entry.values = std::make_shared<const json>(std::move(c));
+        return entry;
     }
 
     TemplateNode Included(const std::string& incPath, const std::string& pointer) {
@@ -320,11 +320,11 @@ void Build(const TemplateNode& n, GameObject* go) {
     go->transform().localPosition = n.position;
     go->transform().SetLocalEulerAngles(n.euler);
     go->transform().localScale = n.scale;
-    for (auto& spec : n.components) {
-        auto c = ComponentRegistry::Create(spec.type);
+    for (auto& entry : n.components) {
+        auto c = ComponentRegistry::Create(entry.type);
         if (!c)
             continue; // checked at parse time; a registry change in between is not ours to fix
-        c->Load(*spec.values);
+        c->Load(*entry.values);
         go->AddComponent(std::move(c));
     }
     for (auto& child : n.children)
@@ -345,7 +345,7 @@ const TemplateNode* TemplateNode::Find(const std::string& path) const {
     return node == this ? nullptr : node;
 }
 
-const TemplateNode::ComponentSpec* TemplateNode::FindComponent(const std::string& type) const {
+const TemplateNode::ComponentEntry* TemplateNode::FindComponent(const std::string& type) const {
     for (auto& c : components)
         if (c.type == type)
             return &c;

@@ -20,7 +20,7 @@ struct TemplateNode {
     // A component by its type name with its template values. Values are never changed once
     // read, so every node that gives the same ones (a piece a template includes many times)
     // holds the same copy.
-    struct ComponentSpec {
+    struct ComponentEntry {
         std::string type;
         std::shared_ptr<const nlohmann::json> values = NoValues();
     };
@@ -42,11 +42,11 @@ struct TemplateNode {
     glm::vec3 position{0.0f};
     glm::vec3 euler{0.0f};
     glm::vec3 scale{1.0f};
-    std::vector<ComponentSpec> components;
+    std::vector<ComponentEntry> components;
     std::vector<TemplateNode> children;
 
     const TemplateNode* Find(const std::string& path) const;
-    const ComponentSpec* FindComponent(const std::string& type) const;
+    const ComponentEntry* FindComponent(const std::string& type) const;
 };
 static_assert(std::is_nothrow_move_constructible_v<TemplateNode>);
 

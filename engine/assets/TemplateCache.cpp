@@ -312,7 +312,7 @@ public:
         const uint32_t components = Count(8);
         n.components.reserve(components);
         for (uint32_t i = components; ok_ && i > 0; --i) {
-            TemplateNode::ComponentSpec c;
+            TemplateNode::ComponentEntry c;
             StrInto(c.type);
             const uint32_t value = Raw<uint32_t>();
             if (value >= values_.size()) {

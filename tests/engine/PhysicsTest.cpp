@@ -114,14 +114,14 @@ struct ShapeCase {
 
 class ShapeOverlap : public PhysicsTest, public ::testing::WithParamInterface<ShapeCase> {};
 
-Collider* Build(const nlohmann::json& spec, const std::string& name) {
+Collider* Build(const nlohmann::json& desc, const std::string& name) {
     GameObject* go = GameObject::Create(name);
-    auto pos = spec.value("pos", std::vector<float>{0, 0, 0});
+    auto pos = desc.value("pos", std::vector<float>{0, 0, 0});
     go->transform().localPosition = {pos[0], pos[1], pos[2]};
-    go->transform().SetLocalEulerAngles({0, spec.value("yaw", 0.0f), 0});
-    go->transform().localScale = glm::vec3(spec.value("scale", 1.0f));
-    auto c = ComponentRegistry::Create(spec.at("type").get<std::string>());
-    c->Load(spec);
+    go->transform().SetLocalEulerAngles({0, desc.value("yaw", 0.0f), 0});
+    go->transform().localScale = glm::vec3(desc.value("scale", 1.0f));
+    auto c = ComponentRegistry::Create(desc.at("type").get<std::string>());
+    c->Load(desc);
     return static_cast<Collider*>(go->AddComponent(std::move(c)));
 }
 
