@@ -139,7 +139,7 @@ private:
     void DumpEmploy(nlohmann::json& out) const;
     // Takes the price of a hire or an upgrade from the wallet; false, with the tip, when the
     // gold does not cover it.
-    bool PayForWorker(int price);
+    bool PayForWorker(int page, int price);
 };
 
 } // namespace game

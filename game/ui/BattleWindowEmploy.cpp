@@ -310,13 +310,16 @@ void BattleWindow::OnSlotSelect(int page, int slot) {
         Show(views[static_cast<size_t>(slot)].select2, true);
 }
 
-bool BattleWindow::PayForWorker(int price) {
+bool BattleWindow::PayForWorker(int page, int price) {
     CurrencyMgr& wallet = CurrencyMgr::Instance();
     if (wallet.Gold() < price) {
         TipAc(0);
         return false;
     }
-    wallet.SetGold(wallet.Gold() - price);
+    // Hires are spending like any pad: through the ledger, so the wallet stays accounted for.
+    static const char* const kAccounts[] = {"hire.farmer", "hire.porter", "hire.seller"};
+    wallet.Spend(price,
+                 wallet.ledger.Spending(kAccounts[std::clamp(page, FarmerPage, SellerPage)]));
     return true;
 }
 
@@ -339,7 +342,7 @@ void BattleWindow::OnEmployBtn(int page, int slot) {
     // A slot already hired would pay again for the worker it has.
     if (!station || !CanBuyAt(page, slot) || station->EmployLv() > 0)
         return;
-    if (!PayForWorker(station->EmployMoney()))
+    if (!PayForWorker(page, station->EmployMoney()))
         return;
     MarkBought(page, slot);
     station->SetEmployLv(1);
@@ -350,7 +353,7 @@ void BattleWindow::OnUpgradeBtn(int page, int slot) {
     EmployControl* station = Station(page, slot);
     if (!station || !CanBuyAt(page, slot) || station->EmployLv() <= 0 || station->IsMax())
         return;
-    if (!PayForWorker(station->EmployMoney()))
+    if (!PayForWorker(page, station->EmployMoney()))
         return;
     MarkBought(page, slot);
     station->SetEmployLv(station->EmployLv() + 1);

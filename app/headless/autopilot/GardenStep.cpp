@@ -26,11 +26,34 @@ bool GardenStep::Resolve() {
     return tree_ != nullptr;
 }
 
+game::cocoaControl* GardenStep::RichestTree() const {
+    game::cocoaControl* best = nullptr;
+    int most = -1;
+    for (game::cocoaControl* t : game::GardenMgr::Instance().cocoaControls) {
+        if (!t || !t->isUnlock)
+            continue;
+        const int cocoa = t->nowBoxNum + t->nowCocoaNum;
+        if (cocoa > most) {
+            most = cocoa;
+            best = t;
+        }
+    }
+    return best ? best : game::GardenMgr::Instance().cocoaControls.front();
+}
+
+void GardenStep::Yielded() {
+    // Another area took the character away: the trip starts again at a tree.
+    if (stage_ != Stage::Leaving && stage_ != Stage::Paying)
+        stage_ = Stage::ToTree;
+}
+
 void GardenStep::Observe(Pilot& pilot) {
     const game::PlayerControl* player = pilot.player();
     // The crate has landed on the back: this trip is over, the next starts at the tree.
     if (stage_ == Stage::Leaving && player->playerCondition == game::PlayerCondition::CarryCocoa) {
-        pilot.Note("carrying %d cocoa", player->cocoaNum);
+        // The first crates are milestones; later ones are the daily round.
+        if (++crates_ <= NotedCrates)
+            pilot.Note("carrying %d cocoa", player->cocoaNum);
         stage_ = Stage::ToTree;
     }
 }
@@ -46,6 +69,8 @@ bool GardenStep::Play(Pilot& pilot) {
     // Busy hands are for the other areas.
     if (player->playerCondition != game::PlayerCondition::CutTree)
         return false;
+    if (stage_ == Stage::ToTree)
+        tree_ = RichestTree();
     const glm::vec3 treePos = tree_->transform().position();
     switch (stage_) {
     case Stage::ToTree:
@@ -66,7 +91,8 @@ bool GardenStep::Play(Pilot& pilot) {
         return true;
     case Stage::Chopping:
         if (tree_->isFull && tree_->nowBoxNum >= tree_->BoxNumMax) {
-            pilot.Note("crate full");
+            if (crates_ < NotedCrates)
+                pilot.Note("crate full");
             stage_ = Stage::Leaving;
         }
         return true;

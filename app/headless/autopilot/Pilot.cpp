@@ -7,6 +7,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UI.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <ostream>
@@ -15,7 +16,14 @@ namespace app {
 
 namespace {
 constexpr float kFullDeflection = 40.0f; // the joystick's reach in pixels
-constexpr int kPointer = 7;              // the autopilot's own finger
+constexpr int kPointer = 7;              // the autopilot's own finger on the joystick
+constexpr int kTapPointer = 8;           // and the one that taps the HUD's buttons
+constexpr double kReplanSeconds = 2.0;
+constexpr double kStuckSeconds = 0.75;
+constexpr float kCornerReach = 0.35f;  // a corner this close counts as passed
+constexpr float kStraightReach = 1.0f; // this close to the target, no more planning
+constexpr float kNearEnough = 1.0f;
+constexpr double kHeldUpSeconds = 2.0;
 } // namespace
 
 bool Pilot::Resolve() {
@@ -49,13 +57,68 @@ void Pilot::Lift() {
     pressed_ = false;
 }
 
-bool Pilot::WalkTo(const glm::vec3& target, float tolerance) {
-    const glm::vec3 d = target - PlayerPosition();
-    const glm::vec2 flat{d.x, d.z};
-    const float distance = glm::length(flat);
-    if (distance <= tolerance) {
-        Lift();
-        return true;
+bool Pilot::Tap(const glm::vec2& pixels) {
+    if (tapPressed_)
+        return false;
+    Lift();
+    engine::EventSystem::PointerDown(pixels, kTapPointer);
+    tapPressed_ = true;
+    tapAt_ = pixels;
+    return true;
+}
+
+void Pilot::FinishTap() {
+    if (!tapPressed_)
+        return;
+    engine::EventSystem::PointerUp(tapAt_, kTapPointer);
+    tapPressed_ = false;
+}
+
+void Pilot::Plan(const glm::vec3& target) {
+    planned_ = target;
+    plannedAt_ = now_;
+    corner_ = 1; // the first corner is where the character stands
+    hasPlan_ = engine::NavMesh::CalculatePath(PlayerPosition(), target, path_) ||
+               path_.status == engine::NavMeshPathStatus::PathPartial;
+}
+
+glm::vec3 Pilot::NextWaypoint(const glm::vec3& target) {
+    const glm::vec3 at = PlayerPosition();
+    // A new target, a while on the same way, or no headway for a moment: plan again, so a
+    // purchase that changed the world or a customer in the way does not hold the walk up.
+    const bool moved = glm::length(glm::vec2(target.x - planned_.x, target.z - planned_.z)) > 0.2f;
+    const bool stale = now_ - plannedAt_ >= kReplanSeconds;
+    if (glm::length(glm::vec2(at.x - progressMark_.x, at.z - progressMark_.z)) > 0.3f) {
+        progressMark_ = at;
+        progressAt_ = now_;
+    }
+    const bool stuck = now_ - progressAt_ >= kStuckSeconds;
+    if (!hasPlan_ || moved || stale || stuck) {
+        Plan(target);
+        if (stuck)
+            progressAt_ = now_;
+    }
+    if (!hasPlan_)
+        return target;
+    const auto& corners = path_.corners;
+    while (corner_ < corners.size()) {
+        const glm::vec3 c = corners[corner_];
+        if (glm::length(glm::vec2(c.x - at.x, c.z - at.z)) > kCornerReach)
+            return c;
+        ++corner_;
+    }
+    // Past the last corner (the target's nearest point on the mesh): straight on to the target,
+    // which may stand on a pad just off the mesh.
+    return target;
+}
+
+void Pilot::Steer(const glm::vec3& towards, float distanceLeft) {
+    const glm::vec3 d = towards - PlayerPosition();
+    glm::vec2 flat{d.x, d.z};
+    float length = glm::length(flat);
+    if (length < 1e-4f) {
+        flat = {0.0f, 1.0f};
+        length = 1.0f;
     }
     if (!pressed_) {
         // The lower middle of the screen is joystick area on every layout.
@@ -66,9 +129,34 @@ bool Pilot::WalkTo(const glm::vec3& target, float tolerance) {
     }
     // Full deflection far away, gentler close in so the last step does not overshoot; never
     // below the walking threshold, or the character would only creep.
-    const float reach = glm::clamp(distance * 12.0f, 14.0f, kFullDeflection);
-    lastDrag_ = anchor_ + flat / distance * reach; // screen up is world +z
+    const float reach = glm::clamp(distanceLeft * 12.0f, 14.0f, kFullDeflection);
+    lastDrag_ = anchor_ + flat / length * reach; // screen up is world +z
     engine::EventSystem::PointerDrag(lastDrag_, kPointer);
+}
+
+bool Pilot::WalkTo(const glm::vec3& target, float tolerance) {
+    const glm::vec3 d = target - PlayerPosition();
+    const float distance = glm::length(glm::vec2{d.x, d.z});
+    if (distance <= tolerance) {
+        Lift();
+        return true;
+    }
+    // Held up just short of the target (a customer on the spot, a corner of a machine): as
+    // near as it gets is near enough.
+    if (glm::length(glm::vec2(d.x, d.z) - nearMark_) > 0.1f || now_ < nearAt_) {
+        nearMark_ = glm::vec2(d.x, d.z);
+        nearAt_ = now_;
+    }
+    if (distance < kNearEnough && now_ - nearAt_ >= kHeldUpSeconds) {
+        Lift();
+        return true;
+    }
+    // Close in, the last step goes straight; further off, along the planned way.
+    const glm::vec3 next = distance < kStraightReach ? target : NextWaypoint(target);
+    const glm::vec3 toNext = next - PlayerPosition();
+    Steer(next, next == target ? distance
+                               : std::max(glm::length(glm::vec2{toNext.x, toNext.z}),
+                                          kFullDeflection / 12.0f));
     return false;
 }
 

@@ -1,0 +1,154 @@
+#include "app/headless/autopilot/MarketStep.h"
+
+#include "app/headless/autopilot/MarketReads.h"
+#include "app/headless/autopilot/Pilot.h"
+
+#include "game/currency/CurrencyMgr.h"
+#include "game/harvest/PlayerControl.h"
+#include "game/market/CounterControl.h"
+#include "game/market/CounterOne.h"
+#include "game/market/DisplayGoodsControl.h"
+#include "game/market/DisplayGoodsRoot.h"
+#include "game/market/MarketMgr.h"
+#include "game/ui/BattleWindow.h"
+#include "game/workers/EmploySellerControl.h"
+
+#include "engine/core/GameObject.h"
+
+namespace app {
+
+namespace {
+bool CounterBought(const game::CounterOne* c) {
+    return c && c->counterCondition == game::CounterCondition::UnLock;
+}
+
+// A hired seller works its counter for good.
+bool HasSeller(int counter) {
+    const game::BattleWindow* hud = game::BattleWindow::Instance();
+    if (!hud || counter < 0 || counter >= static_cast<int>(hud->employSellerControls.size()))
+        return false;
+    return hud->employSellerControls[static_cast<size_t>(counter)]->EmployLv() > 0;
+}
+
+// Customers queued at counter `bh`.
+size_t Queued(const game::CounterControl* checkout, int bh) {
+    return bh == 0 ? checkout->customerControl1.size() : checkout->customerControl2.size();
+}
+
+bool ResolveCounters(game::CounterControl*& checkout, std::array<game::CounterOne*, 2>& out) {
+    if (!game::MarketMgr::Exists())
+        return false;
+    checkout = game::MarketMgr::Instance().counterControl;
+    if (!checkout || checkout->counterOnes.size() < out.size())
+        return false;
+    for (size_t i = 0; i < out.size(); ++i)
+        if (!(out[i] = checkout->counterOnes[i]))
+            return false;
+    return true;
+}
+} // namespace
+
+bool MarketStep::Resolve() {
+    return ResolveCounters(checkout_, counters_) &&
+           !game::MarketMgr::Instance().displayGoodsControls.empty();
+}
+
+void MarketStep::Observe(Pilot& pilot) {
+    // Every payment at a counter is one customer served.
+    const int64_t earned =
+        game::CurrencyMgr::Instance().ledger.Total(game::GoldLedger::Side::Earned, true);
+    if (earned == earned_)
+        return;
+    const int64_t paid = earned - earned_;
+    earned_ = earned;
+    ++served_;
+    if (served_ == 1)
+        pilot.Note("first customer served, paid %lld gold", static_cast<long long>(paid));
+    else if (served_ >= nextServedMark_ * 10) {
+        pilot.Note("%d customers served", served_);
+        nextServedMark_ = nextServedMark_ < 5 ? nextServedMark_ + 1 : nextServedMark_ * 2;
+    }
+}
+
+int MarketStep::CounterToWork(const Pilot& pilot) const {
+    for (int i = 0; i < static_cast<int>(counters_.size()); ++i) {
+        if (!CounterBought(counters_[static_cast<size_t>(i)]) || HasSeller(i))
+            continue;
+        if (Queued(checkout_, i) > 0)
+            return i;
+        // Just served the last one: a moment for whoever walks up next.
+        if (i == counter_ && pilot.now() - lastQueued_ < LingerSeconds)
+            return i;
+    }
+    return -1;
+}
+
+bool MarketStep::Play(Pilot& pilot) {
+    const game::PlayerControl* player = pilot.player();
+    if (player->playerCondition == game::PlayerCondition::CarryFlyCocoa)
+        return false;
+
+    const int counter = CounterToWork(pilot);
+    if (counter >= 0) {
+        if (Queued(checkout_, counter) > 0)
+            lastQueued_ = pilot.now();
+        counter_ = counter;
+        stage_ = Stage::Serving;
+        // The seller's spot is inside the counter's work zone.
+        pilot.WalkTo(counters_[static_cast<size_t>(counter)]->transform().position(), 0.3f);
+        return true;
+    }
+    counter_ = -1;
+
+    const int kind = market_reads::CarriedKind(player);
+    if (kind == 0) {
+        stage_ = Stage::Idle;
+        return false;
+    }
+    // Stays at a shelf until it is full or the stack is gone, then on to the next of the kind.
+    if (!shelf_ || shelf_->bh != kind || shelf_->displayGoodsRoot->JudgeMax())
+        shelf_ = market_reads::ShelfWithRoom(kind, pilot.PlayerPosition());
+    if (!shelf_) {
+        stage_ = Stage::Idle;
+        return false;
+    }
+    // The first stack of each kind is a milestone; later ones are the daily round.
+    if (stage_ != Stage::Stocking && !(kindsStocked_ & (1u << kind))) {
+        kindsStocked_ |= 1u << kind;
+        pilot.Note("carrying %d chocolate of kind %d to its shelf", player->nowChocolateNum(),
+                   kind);
+    }
+    stage_ = Stage::Stocking;
+    pilot.WalkTo(shelf_->PlayerPos->transform().position(), 0.3f);
+    return true;
+}
+
+const char* MarketStep::Phase() const {
+    switch (stage_) {
+    case Stage::Idle:
+        return "market: idle";
+    case Stage::Serving:
+        return "market: serving";
+    case Stage::Stocking:
+        return "market: stocking";
+    }
+    return "market";
+}
+
+bool CounterWaitStep::Resolve() {
+    game::CounterControl* checkout = nullptr;
+    std::array<game::CounterOne*, 2> counters{};
+    if (!ResolveCounters(checkout, counters))
+        return false;
+    counter_ = counters[0];
+    return true;
+}
+
+bool CounterWaitStep::Play(Pilot& pilot) {
+    if (market_reads::CarriedKind(pilot.player()) == 0 || !CounterBought(counter_))
+        return false;
+    pilot.WalkTo(counter_->transform().position(), 0.3f);
+    return true;
+}
+
+} // namespace app
