@@ -86,10 +86,10 @@ TEST(FactoryRunTest, AutopilotOpensTheFactoryFeedsItTwoCratesAndSellsItsChocolat
     ASSERT_EQ(r.exitCode, 0) << r.err;
     // The milestones, in the order they happen.
     size_t at = 0;
-    for (const char* step :
-         {"bought tree 0", "carrying 10 cocoa", "factory unlocked", "bought shelf 1 of kind 1",
-          "delivered a crate", "carrying 10 cocoa", "delivered a crate",
-          "collected the first chocolate", "chocolate of kind 1", "first customer served"}) {
+    for (const char* step : {"bought tree 0", "carrying 10 cocoa", "factory unlocked",
+                             "bought shelf 1 of kind 1", "delivered a crate", "carrying 10 cocoa",
+                             "delivered a crate", "collected the first chocolate",
+                             "chocolate to the shelves of kind 1", "first customer served"}) {
         const size_t found = r.out.find(step, at);
         ASSERT_NE(found, std::string::npos) << "no \"" << step << "\" after the last\n" << r.out;
         at = found;

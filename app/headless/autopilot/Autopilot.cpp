@@ -10,17 +10,18 @@
 namespace app {
 
 Autopilot::Autopilot(std::ostream& out) : pilot_(out) {
-    // Most pressing first: customers waiting at a counter and chocolate in hand, then spending
-    // what the wallet covers, then the factory's crates and pickups; the garden, which always
-    // has a crate to fill, comes last, and waiting at the counter only when nothing else can be
-    // done with the chocolate in hand.
-    auto market = std::make_unique<MarketStep>();
+    // Most pressing first: customers waiting at a counter, then spending what the wallet
+    // covers, then the factory's crates and pickups, then the chocolate in hand to the shelves;
+    // the garden, which always has a crate to fill, comes last, and waiting at the counter only
+    // when nothing else can be done with the chocolate in hand.
+    auto market = std::make_unique<MarketStep>(MarketStep::Role::Serve);
     market_ = market.get();
     steps_.push_back({std::move(market)});
     auto shop = std::make_unique<ShopStep>();
     shop_ = shop.get();
     steps_.push_back({std::move(shop)});
     steps_.push_back({std::make_unique<FactoryStep>()});
+    steps_.push_back({std::make_unique<MarketStep>(MarketStep::Role::Stock)});
     steps_.push_back({std::make_unique<GardenStep>()});
     steps_.push_back({std::make_unique<CounterWaitStep>()});
 }

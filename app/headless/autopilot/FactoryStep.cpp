@@ -16,6 +16,8 @@ namespace app {
 namespace {
 // Well inside a zone two metres across: anywhere there does.
 constexpr float kInsideZone = 0.5f;
+// Half the ground size of a pickup's zone.
+const glm::vec2 kZoneHalf{1.0f, 1.3f};
 
 bool Carrying(const game::PlayerControl* p) {
     return p->playerCondition == game::PlayerCondition::CarryCocoa;
@@ -41,6 +43,16 @@ bool FactoryStep::Resolve() {
 }
 
 void FactoryStep::Observe(Pilot& pilot) {
+    // Walks go round the pickups' zones, all but the one being collected from: a zone crossed on
+    // the way hands over chocolate the shelves may have no room for.
+    for (size_t k = 0; k < lines_.size(); ++k) {
+        const engine::GameObject* zone = lines_[k]->DisplaySign;
+        const glm::vec3 c = market_reads::PadCentre(zone);
+        const bool collecting = stage_ == Stage::Collecting && line_ == static_cast<int>(k) + 1;
+        pilot.SetKeepOut(k, {c.x - kZoneHalf.x, c.z - kZoneHalf.y},
+                         {c.x + kZoneHalf.x, c.z + kZoneHalf.y},
+                         zone->activeInHierarchy() && !collecting);
+    }
     // Chocolate may be handed over on the way past a pickup, too.
     if (!firstCollected_ && pilot.player()->nowChocolateNum() > 0) {
         firstCollected_ = true;

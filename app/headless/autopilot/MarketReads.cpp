@@ -55,6 +55,25 @@ game::DisplayGoodsControl* ShelfWithRoom(int kind, const glm::vec3& from) {
     return best;
 }
 
+game::DisplayGoodsControl* ShelfForStack(const game::PlayerControl* player, const glm::vec3& from) {
+    game::DisplayGoodsControl* best = nullptr;
+    float nearest = 1e9f;
+    for (int kind = 1; kind <= game::MarketMgr::KindCount; ++kind) {
+        // A chocolate's look code is 2k + 1 for kind k.
+        if (player->nowChocolateNum() <= 0 || !player->GetEndChocolatebh2D(2 * kind + 1))
+            continue;
+        game::DisplayGoodsControl* shelf = ShelfWithRoom(kind, from);
+        if (!shelf)
+            continue;
+        const float d = glm::length(shelf->PlayerPos->transform().position() - from);
+        if (d < nearest) {
+            nearest = d;
+            best = shelf;
+        }
+    }
+    return best;
+}
+
 int CarriedKind(const game::PlayerControl* player) {
     // A chocolate's look code is 2k + 1 for kind k.
     if (!player || player->nowChocolateNum() <= 0 || player->chocoNum.empty())

@@ -23,6 +23,8 @@ bool KindSold(int kind);
 int ShelfRoom(int kind);
 // The bought shelf of kind k with room nearest to `from`, or none.
 game::DisplayGoodsControl* ShelfWithRoom(int kind, const glm::vec3& from);
+// The bought shelf nearest to `from` with room for a kind the player's stack holds, or none.
+game::DisplayGoodsControl* ShelfForStack(const game::PlayerControl* player, const glm::vec3& from);
 // The kind of the chocolate on top of the player's stack, 0 when it holds none.
 int CarriedKind(const game::PlayerControl* player);
 // The world centre of the trigger volume on `pad` (its position when it has none).

@@ -54,6 +54,8 @@ bool MarketStep::Resolve() {
 }
 
 void MarketStep::Observe(Pilot& pilot) {
+    if (role_ != Role::Serve)
+        return;
     // Every payment at a counter is one customer served.
     const int64_t earned =
         game::CurrencyMgr::Instance().ledger.Total(game::GoldLedger::Side::Earned, true);
@@ -84,10 +86,12 @@ int MarketStep::CounterToWork(const Pilot& pilot) const {
 }
 
 bool MarketStep::Play(Pilot& pilot) {
-    const game::PlayerControl* player = pilot.player();
-    if (player->playerCondition == game::PlayerCondition::CarryFlyCocoa)
+    if (pilot.player()->playerCondition == game::PlayerCondition::CarryFlyCocoa)
         return false;
+    return role_ == Role::Serve ? Serve(pilot) : Stock(pilot);
+}
 
+bool MarketStep::Serve(Pilot& pilot) {
     const int counter = CounterToWork(pilot);
     if (counter >= 0) {
         if (Queued(checkout_, counter) > 0)
@@ -99,23 +103,39 @@ bool MarketStep::Play(Pilot& pilot) {
         return true;
     }
     counter_ = -1;
+    stage_ = Stage::Idle;
+    return false;
+}
 
-    const int kind = market_reads::CarriedKind(player);
-    if (kind == 0) {
-        stage_ = Stage::Idle;
-        return false;
-    }
-    // Stays at a shelf until it is full or the stack is gone, then on to the next of the kind.
-    if (!shelf_ || shelf_->bh != kind || shelf_->displayGoodsRoot->JudgeMax())
-        shelf_ = market_reads::ShelfWithRoom(kind, pilot.PlayerPosition());
+bool MarketStep::Stock(Pilot& pilot) {
+    const game::PlayerControl* player = pilot.player();
+    // Stays at a shelf until it is full or its kind is gone from the stack, then on to the next
+    // shelf with room for a kind in the stack.
+    if (shelf_ &&
+        (shelf_->displayGoodsRoot->JudgeMax() || !player->GetEndChocolatebh2D(2 * shelf_->bh + 1)))
+        shelf_ = nullptr;
+    if (!shelf_)
+        shelf_ = market_reads::ShelfForStack(player, pilot.PlayerPosition());
     if (!shelf_) {
         stage_ = Stage::Idle;
+        // Chocolate nobody can take: the hands stay full, the garden waits.
+        if (player->nowChocolateNum() <= 0) {
+            roomlessSince_ = -1.0;
+        } else if (roomlessSince_ < 0.0) {
+            roomlessSince_ = pilot.now();
+        } else if (!reportedStuck_ && pilot.now() - roomlessSince_ >= StuckSeconds) {
+            reportedStuck_ = true;
+            pilot.Note("stuck: holding %d chocolate of kind %d, no shelf has room for it",
+                       player->nowChocolateNum(), market_reads::CarriedKind(player));
+        }
         return false;
     }
+    roomlessSince_ = -1.0;
+    const int kind = shelf_->bh;
     // The first stack of each kind is a milestone; later ones are the daily round.
     if (stage_ != Stage::Stocking && !(kindsStocked_ & (1u << kind))) {
         kindsStocked_ |= 1u << kind;
-        pilot.Note("carrying %d chocolate of kind %d to its shelf", player->nowChocolateNum(),
+        pilot.Note("carrying %d chocolate to the shelves of kind %d", player->nowChocolateNum(),
                    kind);
     }
     stage_ = Stage::Stocking;
@@ -126,7 +146,7 @@ bool MarketStep::Play(Pilot& pilot) {
 const char* MarketStep::Phase() const {
     switch (stage_) {
     case Stage::Idle:
-        return "market: idle";
+        return role_ == Role::Serve ? "market: no queue" : "market: nothing to stock";
     case Stage::Serving:
         return "market: serving";
     case Stage::Stocking:

@@ -18,6 +18,14 @@ namespace app {
 // tally of customers served, from the takings the counters book.
 class MarketStep : public AutopilotStep {
 public:
+    // One step serves, another stocks: a walk to a pickup is not cut short by the first piece
+    // handed over, so stocking is asked after the factory.
+    enum class Role { Serve, Stock };
+    // Holding chocolate no shelf has room for this long is reported once as a state it cannot
+    // get out of by itself.
+    static constexpr double StuckSeconds = 300.0;
+
+    explicit MarketStep(Role role) : role_(role) {}
     // After the queue empties it stays this long for the next customer walking up.
     static constexpr double LingerSeconds = 1.5;
 
@@ -34,6 +42,10 @@ private:
     // The bought counter with customers waiting and no seller, -1 when none.
     int CounterToWork(const Pilot& pilot) const;
 
+    bool Serve(Pilot& pilot);
+    bool Stock(Pilot& pilot);
+
+    Role role_;
     game::CounterControl* checkout_ = nullptr;
     std::array<game::CounterOne*, 2> counters_{};
     game::DisplayGoodsControl* shelf_ = nullptr; // the shelf being stocked
@@ -43,7 +55,9 @@ private:
     int64_t earned_ = 0; // takings seen so far this run
     int served_ = 0;
     int nextServedMark_ = 1;
-    unsigned kindsStocked_ = 0; // the kinds whose first stack has been noted
+    unsigned kindsStocked_ = 0;   // the kinds whose first stack has been noted
+    double roomlessSince_ = -1.0; // holding chocolate with no shelf room since
+    bool reportedStuck_ = false;
 };
 
 // What is left when no other step has anything to do while the hands hold chocolate no shelf

@@ -8,6 +8,7 @@
 #include "engine/ui/UI.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <ostream>
@@ -23,6 +24,7 @@ constexpr double kStuckSeconds = 0.75;
 constexpr float kCornerReach = 0.35f;  // a corner this close counts as passed
 constexpr float kStraightReach = 1.0f; // this close to the target, no more planning
 constexpr float kNearEnough = 1.0f;
+constexpr float kKeepOutMargin = 0.5f; // the character's radius and a little more
 constexpr double kHeldUpSeconds = 2.0;
 } // namespace
 
@@ -48,6 +50,70 @@ void Pilot::Note(const char* format, ...) {
     out_ << line;
     if (milestoneCount_ < milestones_.size())
         milestones_[milestoneCount_++] = m;
+}
+
+void Pilot::SetKeepOut(size_t i, const glm::vec2& min, const glm::vec2& max, bool active) {
+    if (i < keepOuts_.size())
+        keepOuts_[i] = {min, max, active};
+}
+
+namespace {
+bool Inside(const glm::vec2& p, const glm::vec2& lo, const glm::vec2& hi) {
+    return p.x > lo.x && p.x < hi.x && p.y > lo.y && p.y < hi.y;
+}
+
+// Whether the segment from a to b passes through the open rectangle lo..hi (slab test).
+bool Crosses(const glm::vec2& a, const glm::vec2& b, const glm::vec2& lo, const glm::vec2& hi) {
+    float t0 = 0.0f, t1 = 1.0f;
+    const glm::vec2 d = b - a;
+    for (int axis = 0; axis < 2; ++axis) {
+        if (std::abs(d[axis]) < 1e-6f) {
+            if (a[axis] <= lo[axis] || a[axis] >= hi[axis])
+                return false;
+            continue;
+        }
+        float ta = (lo[axis] - a[axis]) / d[axis], tb = (hi[axis] - a[axis]) / d[axis];
+        if (ta > tb)
+            std::swap(ta, tb);
+        t0 = std::max(t0, ta);
+        t1 = std::min(t1, tb);
+        if (t0 >= t1)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+glm::vec3 Pilot::AroundKeepOuts(const glm::vec3& next) const {
+    const glm::vec3 at = PlayerPosition();
+    const glm::vec2 from{at.x, at.z}, to{next.x, next.z};
+    for (const KeepOut& k : keepOuts_) {
+        if (!k.active || Inside(to, k.min, k.max))
+            continue;
+        const glm::vec2 lo = k.min - glm::vec2(kKeepOutMargin),
+                        hi = k.max + glm::vec2(kKeepOutMargin);
+        if (!Crosses(from, to, k.min - glm::vec2(0.3f), k.max + glm::vec2(0.3f)))
+            continue;
+        // The corner of the widened rectangle that makes the shortest way round and stands on
+        // walkable ground.
+        const glm::vec2 corners[] = {{lo.x, lo.y}, {lo.x, hi.y}, {hi.x, lo.y}, {hi.x, hi.y}};
+        float best = 1e9f;
+        glm::vec3 detour = next;
+        for (const glm::vec2& c : corners) {
+            if (glm::length(c - from) < 0.3f)
+                continue; // there already
+            glm::vec3 ground;
+            if (!engine::NavMesh::SamplePosition({c.x, at.y, c.y}, 0.05f, ground))
+                continue;
+            const float way = glm::length(c - from) + glm::length(to - c);
+            if (way < best) {
+                best = way;
+                detour = {c.x, at.y, c.y};
+            }
+        }
+        return detour;
+    }
+    return next;
 }
 
 void Pilot::Lift() {
@@ -152,7 +218,8 @@ bool Pilot::WalkTo(const glm::vec3& target, float tolerance) {
         return true;
     }
     // Close in, the last step goes straight; further off, along the planned way.
-    const glm::vec3 next = distance < kStraightReach ? target : NextWaypoint(target);
+    const glm::vec3 next =
+        AroundKeepOuts(distance < kStraightReach ? target : NextWaypoint(target));
     const glm::vec3 toNext = next - PlayerPosition();
     Steer(next, next == target ? distance
                                : std::max(glm::length(glm::vec2{toNext.x, toNext.z}),

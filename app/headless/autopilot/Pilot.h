@@ -23,7 +23,8 @@ public:
         double time = 0.0;
         std::array<char, 72> text{};
     };
-    static constexpr size_t MaxMilestones = 64;
+    static constexpr size_t MaxMilestones = 256;
+    static constexpr size_t MaxKeepOuts = 8;
 
     explicit Pilot(std::ostream& out) : out_(out) {}
 
@@ -44,6 +45,10 @@ public:
     // Releases a tap pressed last frame; the autopilot calls it before any step plays.
     void FinishTap();
 
+    // Ground rectangles (x, z) the walks go round rather than through: a pickup's zone hands
+    // chocolate to whoever walks across it. Slot `i` is kept until set again.
+    void SetKeepOut(size_t i, const glm::vec2& min, const glm::vec2& max, bool active);
+
     double now() const { return now_; }
     void SetNow(double t) { now_ = t; }
     // Prints "autopilot <time> s  <text>" and keeps it; printf-style.
@@ -55,6 +60,8 @@ private:
     // Plans a new way to `target` on the navigation mesh, from where the character stands.
     void Plan(const glm::vec3& target);
     glm::vec3 NextWaypoint(const glm::vec3& target);
+    // `next`, or a corner round the first keep-out rectangle the way to it would cross.
+    glm::vec3 AroundKeepOuts(const glm::vec3& next) const;
     void Steer(const glm::vec3& towards, float distanceLeft);
 
     std::ostream& out_;
@@ -75,6 +82,11 @@ private:
     double nearAt_ = 0.0;
     bool tapPressed_ = false;
     glm::vec2 tapAt_{0.0f};
+    struct KeepOut {
+        glm::vec2 min{0.0f}, max{0.0f};
+        bool active = false;
+    };
+    std::array<KeepOut, MaxKeepOuts> keepOuts_{};
     std::array<Milestone, MaxMilestones> milestones_{};
     size_t milestoneCount_ = 0;
 };

@@ -135,8 +135,10 @@ bool ShopStep::OnSale(const Offer& o, int& price) const {
         price = o.station->pad.owed;
         return Shown(o.pad) && !o.station->pad.endLv;
     case What::Shelf:
+        // A shelf is worth its price once its kind is made: line k makes kind k.
         price = game::MarketMgr::Instance().chocolateMoney()[static_cast<size_t>(o.index - 1)];
-        return o.shelf->displayGoodsCondition == game::DisplayGoodsCondition::Lock && Shown(o.pad);
+        return o.shelf->displayGoodsCondition == game::DisplayGoodsCondition::Lock &&
+               Shown(o.pad) && game::FactoryMgr::Instance().FactoryLv() >= o.index;
     case What::Counter:
         price = game::MarketMgr::Instance().counterMoney();
         return o.counter->counterCondition == game::CounterCondition::Lock && Shown(o.pad);
