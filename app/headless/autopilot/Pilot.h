@@ -36,6 +36,7 @@ public:
     // Walks towards a world point along the navigation mesh, round walls, shelves and machines;
     // true once within `tolerance` of it (the finger is lifted).
     bool WalkTo(const glm::vec3& target, float tolerance);
+    // Takes the finger off the joystick: the character stops.
     void Lift();
     // Taps a point of the screen (pixels, origin bottom left) with a second finger: pressed this
     // frame, released the next. The joystick finger is lifted first, as a player's would be.
