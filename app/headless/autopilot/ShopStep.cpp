@@ -245,6 +245,17 @@ void ShopStep::Describe(const Offer& o, char* out, size_t size) const {
     }
 }
 
+int ShopStep::Weighed(const Offer& o, int price) const {
+    // A seller works its counter for good, which frees the hands for everything else: worth
+    // several times its price, so it comes before dearer things and most cheap ones.
+    if (o.what == What::Hire && o.page == game::BattleWindow::SellerPage) {
+        const game::EmployControl* slot = HiringPanel::Slot(o.page, o.index);
+        if (slot && slot->EmployLv() == 0)
+            return price / SellerWorth;
+    }
+    return price;
+}
+
 int ShopStep::Cheapest(const Pilot& pilot) const {
     const int gold = game::CurrencyMgr::Instance().Gold();
     int best = -1, bestPrice = 0;
@@ -253,9 +264,10 @@ int ShopStep::Cheapest(const Pilot& pilot) const {
         int price = 0;
         if (o.retryAt > pilot.now() || !OnSale(o, price) || price > gold)
             continue;
-        if (best < 0 || price < bestPrice) {
+        const int weighed = Weighed(o, price);
+        if (best < 0 || weighed < bestPrice) {
             best = static_cast<int>(i);
-            bestPrice = price;
+            bestPrice = weighed;
         }
     }
     return best;

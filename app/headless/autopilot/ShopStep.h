@@ -32,6 +32,8 @@ public:
     // A pad that takes nothing for this long while the wallet covers it has stopped charging:
     // stepping off and on again starts it once more.
     static constexpr double StallSeconds = 3.0;
+    // A first seller counts at this fraction of its price.
+    static constexpr int SellerWorth = 4;
 
     bool Resolve() override;
     void Observe(Pilot& pilot) override;
@@ -71,6 +73,8 @@ private:
     int Progress(const Offer& o) const;
     glm::vec3 Where(const Offer& o) const;
     void Describe(const Offer& o, char* out, size_t size) const;
+    // What an offer's price weighs when choosing: the price, less for what is worth more.
+    int Weighed(const Offer& o, int price) const;
     // The cheapest offer the wallet covers, or -1.
     int Cheapest(const Pilot& pilot) const;
     void Bought(Pilot& pilot);
