@@ -157,7 +157,7 @@ TEST(MarketRunTest, KilledAtRandomMomentsTheStoreIsWholeAndTheLedgerBalances) {
 
         // The restarted game shows what the store says, and plays on from it with every coin
         // still accounted for.
-        const auto r = RunProcess(kBinary, {"--headless", "--autopilot", "--seconds", "60",
+        const auto r = RunProcess(kBinary, {"--headless", "--autopilot", "--seconds", "120",
                                             "--save", save, "--dump", dump});
         ASSERT_EQ(r.exitCode, 0) << when << "\n" << r.err;
         const auto d = nlohmann::json::parse(ReadFile(dump));
@@ -166,4 +166,41 @@ TEST(MarketRunTest, KilledAtRandomMomentsTheStoreIsWholeAndTheLedgerBalances) {
         ExpectConsistent(Read(save), when + ", then played on");
     }
     EXPECT_GT(sold, 0) << "no kill came after the first shelf was bought";
+}
+
+TEST(MarketRunTest, AutopilotHiresASellerThroughThePanelsButtonsOnEveryScreen) {
+    // A counter bought, its seller's slot open and gold for more than the cheap station levels:
+    // the seller comes before the dearer purchases.
+    for (const char* screen : {"1080x1920", "540x960"}) {
+        SCOPED_TRACE(screen);
+        testing_support::TempDir dir;
+        const std::string save = (dir / "p.db").string(), dump = (dir / "d.json").string();
+        for (auto [key, value] : std::vector<std::pair<std::string, int>>{{"Gold", 20000},
+                                                                          {"GARDENLV", 1},
+                                                                          {"LOCKMONEY", 50},
+                                                                          {"FACTORYLV", 1},
+                                                                          {"ISLOCK1", 0},
+                                                                          {"CHOCOLATENUM1", 1},
+                                                                          {"CHOCOLATENUM2", 0},
+                                                                          {"CHOCOLATEMONEY1", 80},
+                                                                          {"CHOCOLATEMONEY2", 500},
+                                                                          {"COUNTERLV", 1},
+                                                                          {"LOCKSELLERNUM", 1}})
+            ASSERT_EQ(RunProcess(kBinary, {"prefs", "set", key, "int", std::to_string(value),
+                                           "--save", save})
+                          .exitCode,
+                      0);
+        const auto r = RunProcess(kBinary, {"--headless", "--autopilot", "--seconds", "120",
+                                            "--screen", screen, "--save", save, "--dump", dump});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.out.find("hired seller 1 for 2000 gold"), std::string::npos) << r.out;
+        const auto d = nlohmann::json::parse(ReadFile(dump));
+        EXPECT_EQ(Stored(d, "SELLEREMPLOYLV1"), 1);
+        const nlohmann::json& ledger = d["managers"]["CurrencyMgr"]["ledger"];
+        EXPECT_GE(ledger["spent"]["hire.seller"].get<int>(), 2000)
+            << "a hire is spending in the ledger";
+        EXPECT_TRUE(ledger["balanced"].get<bool>());
+        EXPECT_FALSE(d["managers"].dump().find("\"employOpen\":true") != std::string::npos)
+            << "the panel is closed again";
+    }
 }
