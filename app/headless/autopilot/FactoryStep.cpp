@@ -76,7 +76,7 @@ int FactoryStep::LineToCollect(const Pilot& pilot) const {
     int best = 0;
     for (int k = static_cast<int>(lines_.size()); k >= 1; --k) {
         const game::FactoryControl* line = lines_[static_cast<size_t>(k - 1)];
-        if (line->isLock() || !market_reads::KindSold(k))
+        if (line->isLock() || !market_reads::KindSold(k) || !market_reads::KindAskedFor(k))
             continue;
         const int room = market_reads::ShelfRoom(k);
         // Kind 1 before its first shelf: the shelf is free, so the stack has somewhere to go.
@@ -160,7 +160,10 @@ bool FactoryStep::Collect(Pilot& pilot) {
     }
     const game::DisplayControl* pickup = line->displayControl;
     const double idle = firstCollected_ ? IdleAtPickupSeconds : FirstIdleAtPickupSeconds;
-    const bool full = player->SearchChocolateMax();
+    // Porters may fill the shelves meanwhile: no more than they still have room for.
+    const bool full =
+        player->SearchChocolateMax() ||
+        (now > 0 && market_reads::StackOf(player, line_) >= market_reads::ShelfRoom(line_));
     const bool dry = pickup->nowNum == 0 && pilot.now() - lastChange_ >= idle;
     if (!full && !dry)
         return true;

@@ -4,6 +4,7 @@
 #include "game/market/DisplayGoodsControl.h"
 #include "game/market/DisplayGoodsRoot.h"
 #include "game/market/MarketMgr.h"
+#include "game/world/ArrowMgr.h"
 
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
@@ -15,6 +16,17 @@ bool KindSold(int kind) {
         return false;
     const int bought = game::MarketMgr::Instance().chocolateNum()[static_cast<size_t>(kind - 1)];
     return kind == 1 ? bought >= 0 : bought >= 1;
+}
+
+bool KindAskedFor(int kind) {
+    return kind == 1 || (game::ArrowMgr::Exists() && game::ArrowMgr::Instance().endnow());
+}
+
+int StackOf(const game::PlayerControl* player, int kind) {
+    int n = 0;
+    for (int code : player->chocoNum)
+        n += code == 2 * kind + 1 ? 1 : 0;
+    return n;
 }
 
 namespace {

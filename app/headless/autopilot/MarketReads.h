@@ -19,6 +19,11 @@ namespace market_reads {
 // Kind k's chocolate is sold: its first shelf is bought (kind 1 from the moment its line runs,
 // since its first shelf is free).
 bool KindSold(int kind);
+// Customers ask for kind k: kind 1 always; the others once the guide has ended, when each
+// customer asks for the kind the shelves hold most of.
+bool KindAskedFor(int kind);
+// Chocolate of kind k in the player's stack.
+int StackOf(const game::PlayerControl* player, int kind);
 // Free places on the bought shelves of kind k.
 int ShelfRoom(int kind);
 // The bought shelf of kind k with room nearest to `from`, or none.
