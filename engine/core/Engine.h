@@ -56,6 +56,9 @@ public:
     GameObject* Find(std::string_view path) const;
     template <class T> T* FindObjectOfType() const;
     template <class T> std::vector<T*> FindObjectsOfType() const;
+    // The same into `out` (emptied first), whose room is reused: no allocation once it is big
+    // enough.
+    template <class T> void FindObjectsOfType(std::vector<T*>& out) const;
 
     // Removes the object (and its subtree) at the end of the frame; it is inactive at once.
     void Destroy(GameObject* go);
@@ -174,11 +177,16 @@ template <class T> T* Engine::FindObjectOfType() const {
 
 template <class T> std::vector<T*> Engine::FindObjectsOfType() const {
     std::vector<T*> out;
+    FindObjectsOfType(out);
+    return out;
+}
+
+template <class T> void Engine::FindObjectsOfType(std::vector<T*>& out) const {
+    out.clear();
     for (Component* c : components_)
         if (auto* t = dynamic_cast<T*>(c);
             t && !c->destroyed() && c->gameObject()->activeInHierarchy())
             out.push_back(t);
-    return out;
 }
 
 } // namespace engine
