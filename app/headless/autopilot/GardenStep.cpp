@@ -30,7 +30,7 @@ game::cocoaControl* GardenStep::RichestTree() const {
     game::cocoaControl* best = nullptr;
     int most = -1;
     for (game::cocoaControl* t : game::GardenMgr::Instance().cocoaControls) {
-        if (!t || !t->isUnlock)
+        if (!t || !t->isUnlock || (t == skipTree_ && now_ < skipUntil_))
             continue;
         const int cocoa = t->nowBoxNum + t->nowCocoaNum;
         if (cocoa > most) {
@@ -69,6 +69,7 @@ bool GardenStep::Play(Pilot& pilot) {
     // Busy hands are for the other areas.
     if (player->playerCondition != game::PlayerCondition::CutTree)
         return false;
+    now_ = pilot.now();
     if (stage_ == Stage::ToTree)
         tree_ = RichestTree();
     const glm::vec3 treePos = tree_->transform().position();
@@ -82,14 +83,30 @@ bool GardenStep::Play(Pilot& pilot) {
             return true;
         // Standing still on the tree's spot pays its price into it.
         stage_ = tree_->isUnlock ? Stage::Chopping : Stage::Paying;
+        boxSeen_ = tree_->nowBoxNumTrue;
+        boxAt_ = pilot.now();
         return true;
     case Stage::Paying:
         if (tree_->isUnlock) {
             pilot.Note("bought tree %d", tree_->bh);
             stage_ = Stage::Chopping;
+            boxAt_ = pilot.now();
         }
         return true;
     case Stage::Chopping:
+        if (tree_->nowBoxNumTrue != boxSeen_) {
+            boxSeen_ = tree_->nowBoxNumTrue;
+            boxAt_ = pilot.now();
+        }
+        // A crate that stops filling while the axe works is left for another tree a while.
+        if (pilot.now() - boxAt_ > StalledCrateSeconds) {
+            pilot.Note("tree %d's crate stopped filling at %d pods; chopping another", tree_->bh,
+                       tree_->nowBoxNum);
+            skipTree_ = tree_;
+            skipUntil_ = pilot.now() + SkipTreeSeconds;
+            stage_ = Stage::ToTree;
+            return true;
+        }
         if (tree_->isFull && tree_->nowBoxNum >= tree_->BoxNumMax) {
             if (crates_ < NotedCrates)
                 pilot.Note("crate full");

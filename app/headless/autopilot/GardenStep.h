@@ -14,6 +14,8 @@ namespace app {
 class GardenStep : public AutopilotStep {
 public:
     static constexpr int NotedCrates = 2;
+    static constexpr double StalledCrateSeconds = 20.0;
+    static constexpr double SkipTreeSeconds = 120.0;
 
     bool Resolve() override;
     void Observe(Pilot& pilot) override;
@@ -31,6 +33,11 @@ private:
     game::cocoaControl* tree_ = nullptr;
     Stage stage_ = Stage::ToTree;
     int crates_ = 0;
+    int boxSeen_ = 0;
+    double boxAt_ = 0.0;
+    double now_ = 0.0;
+    const game::cocoaControl* skipTree_ = nullptr;
+    double skipUntil_ = 0.0;
 };
 
 } // namespace app

@@ -49,8 +49,13 @@ bool ResolveCounters(game::CounterControl*& checkout, std::array<game::CounterOn
 } // namespace
 
 bool MarketStep::Resolve() {
-    return ResolveCounters(checkout_, counters_) &&
-           !game::MarketMgr::Instance().displayGoodsControls.empty();
+    if (!ResolveCounters(checkout_, counters_) ||
+        game::MarketMgr::Instance().displayGoodsControls.empty())
+        return false;
+    game::GoldLedger& ledger = game::CurrencyMgr::Instance().ledger;
+    takings_[0] = &ledger.Earning("counter0");
+    takings_[1] = &ledger.Earning("counter1");
+    return true;
 }
 
 void MarketStep::Observe(Pilot& pilot) {
@@ -72,9 +77,18 @@ void MarketStep::Observe(Pilot& pilot) {
     }
 }
 
-int MarketStep::CounterToWork(const Pilot& pilot) const {
+int MarketStep::CounterToWork(const Pilot& pilot) {
     for (int i = 0; i < static_cast<int>(counters_.size()); ++i) {
-        if (!CounterBought(counters_[static_cast<size_t>(i)]) || HasSeller(i))
+        const auto n = static_cast<size_t>(i);
+        if (!CounterBought(counters_[n]))
+            continue;
+        // A queue that has paid nothing for a while is worked, seller or not.
+        if (takings_[n]->run != takingsSeen_[n] || Queued(checkout_, i) == 0) {
+            takingsSeen_[n] = takings_[n]->run;
+            paidAt_[n] = pilot.now();
+        }
+        const bool stalled = pilot.now() - paidAt_[n] > UnservedSeconds;
+        if (HasSeller(i) && !stalled && i != counter_)
             continue;
         if (Queued(checkout_, i) > 0)
             return i;

@@ -2,6 +2,8 @@
 
 #include "app/headless/autopilot/AutopilotStep.h"
 
+#include "game/currency/GoldLedger.h"
+
 #include <array>
 #include <cstdint>
 
@@ -24,6 +26,9 @@ public:
     // Holding chocolate no shelf has room for this long is reported once as a state it cannot
     // get out of by itself.
     static constexpr double StuckSeconds = 300.0;
+    // A counter whose queue has waited this long without a payment is worked even when a
+    // seller is hired for it.
+    static constexpr double UnservedSeconds = 20.0;
 
     explicit MarketStep(Role role) : role_(role) {}
     // After the queue empties it stays this long for the next customer walking up.
@@ -40,7 +45,7 @@ private:
     enum class Stage { Idle, Serving, Stocking };
 
     // The bought counter with customers waiting and no seller, -1 when none.
-    int CounterToWork(const Pilot& pilot) const;
+    int CounterToWork(const Pilot& pilot);
 
     bool Serve(Pilot& pilot);
     bool Stock(Pilot& pilot);
@@ -53,6 +58,9 @@ private:
     int counter_ = -1;
     double lastQueued_ = -1e9;
     int64_t earned_ = 0; // takings seen so far this run
+    std::array<game::GoldLedger::Account*, 2> takings_{};
+    std::array<int64_t, 2> takingsSeen_{};
+    std::array<double, 2> paidAt_{};
     int served_ = 0;
     int nextServedMark_ = 1;
     unsigned kindsStocked_ = 0;   // the kinds whose first stack has been noted

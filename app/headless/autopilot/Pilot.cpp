@@ -21,6 +21,7 @@ constexpr int kPointer = 7;              // the autopilot's own finger on the jo
 constexpr int kTapPointer = 8;           // and the one that taps the HUD's buttons
 constexpr double kReplanSeconds = 2.0;
 constexpr double kStuckSeconds = 0.75;
+constexpr double kSidestepSeconds = 0.5;
 constexpr float kCornerReach = 0.35f;  // a corner this close counts as passed
 constexpr float kStraightReach = 1.0f; // this close to the target, no more planning
 constexpr float kNearEnough = 1.0f;
@@ -161,8 +162,22 @@ glm::vec3 Pilot::NextWaypoint(const glm::vec3& target) {
     const bool stuck = now_ - progressAt_ >= kStuckSeconds;
     if (!hasPlan_ || moved || stale || stuck) {
         Plan(target);
-        if (stuck)
+        if (stuck) {
             progressAt_ = now_;
+            // Held up by a body the mesh does not know of (a worker standing in the way): a
+            // step to one side, the other side the next time.
+            sidestepUntil_ = now_ + kSidestepSeconds;
+            sidestepSign_ = -sidestepSign_;
+        }
+    }
+    if (now_ < sidestepUntil_) {
+        const glm::vec3 ahead =
+            (hasPlan_ && corner_ < path_.corners.size() ? path_.corners[corner_] : target) - at;
+        const glm::vec2 flat = glm::length(glm::vec2(ahead.x, ahead.z)) > 1e-4f
+                                   ? glm::normalize(glm::vec2(ahead.x, ahead.z))
+                                   : glm::vec2(0.0f, 1.0f);
+        const glm::vec2 side = glm::vec2(-flat.y, flat.x) * sidestepSign_;
+        return at + glm::vec3(side.x + flat.x * 0.3f, 0.0f, side.y + flat.y * 0.3f) * 2.0f;
     }
     if (!hasPlan_)
         return target;

@@ -79,6 +79,8 @@ private:
     double plannedAt_ = -1.0;
     glm::vec3 progressMark_{0.0f};
     double progressAt_ = 0.0;
+    double sidestepUntil_ = -1.0;
+    float sidestepSign_ = 1.0f;
     glm::vec2 nearMark_{0.0f}; // the way left when the character last moved
     double nearAt_ = 0.0;
     bool tapPressed_ = false;
