@@ -26,7 +26,9 @@ public:
     static constexpr size_t MaxMilestones = 256;
     static constexpr size_t MaxKeepOuts = 8;
 
-    explicit Pilot(std::ostream& out) : out_(out) {}
+    // The way's corners get their room at once, so no walk allocates.
+    explicit Pilot(std::ostream& out) : out_(out) { path_.corners.reserve(MaxCorners); }
+    static constexpr size_t MaxCorners = 256;
 
     // False until the player's character is there to steer.
     bool Resolve();
