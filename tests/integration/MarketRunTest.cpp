@@ -204,3 +204,45 @@ TEST(MarketRunTest, AutopilotHiresASellerThroughThePanelsButtonsOnEveryScreen) {
             << "the panel is closed again";
     }
 }
+
+TEST(MarketRunTest, WithNothingLeftToBuyTheAutopilotSaysSoAndTheRunEndsEarly) {
+    // Everything bought but the disintegrator's last level.
+    testing_support::TempDir dir;
+    const std::string save = (dir / "p.db").string(), dump = (dir / "d.json").string();
+    std::vector<std::pair<std::string, int>> keys = {
+        {"Gold", 100},          {"GARDENLV", 6},
+        {"LOCKMONEY", 0},       {"EMPLOYOBJ", 4},
+        {"FACTORYLV", 5},       {"CHOCOLATENUM1", 6},
+        {"CHOCOLATENUM2", 4},   {"CHOCOLATENUM3", 3},
+        {"CHOCOLATENUM4", 2},   {"CHOCOLATENUM5", 1},
+        {"COUNTERLV", 2},       {"COUNTERMPLOYLV0", 4},
+        {"COUNTERMPLOYLV1", 4}, {"ROASTERMPLOYLV", 4},
+        {"DISERMPLOYLV", 3},    {"DISEREMPLOYMONEY", 20},
+        {"LOCKPORTERNUM", 5},   {"LOCKSELLERNUM", 2}};
+    for (int k = 1; k <= 5; ++k) {
+        keys.push_back({"ISLOCK" + std::to_string(k), 0});
+        keys.push_back({"MOLDERMPLOYLV" + std::to_string(k), 4});
+        keys.push_back({"PROCSEEERMPLOYLV" + std::to_string(k), 4});
+        keys.push_back({"PORTEREMPLOYLV" + std::to_string(k), 5});
+    }
+    for (int s = 1; s <= 4; ++s)
+        keys.push_back({"FARMEREMPLOYLV" + std::to_string(s), 6});
+    for (int s = 1; s <= 2; ++s)
+        keys.push_back({"SELLEREMPLOYLV" + std::to_string(s), 3});
+    for (const auto& [key, value] : keys)
+        ASSERT_EQ(
+            RunProcess(kBinary, {"prefs", "set", key, "int", std::to_string(value), "--save", save})
+                .exitCode,
+            0);
+    const auto r = RunProcess(
+        kBinary, {"--headless", "--autopilot", "--seconds", "600", "--save", save, "--dump", dump});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const size_t last = r.out.find("bought the disintegrator to level 4 for 20 gold");
+    ASSERT_NE(last, std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("everything is bought", last), std::string::npos) << r.out;
+    const auto d = nlohmann::json::parse(ReadFile(dump));
+    EXPECT_TRUE(d["autopilot"]["finished"].get<bool>());
+    EXPECT_LT(d["time"].get<double>(), 120.0) << "the run ends once the last purchase is made";
+    EXPECT_EQ(Stored(d, "DISERMPLOYLV"), 4);
+    EXPECT_EQ(Stored(d, "Gold"), 80);
+}

@@ -294,6 +294,9 @@ void ShopStep::Observe(Pilot& pilot) {
     for (size_t i = 0; i < count_; ++i)
         if (!SoldOut(offers_[i]))
             return;
+    // The last purchase is noted before the last word.
+    if (current_ >= 0 && Progress(offers_[static_cast<size_t>(current_)]) != progressBefore_)
+        Bought(pilot);
     finished_ = true;
     pilot.Lift();
     pilot.Note("everything is bought after %d purchases; longest wait between two %.0f s",
@@ -310,9 +313,9 @@ bool ShopStep::Play(Pilot& pilot) {
             Bought(pilot);
         } else if (r != HiringPanel::Result::Busy && current_ >= 0) {
             Offer& o = offers_[static_cast<size_t>(current_)];
-            char what[48];
-            Describe(o, what, sizeof what);
-            pilot.Note("could not tap the hiring panel for %s %d", o.label, o.index + 1);
+            pilot.Note("could not hire or upgrade %s %d: the panel's button was not there to tap "
+                       "with %d gold",
+                       o.label, o.index + 1, game::CurrencyMgr::Instance().Gold());
             o.retryAt = pilot.now() + RetrySeconds;
             current_ = -1;
         }
