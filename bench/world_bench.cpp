@@ -12,6 +12,8 @@
 //   BM_AutopilotFrame   frames of the built-in player playing from a fresh store (walking to a
 //                       tree, knocking pods off, carrying crates, buying on the pads): time and
 //                       heap allocations per frame.
+//   BM_AutopilotMarketFrame frames of the built-in player from the market's opening: stocking,
+//                       serving, buying on pads; time and heap allocations per frame.
 //   BM_StartupToPlay    from nothing to the end of the first frame in play, on the existing
 //                       complete-world store (store opened, templates read, world built).
 //
@@ -73,6 +75,30 @@ Keys WorldKeys() {
         {"Gold", 100000},
         {"GARDENLV", 6},
         {"LOCKMONEY", 0},
+        // The whole factory and the whole market.
+        {"FACTORYLV", 5},
+        {"ISLOCK1", 0},
+        {"ISLOCK2", 0},
+        {"ISLOCK3", 0},
+        {"ISLOCK4", 0},
+        {"ISLOCK5", 0},
+        {"CHOCOLATENUM1", 6},
+        {"CHOCOLATENUM2", 4},
+        {"CHOCOLATENUM3", 3},
+        {"CHOCOLATENUM4", 2},
+        {"CHOCOLATENUM5", 1},
+        {"COUNTERLV", 2},
+    };
+}
+
+// A store at the market's opening: the first tree, line 1, its free shelf and counter bought,
+// and gold for what comes next.
+Keys MarketOpenKeys() {
+    return {
+        {"Gold", 2000},       {"GARDENLV", 1},         {"LOCKMONEY", 50},
+        {"FACTORYLV", 1},     {"ISLOCK1", 0},          {"CHOCOLATENUM1", 1},
+        {"CHOCOLATENUM2", 0}, {"CHOCOLATEMONEY1", 80}, {"CHOCOLATEMONEY2", 500},
+        {"COUNTERLV", 1},
     };
 }
 
@@ -254,15 +280,20 @@ void BM_AutopilotFrame(benchmark::State& state) {
     auto& session = *world->session;
     std::ostream quiet(nullptr); // its milestones are not this benchmark's output
     app::Autopilot pilot(quiet);
+    long long pilotAllocs = 0; // the pilot's own looking and steering, apart from the game's
     auto frame = [&] {
-        if (const auto playTime = session.PlayTime())
+        if (const auto playTime = session.PlayTime()) {
+            const long long at = Allocations();
             pilot.BeforeFrame(*playTime);
+            pilotAllocs += Allocations() - at;
+        }
         session.Step(kDt);
     };
     for (int i = 0; i < kSettleFrames; ++i)
         frame(); // the pilot's first walk and the first pods, warm
     CountInstructions("autopilot frame", kCountedFrames, frame);
     long long worst = 0;
+    pilotAllocs = 0;
     const long long before = Allocations();
     for (auto _ : state) {
         const long long at = Allocations();
@@ -271,8 +302,45 @@ void BM_AutopilotFrame(benchmark::State& state) {
     }
     ReportAllocations(state, "allocs/frame", before);
     state.counters["worst_frame_allocs"] = static_cast<double>(worst);
+    state.counters["pilot_allocs/frame"] =
+        static_cast<double>(pilotAllocs) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_AutopilotFrame)->Iterations(1200)->Unit(benchmark::kMicrosecond);
+
+// The built-in player in the market's first hour: stocking, serving, buying on pads and walking
+// the navigation mesh between them.
+void BM_AutopilotMarketFrame(benchmark::State& state) {
+    auto world = SettledWorld(state, MarketOpenKeys());
+    if (!world)
+        return;
+    auto& session = *world->session;
+    std::ostream quiet(nullptr);
+    app::Autopilot pilot(quiet);
+    long long pilotAllocs = 0; // the pilot's own looking and steering, apart from the game's
+    auto frame = [&] {
+        if (const auto playTime = session.PlayTime()) {
+            const long long at = Allocations();
+            pilot.BeforeFrame(*playTime);
+            pilotAllocs += Allocations() - at;
+        }
+        session.Step(kDt);
+    };
+    for (int i = 0; i < 3600; ++i)
+        frame(); // a minute of play: the ways walked, the pads met, the customers in
+    long long worst = 0;
+    pilotAllocs = 0;
+    const long long before = Allocations();
+    for (auto _ : state) {
+        const long long at = Allocations();
+        frame();
+        worst = std::max(worst, Allocations() - at);
+    }
+    ReportAllocations(state, "allocs/frame", before);
+    state.counters["worst_frame_allocs"] = static_cast<double>(worst);
+    state.counters["pilot_allocs/frame"] =
+        static_cast<double>(pilotAllocs) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_AutopilotMarketFrame)->Iterations(3600)->Unit(benchmark::kMicrosecond);
 
 void BM_StartupToPlay(benchmark::State& state) {
     bench_support::TempFolder folder("world-bench-startup");

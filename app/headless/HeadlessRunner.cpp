@@ -91,6 +91,9 @@ int RunHeadless(const RunOptions& options, const std::string& programPath, std::
             if (pilot)
                 pilot->BeforeFrame(*playTime);
         }
+        // Nothing left to buy: the autopilot's game is over, and so is the run.
+        if (pilot && pilot->finished())
+            break;
         session->Step(dt);
         if (timeline.open())
             if (const auto playTime = session->PlayTime())

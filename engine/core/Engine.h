@@ -63,6 +63,9 @@ public:
     // between calls and made again only after a component was added or freed, so a caller that
     // asks every frame (the renderer) pays for the type test once per change, not per frame.
     template <class T> const std::vector<T*>& ComponentsOfType() const;
+    // The same into `out` (emptied first), whose room is reused: no allocation once it is big
+    // enough.
+    template <class T> void FindObjectsOfType(std::vector<T*>& out) const;
 
     // Removes the object (and its subtree) at the end of the frame; it is inactive at once.
     void Destroy(GameObject* go);
@@ -207,10 +210,15 @@ template <class T> const std::vector<T*>& Engine::ComponentsOfType() const {
 
 template <class T> std::vector<T*> Engine::FindObjectsOfType() const {
     std::vector<T*> out;
+    FindObjectsOfType(out);
+    return out;
+}
+
+template <class T> void Engine::FindObjectsOfType(std::vector<T*>& out) const {
+    out.clear();
     for (T* t : ComponentsOfType<T>())
         if (!t->destroyed() && t->gameObject()->activeInHierarchy())
             out.push_back(t);
-    return out;
 }
 
 } // namespace engine

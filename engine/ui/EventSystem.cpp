@@ -8,7 +8,10 @@ namespace engine {
 
 namespace {
 
+// A pointer's press. Released presses stay in the map, marked up, so that pressing the same
+// pointer again allocates nothing.
 struct Press {
+    bool down = false;
     PointerEventData data;
     GameObject* pressed = nullptr; // took the press (trigger or button)
     GameObject* dragged = nullptr; // takes the drags
@@ -27,8 +30,9 @@ GameObject* HitIn(GameObject* go, const glm::vec2& p) {
     for (size_t i = go->childCount(); i-- > 0;)
         if (GameObject* hit = HitIn(go->GetChild(i), p))
             return hit;
-    for (Graphic* gr : go->GetComponents<Graphic>()) {
-        if (!gr->raycastTarget || !gr->enabled())
+    for (const auto& component : go->components()) {
+        auto* gr = dynamic_cast<Graphic*>(component.get());
+        if (!gr || gr->destroyed() || !gr->raycastTarget || !gr->enabled())
             continue;
         if (auto* rt = go->GetComponent<RectTransform>(); rt && rt->WorldRect().Contains(p))
             return go;
@@ -50,7 +54,9 @@ bool Alive(GameObject* g) {
 } // namespace
 
 GameObject* EventSystem::RaycastAt(const glm::vec2& p) {
-    std::vector<Canvas*> canvases = Engine::Current().FindObjectsOfType<Canvas>();
+    // Kept between calls: a tap looks the canvases up without allocating.
+    static std::vector<Canvas*> canvases;
+    Engine::Current().FindObjectsOfType(canvases);
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](Canvas* a, Canvas* b) { return a->sortingOrder > b->sortingOrder; });
     for (Canvas* c : canvases) {
@@ -64,6 +70,7 @@ GameObject* EventSystem::RaycastAt(const glm::vec2& p) {
 
 void EventSystem::PointerDown(const glm::vec2& pixels, int pointerId) {
     Press press;
+    press.down = true;
     press.data.pointerId = pointerId;
     press.data.position = press.data.pressPosition = pixels;
     GameObject* hit = RaycastAt(UIScreen::PixelsToCanvas(pixels));
@@ -82,7 +89,7 @@ void EventSystem::PointerDown(const glm::vec2& pixels, int pointerId) {
 
 void EventSystem::PointerDrag(const glm::vec2& pixels, int pointerId) {
     auto it = Presses().find(pointerId);
-    if (it == Presses().end())
+    if (it == Presses().end() || !it->second.down)
         return; // a drag without a press goes nowhere
     Press& press = it->second;
     press.data.delta = pixels - press.data.position;
@@ -94,10 +101,10 @@ void EventSystem::PointerDrag(const glm::vec2& pixels, int pointerId) {
 
 void EventSystem::PointerUp(const glm::vec2& pixels, int pointerId) {
     auto it = Presses().find(pointerId);
-    if (it == Presses().end())
+    if (it == Presses().end() || !it->second.down)
         return; // a release without a press is ignored
     Press press = it->second;
-    Presses().erase(it);
+    it->second = Press{}; // up; the entry is kept for the pointer's next press
     press.data.delta = pixels - press.data.position;
     press.data.position = pixels;
     if (!Alive(press.pressed))

@@ -208,17 +208,19 @@ void UnlockPad::ChunkedTick() {
     CurrencyMgr& wallet = CurrencyMgr::Instance();
     const int c = OnceMoney;
     const int g = wallet.Gold();
-    if (g < c) {
-        // The player steps off and on again to try once more.
-        StopTicks();
-        OnceMoney = 0;
-    } else if (owed < c) {
+    // The last chunk is only what is still owed: a wallet that covers the remainder finishes
+    // the purchase even when it holds less than a whole chunk.
+    if (owed < c && g >= owed) {
         wallet.Spend(owed, *ledger_);
         SetOwed(0);
         OnceMoney = 0;
         StopTicks();
         Completed();
         return;
+    } else if (g < c) {
+        // The player steps off and on again to try once more.
+        StopTicks();
+        OnceMoney = 0;
     } else {
         if (c != 0)
             wallet.Spend(c, *ledger_);

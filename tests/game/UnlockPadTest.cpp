@@ -265,6 +265,9 @@ TEST_F(UnlockPadTest, ChunkedPadPaysGrowingChunksAndTheRemainderLast) {
         {20, 100, {5, 6, 7, 2}, 1},
         {40, 5, {0}, 0}, // the chunk of 10 is more than the wallet holds: the pad stops at once
         {3, 100, {0, 1, 2}, 1},
+        // A wallet holding exactly the price: the last chunk is the remainder, not refused
+        // for being less than a whole chunk.
+        {15, 15, {3, 4, 5, 3}, 1},
     };
     int n = 0;
     for (const ChunkCase& c : cases) {

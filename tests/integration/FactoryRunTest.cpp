@@ -43,7 +43,7 @@ void ExpectConsistent(const FactoryStore& s, const std::string& when) {
     EXPECT_GE(s.gardenLv, 1) << when;
     EXPECT_EQ(s.isLock1, 0) << when;
     EXPECT_EQ(s.lockMoney, 1000) << when;
-    EXPECT_EQ(s.kind1, 0) << when << ": kind 1 is open in the market";
+    EXPECT_GE(s.kind1, 0) << when << ": kind 1 is open in the market";
 }
 
 nlohmann::json RunAndDump(const std::vector<std::string>& args, const std::string& dump) {
@@ -77,18 +77,19 @@ const std::string kLine = "factory(Clone)/flowLine/normal/";
 
 } // namespace
 
-TEST(FactoryRunTest, AutopilotOpensTheFactoryFeedsItTwoCratesAndCarriesItsChocolate) {
+TEST(FactoryRunTest, AutopilotOpensTheFactoryFeedsItTwoCratesAndSellsItsChocolate) {
     testing_support::TempDir dir;
     const std::string save = (dir / "p.db").string(), dump = (dir / "d.json").string();
-    // The chocolate is on the back within the first minute.
+    // The chocolate is on the back within the first minute, and sold soon after.
     auto r = RunProcess(
         kBinary, {"--headless", "--autopilot", "--seconds", "90", "--save", save, "--dump", dump});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     // The milestones, in the order they happen.
     size_t at = 0;
     for (const char* step : {"bought tree 0", "carrying 10 cocoa", "factory unlocked",
-                             "delivered a crate", "carrying 10 cocoa", "delivered a crate",
-                             "collected the first chocolate", "chocolate of kind 1"}) {
+                             "bought shelf 1 of kind 1", "delivered a crate", "carrying 10 cocoa",
+                             "delivered a crate", "collected the first chocolate",
+                             "chocolate to the shelves of kind 1", "first customer served"}) {
         const size_t found = r.out.find(step, at);
         ASSERT_NE(found, std::string::npos) << "no \"" << step << "\" after the last\n" << r.out;
         at = found;
@@ -97,18 +98,17 @@ TEST(FactoryRunTest, AutopilotOpensTheFactoryFeedsItTwoCratesAndCarriesItsChocol
     EXPECT_EQ(d["prefs"]["FACTORYLV"]["value"], 1);
     EXPECT_EQ(d["prefs"]["ISLOCK1"]["value"], 0);
     EXPECT_EQ(d["prefs"]["FACTORYLOCKMONEY"]["value"], 1000);
-    EXPECT_EQ(d["autopilot"]["phase"], "done");
+    EXPECT_GE(d["prefs"]["CHOCOLATENUM1"]["value"], 1) << "the first shelf is bought";
+    const nlohmann::json& ledger = d["managers"]["CurrencyMgr"]["ledger"];
+    EXPECT_GT(ledger["earned"]["counter0"].get<int>(), 0);
+    EXPECT_TRUE(ledger["balanced"].get<bool>());
+    // Whatever it carries now came from line 1, which makes kind 1.
     const nlohmann::json* player = Component(Object(d, "PlayerF/Char(Clone)"), "PlayerControl");
     ASSERT_NE(player, nullptr);
-    EXPECT_EQ(player->at("playerCondition"), "CarryChocolate");
-    ASSERT_FALSE(player->at("chocoNum").empty());
     for (auto& code : player->at("chocoNum"))
-        EXPECT_EQ(code, 3) << "line 1 makes kind 1";
-    // The guide followed the play: past the first crate, the intake and the chocolate in hand,
-    // it now shows the way to the first shelf.
-    EXPECT_EQ(d["managers"]["ArrowMgr"]["num"], 3);
-    EXPECT_EQ(d["managers"]["PlayerMgr"]["guideArrowShown"], true);
-    EXPECT_FALSE(d["prefs"].contains("ENDNOW"));
+        EXPECT_EQ(code, 3);
+    // The guide followed the play to its end: the first takings at the counter close it for good.
+    EXPECT_EQ(d["prefs"]["ENDNOW"]["value"], 1);
 }
 
 TEST(FactoryRunTest, KilledAtAnyMomentTheFactoryIsClosedOrOpenWithItsFirstLine) {

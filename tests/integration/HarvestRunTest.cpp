@@ -1,4 +1,5 @@
 #include "support/Process.h"
+#include "support/StoreLedger.h"
 
 #include "engine/prefs/PrefStore.h"
 
@@ -10,10 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <optional>
 #include <random>
 #include <thread>
 
@@ -26,9 +27,7 @@ const std::string kBinary = BEANTOBAR_BINARY;
 
 struct Stored {
     int gold, gardenLv, lockMoney, employObj;
-    // What the gold ledger says the wallet holds: opening + all earned - all spent; none when the
-    // store has no ledger yet (killed before its first frame was written).
-    std::optional<long long> ledgerGold;
+    long long ledgerBalance; // opening + earned - spent, from the ledger's keys
 };
 
 Stored Read(const std::string& save) {
@@ -40,33 +39,22 @@ Stored Read(const std::string& save) {
     if (!opened)
         return {};
     const engine::PrefStore& s = *opened.store;
-    Stored out{s.GetInt("Gold", 50), s.GetInt("GARDENLV", 0), s.GetInt("LOCKMONEY", 5),
-               s.GetInt("EMPLOYOBJ", 0), std::nullopt};
-    for (const std::string& key : s.Keys()) {
-        const auto startsWith = [&](const char* prefix) { return key.rfind(prefix, 0) == 0; };
-        if (key == "ledger.opening")
-            out.ledgerGold = out.ledgerGold.value_or(0) + s.GetInt(key, 0);
-        else if (startsWith("ledger.earned."))
-            out.ledgerGold = out.ledgerGold.value_or(0) + s.GetInt(key, 0);
-        else if (startsWith("ledger.spent."))
-            out.ledgerGold = out.ledgerGold.value_or(0) - s.GetInt(key, 0);
-    }
-    return out;
+    return {s.GetInt("Gold", 50), s.GetInt("GARDENLV", 0), s.GetInt("LOCKMONEY", 5),
+            s.GetInt("EMPLOYOBJ", 0), testing_support::LedgerBalance(s)};
 }
 
-// Either before the purchase (what left the wallet is in the pad) or after it, never a mix.
+// Either before the first tree's purchase (what left the wallet is in the pad) or after it,
+// never a mix; after it the autopilot goes on spending, and every coin is in the ledger.
 void ExpectConsistent(const Stored& s, const std::string& when) {
-    if (s.ledgerGold) {
-        EXPECT_EQ(*s.ledgerGold, s.gold) << when << ": the ledger accounts for the wallet";
-    }
+    EXPECT_EQ(s.gold, s.ledgerBalance) << when << ": the wallet is what the ledger says";
     if (s.gardenLv == 0) {
         EXPECT_EQ(s.gold + (5 - s.lockMoney), 50) << when;
         EXPECT_EQ(s.employObj, 0) << when;
     } else {
-        EXPECT_EQ(s.gold, 45) << when;
-        EXPECT_EQ(s.gardenLv, 1) << when;
-        EXPECT_EQ(s.lockMoney, 50) << when;
-        EXPECT_EQ(s.employObj, 1) << when;
+        // The next tree costs 50 per tree bought; what is owed on it is never more.
+        EXPECT_GT(s.lockMoney, 0) << when;
+        EXPECT_LE(s.lockMoney, 50 * s.gardenLv) << when;
+        EXPECT_EQ(s.employObj, std::min(s.gardenLv, 4)) << when;
     }
 }
 
@@ -164,8 +152,8 @@ TEST(HarvestRunTest, KilledAtAnyMomentTheStoreIsBeforeOrAfterThePurchaseNeverAMi
                 .exitCode,
             0);
         const Stored after = Read(save);
-        EXPECT_EQ(after.gardenLv, 1) << delayMs;
-        EXPECT_EQ(after.gold, 45) << delayMs;
+        EXPECT_GE(after.gardenLv, 1) << delayMs;
+        EXPECT_EQ(after.gold, after.ledgerBalance) << delayMs;
     }
 }
 
@@ -214,8 +202,8 @@ TEST(HarvestRunTest, KilledAtRandomMomentsEveryRestartIsConsistentAndSound) {
             << restart.err;
         EXPECT_EQ(IntegrityCheck(save), "ok") << when;
         const Stored after = Read(save);
-        EXPECT_EQ(after.gardenLv, 1) << when;
-        EXPECT_EQ(after.gold, 45) << when;
+        EXPECT_GE(after.gardenLv, 1) << when;
+        EXPECT_EQ(after.gold, after.ledgerBalance) << when;
         for (int g = 1; g <= 2; ++g) {
             const auto backup = engine::PrefStore::BackupPath(save, g);
             if (std::filesystem::exists(backup)) {

@@ -2,16 +2,32 @@
 
 #include "app/headless/autopilot/FactoryStep.h"
 #include "app/headless/autopilot/GardenStep.h"
+#include "app/headless/autopilot/MarketStep.h"
+#include "app/headless/autopilot/ShopStep.h"
 
 #include <nlohmann/json.hpp>
 
 namespace app {
 
 Autopilot::Autopilot(std::ostream& out) : pilot_(out) {
-    // Later areas first: a step plays only when it has something to do, so the garden, which
-    // always has a crate to fill, comes last.
+    // Most pressing first: customers waiting at a counter, then spending what the wallet
+    // covers, then the factory's crates and pickups, then the chocolate in hand to the shelves;
+    // the garden, which always has a crate to fill, comes last, and waiting at the counter only
+    // when nothing else can be done with the chocolate in hand.
+    auto market = std::make_unique<MarketStep>(MarketStep::Role::Serve);
+    market_ = market.get();
+    steps_.push_back({std::move(market)});
+    auto shop = std::make_unique<ShopStep>();
+    shop_ = shop.get();
+    steps_.push_back({std::move(shop)});
     steps_.push_back({std::make_unique<FactoryStep>()});
+    steps_.push_back({std::make_unique<MarketStep>(MarketStep::Role::Stock)});
     steps_.push_back({std::make_unique<GardenStep>()});
+    steps_.push_back({std::make_unique<CounterWaitStep>()});
+}
+
+bool Autopilot::finished() const {
+    return shop_->finished();
 }
 
 Autopilot::~Autopilot() = default;
@@ -30,14 +46,24 @@ void Autopilot::BeforeFrame(double playTime) {
         if (e.resolved)
             e.step->Observe(pilot_);
     }
+    pilot_.FinishTap();
+    if (finished())
+        return;
+    AutopilotStep* took = nullptr;
     for (Entry& e : steps_) {
         if (e.resolved && e.step->Play(pilot_)) {
+            took = e.step.get();
             phase_ = e.step->Phase();
-            return;
+            break;
         }
     }
-    pilot_.Lift();
-    phase_ = "done";
+    if (last_ && last_ != took)
+        last_->Yielded();
+    last_ = took;
+    if (!took) {
+        pilot_.Lift();
+        phase_ = "done";
+    }
 }
 
 nlohmann::json Autopilot::Dump() const {
@@ -49,7 +75,13 @@ nlohmann::json Autopilot::Dump() const {
     nlohmann::json steps = nlohmann::json::array();
     for (const Entry& e : steps_)
         steps.push_back(e.step->Phase());
-    return {{"phase", phase_}, {"steps", steps}, {"milestones", list}};
+    return {{"phase", phase_},
+            {"steps", steps},
+            {"milestones", list},
+            {"served", market_->served()},
+            {"purchases", shop_->purchases()},
+            {"longestGapBetweenPurchases", shop_->longestGap()},
+            {"finished", finished()}};
 }
 
 } // namespace app

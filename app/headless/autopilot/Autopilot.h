@@ -16,7 +16,11 @@ namespace app {
 // character itself and never calls into the game's state; it only reads what is there.
 //
 // Its play is a list of steps, one per area, asked in order each frame; the first with
-// something to do takes the frame. An area joins by adding its own step.
+// something to do takes the frame. An area joins by adding its own step. Once everything there
+// is to buy is bought, it is finished and the run can end.
+class MarketStep;
+class ShopStep;
+
 class Autopilot {
 public:
     explicit Autopilot(std::ostream& out);
@@ -29,6 +33,7 @@ public:
     // What it is doing now: the step that took the last frame, or "done" when none had
     // anything left to do.
     const char* phase() const { return phase_; }
+    bool finished() const;
 
 private:
     struct Entry {
@@ -38,6 +43,9 @@ private:
 
     Pilot pilot_;
     std::vector<Entry> steps_;
+    MarketStep* market_ = nullptr;
+    ShopStep* shop_ = nullptr;
+    AutopilotStep* last_ = nullptr; // the step that took the last frame
     bool started_ = false;
     const char* phase_ = "start";
 };

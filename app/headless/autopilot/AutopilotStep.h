@@ -20,6 +20,9 @@ public:
     // Plays this frame if the step has something to do now; false leaves the frame to the next
     // step.
     virtual bool Play(Pilot& pilot) = 0;
+    // The step played last frame and another took this one: whatever it was doing on the spot
+    // has to be walked back to.
+    virtual void Yielded() {}
     // What the step is doing, for the dump: "<area>: <phase>".
     virtual const char* Phase() const = 0;
 };

@@ -26,11 +26,34 @@ bool GardenStep::Resolve() {
     return tree_ != nullptr;
 }
 
+game::cocoaControl* GardenStep::RichestTree() const {
+    game::cocoaControl* best = nullptr;
+    int most = -1;
+    for (game::cocoaControl* t : game::GardenMgr::Instance().cocoaControls) {
+        if (!t || !t->isUnlock || (t == skipTree_ && now_ < skipUntil_))
+            continue;
+        const int cocoa = t->nowBoxNum + t->nowCocoaNum;
+        if (cocoa > most) {
+            most = cocoa;
+            best = t;
+        }
+    }
+    return best ? best : game::GardenMgr::Instance().cocoaControls.front();
+}
+
+void GardenStep::Yielded() {
+    // Another area took the character away: the trip starts again at a tree.
+    if (stage_ != Stage::Leaving && stage_ != Stage::Paying)
+        stage_ = Stage::ToTree;
+}
+
 void GardenStep::Observe(Pilot& pilot) {
     const game::PlayerControl* player = pilot.player();
     // The crate has landed on the back: this trip is over, the next starts at the tree.
     if (stage_ == Stage::Leaving && player->playerCondition == game::PlayerCondition::CarryCocoa) {
-        pilot.Note("carrying %d cocoa", player->cocoaNum);
+        // The first crates are milestones; later ones are the daily round.
+        if (++crates_ <= NotedCrates)
+            pilot.Note("carrying %d cocoa", player->cocoaNum);
         stage_ = Stage::ToTree;
     }
 }
@@ -46,6 +69,9 @@ bool GardenStep::Play(Pilot& pilot) {
     // Busy hands are for the other areas.
     if (player->playerCondition != game::PlayerCondition::CutTree)
         return false;
+    now_ = pilot.now();
+    if (stage_ == Stage::ToTree)
+        tree_ = RichestTree();
     const glm::vec3 treePos = tree_->transform().position();
     switch (stage_) {
     case Stage::ToTree:
@@ -57,16 +83,33 @@ bool GardenStep::Play(Pilot& pilot) {
             return true;
         // Standing still on the tree's spot pays its price into it.
         stage_ = tree_->isUnlock ? Stage::Chopping : Stage::Paying;
+        boxSeen_ = tree_->nowBoxNumTrue;
+        boxAt_ = pilot.now();
         return true;
     case Stage::Paying:
         if (tree_->isUnlock) {
             pilot.Note("bought tree %d", tree_->bh);
             stage_ = Stage::Chopping;
+            boxAt_ = pilot.now();
         }
         return true;
     case Stage::Chopping:
+        if (tree_->nowBoxNumTrue != boxSeen_) {
+            boxSeen_ = tree_->nowBoxNumTrue;
+            boxAt_ = pilot.now();
+        }
+        // A crate that stops filling while the axe works is left for another tree a while.
+        if (pilot.now() - boxAt_ > StalledCrateSeconds) {
+            pilot.Note("tree %d's crate stopped filling at %d pods; chopping another", tree_->bh,
+                       tree_->nowBoxNum);
+            skipTree_ = tree_;
+            skipUntil_ = pilot.now() + SkipTreeSeconds;
+            stage_ = Stage::ToTree;
+            return true;
+        }
         if (tree_->isFull && tree_->nowBoxNum >= tree_->BoxNumMax) {
-            pilot.Note("crate full");
+            if (crates_ < NotedCrates)
+                pilot.Note("crate full");
             stage_ = Stage::Leaving;
         }
         return true;
