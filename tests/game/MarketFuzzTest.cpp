@@ -35,10 +35,12 @@ TEST_F(MarketFuzzTest, RandomPointerStormKeepsTheLedgerAndLeavesNobodyStranded) 
     std::mt19937 rng(20261225);
     std::uniform_real_distribution<float> x(-50.0f, 1130.0f), y(-50.0f, 1970.0f);
     std::uniform_int_distribution<int> kind(0, 2);
-    constexpr int kSeconds = 300;
-    constexpr int kEventsPerFrame = 1000 / 60;
+    // Ten minutes of 1,000 events a second, spread over the frames to the event.
+    constexpr int kSeconds = 600;
+    constexpr int kEventsPerSecond = 1000;
     for (int f = 0; f < kSeconds * 60; ++f) {
-        for (int e = 0; e < kEventsPerFrame; ++e) {
+        const int events = (f + 1) * kEventsPerSecond / 60 - f * kEventsPerSecond / 60;
+        for (int e = 0; e < events; ++e) {
             const glm::vec2 at{x(rng), y(rng)};
             switch (kind(rng)) {
             case 0:
