@@ -87,8 +87,10 @@ int MarketStep::CounterToWork(const Pilot& pilot) {
             takingsSeen_[n] = takings_[n]->run;
             paidAt_[n] = pilot.now();
         }
+        // A seller's counter is left to the seller once it pays again: a queue that never
+        // empties would otherwise keep the hands at the counter for good.
         const bool stalled = pilot.now() - paidAt_[n] > UnservedSeconds;
-        if (HasSeller(i) && !stalled && i != counter_)
+        if (HasSeller(i) && !stalled)
             continue;
         if (Queued(checkout_, i) > 0)
             return i;
@@ -106,7 +108,18 @@ bool MarketStep::Play(Pilot& pilot) {
 }
 
 bool MarketStep::Serve(Pilot& pilot) {
-    const int counter = CounterToWork(pilot);
+    const int counter = pilot.now() < breakUntil_ ? -1 : CounterToWork(pilot);
+    if (counter >= 0 && stintStart_ < 0.0)
+        stintStart_ = pilot.now();
+    if (counter >= 0 && pilot.now() - stintStart_ > StintSeconds) {
+        breakUntil_ = pilot.now() + BreakSeconds;
+        stintStart_ = -1.0;
+        counter_ = -1;
+        stage_ = Stage::Idle;
+        return false;
+    }
+    if (counter < 0)
+        stintStart_ = -1.0;
     if (counter >= 0) {
         if (Queued(checkout_, counter) > 0)
             lastQueued_ = pilot.now();

@@ -33,6 +33,10 @@ public:
     explicit MarketStep(Role role) : role_(role) {}
     // After the queue empties it stays this long for the next customer walking up.
     static constexpr double LingerSeconds = 1.5;
+    // Queues that never empty would keep the hands at a counter for good: after a stint this
+    // long the counter waits while the rest of the play (shopping, stocking, the factory) goes on.
+    static constexpr double StintSeconds = 60.0;
+    static constexpr double BreakSeconds = 45.0;
 
     bool Resolve() override;
     void Observe(Pilot& pilot) override;
@@ -57,6 +61,8 @@ private:
     Stage stage_ = Stage::Idle;
     int counter_ = -1;
     double lastQueued_ = -1e9;
+    double stintStart_ = -1.0; // serving without a break since
+    double breakUntil_ = -1e9;
     int64_t earned_ = 0; // takings seen so far this run
     std::array<game::GoldLedger::Account*, 2> takings_{};
     std::array<int64_t, 2> takingsSeen_{};

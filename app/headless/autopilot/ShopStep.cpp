@@ -299,8 +299,7 @@ void ShopStep::Observe(Pilot& pilot) {
         Bought(pilot);
     finished_ = true;
     pilot.Lift();
-    pilot.Note("everything is bought after %d purchases; longest wait between two %.0f s",
-               purchases_, longestGap_);
+    pilot.Note("everything is bought: %d purchases, longest gap %.0f s", purchases_, longestGap_);
 }
 
 bool ShopStep::Play(Pilot& pilot) {
