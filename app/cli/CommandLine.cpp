@@ -29,6 +29,7 @@ const char* kUsage =
     "       beantobar --screenshot FILE.png [--frames N] [--dt SECONDS] [--screen WxH]\n"
     "                 [--ads-demo]                  draw N frames, save the last as a PNG\n"
     "                 (the window takes --log, --input, --dump, --frames and --dt too)\n"
+    "       beantobar --autopilot [...]             the built-in player plays in the window\n"
     "       beantobar --headless [--frames N | --seconds S] [--dt SECONDS] [--seed N] [--save "
     "PATH]\n"
     "                 [--log FILE] [--dump FILE|-] [--screen WxH] [--input FILE | --autopilot]\n"
@@ -185,8 +186,6 @@ int RunCommandLine(int argc, char** argv, WindowedRunner windowed) {
         return Usage("--timeline records a headless run; add --headless");
     if (o.headless && !o.record.empty())
         return Usage("--record takes down a person's play in a window; leave out --headless");
-    if (!o.headless && o.autopilot)
-        return Usage("--autopilot plays headless; add --headless");
 
     engine::Log::SetConsoleLevelWarnings();
     if (!o.headless) {

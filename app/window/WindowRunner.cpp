@@ -4,6 +4,7 @@
 #include "app/headless/GameSession.h"
 #include "app/headless/InputRecorder.h"
 #include "app/headless/InputScript.h"
+#include "app/headless/autopilot/Autopilot.h"
 #include "app/render/Renderer.h"
 #include "app/render/Screenshot.h"
 #include "app/window/AdvertOverlay.h"
@@ -71,6 +72,8 @@ private:
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<GameSession> session_;
     std::unique_ptr<InputRouter> router_;
+    // The built-in player, playing in view (--autopilot): its milestones go to the console.
+    std::unique_ptr<Autopilot> pilot_;
     engine::DesktopAdsSdk* ads_ = nullptr;
     glm::ivec2 screen_{DefaultWindowWidth, DefaultWindowHeight};
     bool paused_ = false;
@@ -162,12 +165,18 @@ bool WindowGame::Open(const std::string& programPath) {
     if (!o_.record.empty())
         router_->SetRecorder(&recorder_);
     router_->SetScreen(screenshot ? screen_ : window_->windowSize(), screen_);
+    if (o_.autopilot)
+        pilot_ = std::make_unique<Autopilot>(out_);
     return true;
 }
 
 void WindowGame::StepGame(float dt) {
-    if (const auto playTime = session_->PlayTime())
+    if (const auto playTime = session_->PlayTime()) {
         script_.FeedUntil(*playTime, o_.record.empty() ? nullptr : &recorder_);
+        // Once everything is bought the window stays open on the finished game.
+        if (pilot_ && !pilot_->finished())
+            pilot_->BeforeFrame(*playTime);
+    }
     router_->Update();
     session_->Step(dt);
     // Window events handled before the next step reach the game at this time of play, as the

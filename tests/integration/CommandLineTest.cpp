@@ -125,7 +125,6 @@ TEST_F(CommandLineTest, BadUsageNamesTheProblemPrintsUsageAndExitsTwo) {
         {{"--headless", "--input", script, "--autopilot"}, "--autopilot plays by itself"},
         {{"--headless", "--input", dir.path().string()}, "--input needs a readable file"},
         {{"--headless", "--input", (dir / "absent.txt").string()}, "--input needs a readable file"},
-        {{"--autopilot"}, "--autopilot plays headless"},
     };
     for (auto& c : cases) {
         auto r = Run(c.args);

@@ -125,6 +125,18 @@ TEST(GameWindow, TheRealGameDrawsAScreenshotAndPlaysForAFewFrames) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
 }
 
+// The built-in player plays in the window as it does headless: the same joystick, the same
+// milestones, the purchase in the store.
+TEST(GameWindow, TheAutopilotPlaysInView) {
+    testing_support::UseSoftwareDisplay();
+    TempDir dir;
+    const auto r = RunGame({"--autopilot", "--screenshot", dir / "pilot.png", "--frames", "240",
+                            "--save", dir / "prefs.db"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("bought tree 0"), std::string::npos) << r.out;
+    EXPECT_EQ(LoadPng(dir / "pilot.png").width, 540);
+}
+
 // A window whose start-up stops on a broken asset closes at once, naming the file, rather than
 // showing the loading screen until the player gives up.
 TEST(GameWindow, BrokenHudClosesTheWindowNamingTheFile) {
