@@ -77,7 +77,9 @@ public:
         // The backup the store was restored from, and when it was taken; empty when no good
         // backup was there and the store started over.
         std::filesystem::path backup;
-        std::time_t backupTime = 0;
+        // No default initializers here: clang 14 cannot then build this nested type inside
+        // PrefStore (the fuzz build); emplace() value-initializes it, so this starts at 0.
+        std::time_t backupTime;
         // Keys found damaged one by one: restored from a backup, or reset to their defaults.
         std::vector<std::string> restoredKeys;
         std::vector<std::string> resetKeys;
