@@ -3,6 +3,7 @@
 // from the intake to its pickup, and the autopilot's own look at the world each frame. Counts
 // heap allocations per iteration.
 #include "bench/support/AllocationCounter.h"
+#include "bench/support/GameWorld.h"
 
 #include "app/headless/GameSession.h"
 #include "app/headless/autopilot/Autopilot.h"
@@ -33,18 +34,10 @@ using bench_support::ReportAllocations;
 constexpr float kFrame = 1.0f / 60;
 
 std::unique_ptr<app::GameSession> Boot(const std::vector<std::pair<std::string, int>>& stored) {
-    engine::Log::SetConsole(false);
-    app::SessionOptions options;
-    options.assetRoot = game::DefaultAssetRoot("");
-    std::string error;
-    auto session = app::GameSession::Create(options, error);
-    if (!session)
-        return session;
-    for (auto& [key, value] : stored)
-        session->store().SetInt(key, value);
-    for (int i = 0; i < 3; ++i)
-        session->Step(kFrame);
-    return session;
+    return bench_support::BootWorld([&](engine::PrefStore& store) {
+        for (auto& [key, value] : stored)
+            store.SetInt(key, value);
+    });
 }
 
 std::vector<std::pair<std::string, int>> OpenFactory(int lines, int roasterLv, int cocoa) {

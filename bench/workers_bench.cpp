@@ -33,29 +33,20 @@ constexpr float kFrame = 1.0f / 60;
 
 // Four farmers, five porters and two sellers, each at its kind's highest level.
 std::unique_ptr<app::GameSession> BootEveryWorkerHired() {
-    engine::Log::SetConsole(false);
-    app::SessionOptions options;
-    options.assetRoot = game::DefaultAssetRoot("");
-    std::string error;
-    auto session = app::GameSession::Create(options, error);
-    if (!session)
-        return session;
-    auto& store = session->store();
-    store.SetInt("GARDENLV", 6);
-    store.SetInt("EMPLOYOBJ", 4);
-    store.SetInt("LOCKPORTERNUM", 5);
-    store.SetInt("LOCKSELLERNUM", 2);
-    const struct {
-        const char* prefix;
-        int slots;
-        int cap;
-    } kinds[] = {{"FARMEREMPLOYLV", 4, 6}, {"PORTEREMPLOYLV", 5, 5}, {"SELLEREMPLOYLV", 2, 3}};
-    for (const auto& k : kinds)
-        for (int s = 1; s <= k.slots; ++s)
-            store.SetInt(game::LocalSave::NumberedKey(k.prefix, s), k.cap);
-    for (int i = 0; i < 3; ++i)
-        session->Step(kFrame);
-    return session;
+    return bench_support::BootWorld([](engine::PrefStore& store) {
+        store.SetInt("GARDENLV", 6);
+        store.SetInt("EMPLOYOBJ", 4);
+        store.SetInt("LOCKPORTERNUM", 5);
+        store.SetInt("LOCKSELLERNUM", 2);
+        const struct {
+            const char* prefix;
+            int slots;
+            int cap;
+        } kinds[] = {{"FARMEREMPLOYLV", 4, 6}, {"PORTEREMPLOYLV", 5, 5}, {"SELLEREMPLOYLV", 2, 3}};
+        for (const auto& k : kinds)
+            for (int s = 1; s <= k.slots; ++s)
+                store.SetInt(game::LocalSave::NumberedKey(k.prefix, s), k.cap);
+    });
 }
 
 bool EveryWorkerHired() {
