@@ -19,6 +19,8 @@ namespace {
 
 const std::string kBinary = BEANTOBAR_BINARY;
 const std::vector<std::string> kPlay = {"--headless", "--autopilot", "--seconds", "900"};
+// Half an hour of play: long enough for a fresh store to hire a worker of each kind.
+const std::vector<std::string> kHalfHour = {"--headless", "--autopilot", "--seconds", "1800"};
 
 // The market's progression and the wallet as the store holds them.
 struct MarketStore {
@@ -82,10 +84,10 @@ int ShownShelves(const nlohmann::json& d) {
 
 } // namespace
 
-TEST(MarketRunTest, AutopilotStocksTheShelfServesCustomersAndSpendsWhatTheyPay) {
+TEST(MarketRunTest, InHalfAnHourTheAutopilotSellsSpendsWhatItEarnsAndHiresAWorkerOfEachKind) {
     testing_support::TempDir dir;
     const std::string save = (dir / "p.db").string(), dump = (dir / "d.json").string();
-    std::vector<std::string> args = kPlay;
+    std::vector<std::string> args = kHalfHour;
     args.insert(args.end(), {"--save", save, "--dump", dump});
     const auto r = RunProcess(kBinary, args);
     ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -117,6 +119,24 @@ TEST(MarketRunTest, AutopilotStocksTheShelfServesCustomersAndSpendsWhatTheyPay) 
                                                    ledger["spentTotal"].get<long long>());
     EXPECT_EQ(ledger["opening"], 50);
     EXPECT_EQ(Stored(d, "Gold"), wallet["Gold"].get<int>());
+
+    // A farmer, a porter and a seller hired on the panel, each stored with its level and paid
+    // for in the ledger.
+    const struct {
+        const char* milestone;
+        const char* level;
+        const char* account;
+        int price;
+    } hires[] = {{"hired farmer 1 for 200 gold", "FARMEREMPLOYLV1", "hire.farmer", 200},
+                 {"hired porter 1 for 200 gold", "PORTEREMPLOYLV1", "hire.porter", 200},
+                 {"hired seller 1 for 2000 gold", "SELLEREMPLOYLV1", "hire.seller", 2000}};
+    for (const auto& hire : hires) {
+        SCOPED_TRACE(hire.milestone);
+        EXPECT_NE(r.out.find(hire.milestone), std::string::npos) << r.out;
+        EXPECT_GE(Stored(d, hire.level), 1);
+        ASSERT_TRUE(ledger["spent"].contains(hire.account)) << ledger.dump();
+        EXPECT_GE(ledger["spent"][hire.account].get<int>(), hire.price);
+    }
 }
 
 TEST(MarketRunTest, KilledAtRandomMomentsTheStoreIsWholeAndTheLedgerBalances) {

@@ -4,6 +4,7 @@
 #include "app/headless/autopilot/Pilot.h"
 
 #include "game/currency/CurrencyMgr.h"
+#include "game/currency/GoldLedger.h"
 #include "game/factory/DisintegratorControl.h"
 #include "game/factory/FactoryControl.h"
 #include "game/factory/FactoryMgr.h"
@@ -25,6 +26,7 @@
 
 #include "engine/core/GameObject.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace app {
@@ -246,31 +248,84 @@ void ShopStep::Describe(const Offer& o, char* out, size_t size) const {
 }
 
 int ShopStep::Weighed(const Offer& o, int price) const {
-    // A seller works its counter for good, which frees the hands for everything else: worth
+    // The first worker of a kind works for good and frees the hands for everything else: worth
     // several times its price, so it comes before dearer things and most cheap ones.
-    if (o.what == What::Hire && o.page == game::BattleWindow::SellerPage) {
-        const game::EmployControl* slot = HiringPanel::Slot(o.page, o.index);
-        if (slot && slot->EmployLv() == 0)
-            return price / SellerWorth;
-    }
+    if (o.what == What::Hire && o.index == 0 && Progress(o) == 0)
+        return price / FirstWorkerWorth;
     return price;
 }
 
-int ShopStep::Cheapest(const Pilot& pilot) const {
-    const int gold = game::CurrencyMgr::Instance().Gold();
-    int best = -1, bestPrice = 0;
+int ShopStep::SellerToSaveFor(const Pilot& pilot) const {
+    int seller = -1;
     for (size_t i = 0; i < count_; ++i) {
         const Offer& o = offers_[i];
         int price = 0;
-        if (o.retryAt > pilot.now() || !OnSale(o, price) || price > gold)
+        if (o.what != What::Hire || Progress(o) != 0 || o.retryAt > pilot.now() ||
+            !OnSale(o, price))
             continue;
-        const int weighed = Weighed(o, price);
-        if (best < 0 || weighed < bestPrice) {
-            best = static_cast<int>(i);
-            bestPrice = weighed;
+        if (o.page != game::BattleWindow::SellerPage) {
+            if (o.index == 0)
+                return -1; // the first farmer or porter comes first: it costs a tenth as much
+        } else if (seller < 0) {
+            seller = static_cast<int>(i);
         }
     }
-    return best;
+    return seller;
+}
+
+void ShopStep::Save(Pilot& pilot) {
+    const game::CurrencyMgr& wallet = game::CurrencyMgr::Instance();
+    if (goal_ >= 0) {
+        const Offer& o = offers_[static_cast<size_t>(goal_)];
+        int price = 0;
+        // Hired, or its panel failed and it is left for a while.
+        if (Progress(o) == 0 && o.retryAt <= pilot.now() && OnSale(o, price)) {
+            goalPrice_ = price;
+            return;
+        }
+        goal_ = -1;
+    }
+    goal_ = SellerToSaveFor(pilot);
+    if (goal_ < 0)
+        return;
+    const Offer& o = offers_[static_cast<size_t>(goal_)];
+    OnSale(o, goalPrice_);
+    goldAtGoal_ = wallet.Gold();
+    earnedAtGoal_ = wallet.ledger.Total(game::GoldLedger::Side::Earned, true);
+    if (goalPrice_ > goldAtGoal_)
+        pilot.Note("saving for %s %d: %d gold, %d held", o.label, o.index + 1, goalPrice_,
+                   wallet.Gold());
+}
+
+int ShopStep::SetAside() const {
+    if (goal_ < 0)
+        return 0;
+    const int64_t earned =
+        game::CurrencyMgr::Instance().ledger.Total(game::GoldLedger::Side::Earned, true) -
+        earnedAtGoal_;
+    const int64_t share = (goldAtGoal_ + earned) * SetAsideParts / SetAsideOf;
+    return static_cast<int>(std::min<int64_t>(share, goalPrice_));
+}
+
+int ShopStep::Choose(const Pilot& pilot) const {
+    const int gold = game::CurrencyMgr::Instance().Gold();
+    if (goal_ >= 0 && goalPrice_ <= gold)
+        return goal_;
+    int best = -1, bestWeight = 0, bestPrice = 0;
+    for (size_t i = 0; i < count_; ++i) {
+        const Offer& o = offers_[i];
+        int price = 0;
+        if (static_cast<int>(i) == goal_ || o.retryAt > pilot.now() || !OnSale(o, price))
+            continue;
+        const int weighed = Weighed(o, price);
+        if (best < 0 || weighed < bestWeight) {
+            best = static_cast<int>(i);
+            bestWeight = weighed;
+            bestPrice = price;
+        }
+    }
+    // Saving up for it, nothing dearer bought meanwhile.
+    return best >= 0 && bestPrice <= gold - SetAside() ? best : -1;
 }
 
 void ShopStep::Bought(Pilot& pilot) {
@@ -291,6 +346,7 @@ void ShopStep::Bought(Pilot& pilot) {
 void ShopStep::Observe(Pilot& pilot) {
     if (finished_)
         return;
+    Save(pilot);
     for (size_t i = 0; i < count_; ++i)
         if (!SoldOut(offers_[i]))
             return;
@@ -336,7 +392,7 @@ bool ShopStep::Play(Pilot& pilot) {
             current_ = -1;
     }
     if (current_ < 0) {
-        current_ = Cheapest(pilot);
+        current_ = Choose(pilot);
         if (current_ < 0)
             return false;
         const Offer& o = offers_[static_cast<size_t>(current_)];
@@ -387,7 +443,9 @@ const char* ShopStep::Phase() const {
         return "shop: everything bought";
     if (panel_.active())
         return "shop: on the hiring panel";
-    return current_ >= 0 ? "shop: buying" : "shop: saving";
+    if (current_ >= 0)
+        return "shop: buying";
+    return goal_ >= 0 ? "shop: saving for a seller" : "shop: saving";
 }
 
 } // namespace app

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
 namespace engine {
 class GameObject;
@@ -22,8 +23,13 @@ namespace app {
 
 // Spending: every frame it lists what is for sale now (the next tree, the next line, station
 // and counter levels, shelves, counters, hires and worker levels on the hiring panel) and buys
-// the cheapest the wallet covers, on its pad through the joystick or on the panel through its
-// buttons. When nothing is left to buy anywhere it says so and the run is over.
+// the cheapest, on its pad through the joystick or on the panel through its buttons, waiting
+// until the wallet covers it. A first worker of a kind counts for less than its price, since it
+// works for good. A seller frees the hands from the counter, which is worth more than anything
+// else on sale but costs ten times as much: once the first farmer and porter are at work, a
+// bought counter without a seller is saved for, part of every coin earned set aside until the
+// seller can be hired, the rest spent as before. When nothing is left to buy anywhere it says
+// so and the run is over.
 class ShopStep : public AutopilotStep {
 public:
     // A pad that has not sold in this long while stood on is left for a while.
@@ -32,8 +38,12 @@ public:
     // A pad that takes nothing for this long while the wallet covers it has stopped charging:
     // stepping off and on again starts it once more.
     static constexpr double StallSeconds = 3.0;
-    // A first seller counts at this fraction of its price.
-    static constexpr int SellerWorth = 4;
+    // A first worker of a kind counts at this fraction of its price.
+    static constexpr int FirstWorkerWorth = 4;
+    // While saving for a seller, this share of the gold held when saving starts and of every
+    // coin earned after is set aside for the seller.
+    static constexpr int SetAsideParts = 3;
+    static constexpr int SetAsideOf = 5;
 
     bool Resolve() override;
     void Observe(Pilot& pilot) override;
@@ -75,8 +85,16 @@ private:
     void Describe(const Offer& o, char* out, size_t size) const;
     // What an offer's price weighs when choosing: the price, less for what is worth more.
     int Weighed(const Offer& o, int price) const;
-    // The cheapest offer the wallet covers, or -1.
-    int Cheapest(const Pilot& pilot) const;
+    // The seller hire worth saving for now, or -1: a seller's slot open (its counter is bought)
+    // and nobody hired in it, and no first farmer or porter still waiting to be hired.
+    int SellerToSaveFor(const Pilot& pilot) const;
+    // Starts, keeps or ends the saving for a seller.
+    void Save(Pilot& pilot);
+    // What is set aside for the seller being saved for, 0 when none is.
+    int SetAside() const;
+    // What to buy now, or -1 to wait: the seller saved for once the wallet covers it, else the
+    // offer that weighs least, when what is not set aside covers it.
+    int Choose(const Pilot& pilot) const;
     void Bought(Pilot& pilot);
 
     std::array<Offer, MaxOffers> offers_{};
@@ -89,6 +107,10 @@ private:
     int lastPrice_ = 0;
     bool steppingOff_ = false;
     HiringPanel panel_;
+    int goal_ = -1; // the seller hire being saved for
+    int goalPrice_ = 0;
+    int64_t goldAtGoal_ = 0;
+    int64_t earnedAtGoal_ = 0; // this run's takings when saving started
     int purchases_ = 0;
     double lastPurchase_ = 0.0;
     double longestGap_ = 0.0;
