@@ -285,6 +285,9 @@ void ShopStep::Save(Pilot& pilot) {
         }
         goal_ = -1;
     }
+    // A purchase under way is finished first: it may be the porter the saving waits for.
+    if (current_ >= 0)
+        return;
     goal_ = SellerToSaveFor(pilot);
     if (goal_ < 0)
         return;
