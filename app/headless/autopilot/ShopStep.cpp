@@ -210,8 +210,10 @@ glm::vec3 ShopStep::Where(const Offer& o) const {
     return market_reads::PadCentre(o.pad);
 }
 
-void ShopStep::Describe(const Offer& o, char* out, size_t size) const {
-    const int now = Progress(o);
+void ShopStep::Describe(const Offer& o, bool pending, char* out, size_t size) const {
+    // Named as it reads once bought: a purchase still to make counts one ahead.
+    const int ahead = pending ? 1 : 0;
+    const int now = Progress(o) + ahead;
     switch (o.what) {
     case What::Tree:
         std::snprintf(out, size, "tree %d", now - 1);
@@ -228,7 +230,7 @@ void ShopStep::Describe(const Offer& o, char* out, size_t size) const {
         return;
     case What::Shelf: {
         const int bought =
-            game::MarketMgr::Instance().chocolateNum()[static_cast<size_t>(o.index - 1)];
+            game::MarketMgr::Instance().chocolateNum()[static_cast<size_t>(o.index - 1)] + ahead;
         std::snprintf(out, size, "shelf %d of kind %d", bought, o.index);
         return;
     }
@@ -240,7 +242,7 @@ void ShopStep::Describe(const Offer& o, char* out, size_t size) const {
         return;
     case What::Hire:
         if (now <= 1)
-            std::snprintf(out, size, "hired %s %d", o.label, o.index + 1);
+            std::snprintf(out, size, pending ? "%s %d" : "hired %s %d", o.label, o.index + 1);
         else
             std::snprintf(out, size, "%s %d to level %d", o.label, o.index + 1, now);
         return;
@@ -334,7 +336,7 @@ int ShopStep::Choose(const Pilot& pilot) const {
 void ShopStep::Bought(Pilot& pilot) {
     const Offer& o = offers_[static_cast<size_t>(current_)];
     char what[48];
-    Describe(o, what, sizeof what);
+    Describe(o, false, what, sizeof what);
     if (o.what == What::Hire && Progress(o) <= 1)
         pilot.Note("%s for %d gold", what, price_);
     else
@@ -432,7 +434,7 @@ bool ShopStep::Play(Pilot& pilot) {
     }
     if (pilot.now() - padSince_ > GiveUpSeconds) {
         char what[48];
-        Describe(o, what, sizeof what);
+        Describe(o, true, what, sizeof what);
         pilot.Note("could not buy %s: %.0f s on its pad with %d gold", what, GiveUpSeconds,
                    game::CurrencyMgr::Instance().Gold());
         o.retryAt = pilot.now() + RetrySeconds;

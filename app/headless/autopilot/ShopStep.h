@@ -82,7 +82,7 @@ private:
     // Changes with every purchase of the offer: a level, a count.
     int Progress(const Offer& o) const;
     glm::vec3 Where(const Offer& o) const;
-    void Describe(const Offer& o, char* out, size_t size) const;
+    void Describe(const Offer& o, bool pending, char* out, size_t size) const;
     // What an offer's price weighs when choosing: the price, less for what is worth more.
     int Weighed(const Offer& o, int price) const;
     // The seller hire worth saving for now, or -1: a seller's slot open (its counter is bought)
