@@ -63,6 +63,14 @@ GameSession::~GameSession() {
     engine::EventSystem::Reset();
 }
 
+void GameSession::CloseStore() {
+    if (!store_)
+        return;
+    store_->Commit();
+    game::LocalSave::SetStore(nullptr);
+    store_.reset();
+}
+
 void GameSession::Step(float dt) {
     engine_.Step(dt);
     if (!playStart_ && InPlay())

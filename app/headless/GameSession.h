@@ -32,6 +32,9 @@ public:
     GameSession& operator=(const GameSession&) = delete;
 
     void Step(float dt);
+    // Commits what is left and closes the store for good (the file durable and closed, the
+    // closing backup taken); the session runs no frame after this.
+    void CloseStore();
     engine::Engine& engine() { return engine_; }
     engine::PrefStore& store() { return *store_; }
     nlohmann::json Dump() const;
