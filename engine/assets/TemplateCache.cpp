@@ -1,15 +1,11 @@
 #include "engine/assets/TemplateCache.h"
 
 #include "engine/assets/AssetFiles.h"
+#include "engine/assets/CacheFile.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/JsonReader.h"
 #include "engine/assets/Resources.h"
 
-#include <link.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -25,57 +21,6 @@ namespace {
 using json = nlohmann::json;
 
 constexpr char kMagic[8] = {'B', 'T', 'B', 'T', 'P', 'L', 'v', '4'};
-
-// The build id the linker wrote into the running program (a hash of its contents), from the
-// program's own headers in memory, so it is the same under a tool that runs it (valgrind's
-// /proc/self/exe is valgrind). Empty when the program carries none.
-std::string ProgramBuildId() {
-    std::string id;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* out) -> int {
-            for (int i = 0; i < info->dlpi_phnum; ++i) {
-                const ElfW(Phdr)& ph = info->dlpi_phdr[i];
-                if (ph.p_type != PT_NOTE)
-                    continue;
-                const char* at = reinterpret_cast<const char*>(info->dlpi_addr + ph.p_vaddr);
-                const char* end = at + ph.p_memsz;
-                while (static_cast<size_t>(end - at) >= sizeof(ElfW(Nhdr))) {
-                    ElfW(Nhdr) note;
-                    std::memcpy(&note, at, sizeof note);
-                    const char* name = at + sizeof note;
-                    const char* desc = name + ((note.n_namesz + 3u) & ~3u);
-                    if (desc > end || note.n_descsz > static_cast<size_t>(end - desc))
-                        break;
-                    if (note.n_type == NT_GNU_BUILD_ID && note.n_namesz == 4 &&
-                        std::memcmp(name, "GNU", 4) == 0) {
-                        static_cast<std::string*>(out)->assign(desc, note.n_descsz);
-                        return 1;
-                    }
-                    at = desc + ((note.n_descsz + 3u) & ~3u);
-                }
-            }
-            return 1; // the first object is the program; the libraries after it do not matter
-        },
-        &id);
-    return id;
-}
-
-// The program that is running: a new build may read or check templates differently, so it never
-// trusts a cache an older one wrote. Without a build id, its file's size, time and inode.
-uint64_t ProgramStamp() {
-    static const uint64_t stamp = [] {
-        std::string id = ProgramBuildId();
-        if (!id.empty())
-            return HashBytes("build " + id);
-        struct stat st {};
-        id = "unknown program";
-        if (stat("/proc/self/exe", &st) == 0)
-            id = std::to_string(st.st_size) + "/" + std::to_string(st.st_mtim.tv_sec) + "." +
-                 std::to_string(st.st_mtim.tv_nsec) + "/" + std::to_string(st.st_ino);
-        return HashBytes(id);
-    }();
-    return stamp;
-}
 
 class Writer {
 public:
@@ -343,33 +288,6 @@ private:
     std::vector<std::shared_ptr<const json>> values_;
 };
 
-// The cache's own check of its body: eight bytes a step (the body of a big template is a few
-// hundred kilobytes, read at every start-up). Each step is a bijection of the state for a given
-// word, so a change confined to one word always shows; the length is mixed in last.
-uint64_t Checksum(std::string_view bytes) {
-    constexpr uint64_t kMul1 = 0x9E3779B97F4A7C15ull, kMul2 = 0xC2B2AE3D27D4EB4Full;
-    uint64_t h = 0x27D4EB2F165667C5ull;
-    auto mix = [&h](uint64_t word) {
-        h ^= word * kMul1;
-        h = ((h << 31) | (h >> 33)) * kMul2;
-    };
-    size_t at = 0;
-    for (; at + 8 <= bytes.size(); at += 8) {
-        uint64_t word;
-        std::memcpy(&word, bytes.data() + at, sizeof word);
-        mix(word);
-    }
-    uint64_t tail = 0;
-    if (at < bytes.size())
-        std::memcpy(&tail, bytes.data() + at, bytes.size() - at);
-    mix(tail);
-    mix(bytes.size());
-    h ^= h >> 33; // the final avalanche of MurmurHash3
-    h *= 0xFF51AFD7ED558CCDull;
-    h ^= h >> 33;
-    return h;
-}
-
 } // namespace
 
 uint64_t HashBytes(std::string_view bytes) {
@@ -398,23 +316,14 @@ std::string TemplateCache::Encode(const Template& t) {
     body.Raw<uint32_t>(values.size());
     body.bytes() += values.bytes();
     body.bytes() += tree.bytes();
-    Writer file;
-    file.bytes().append(kMagic, sizeof kMagic);
-    file.Raw<uint64_t>(Checksum(body.bytes())); // damage anywhere in the body shows here
-    file.bytes() += body.bytes();
-    return std::move(file.bytes());
+    return SealCache(std::string_view(kMagic, sizeof kMagic), body.bytes());
 }
 
 std::unique_ptr<Template> TemplateCache::Decode(std::string_view bytes, const std::string& path) {
-    constexpr size_t kHead = sizeof kMagic + sizeof(uint64_t);
-    if (bytes.size() < kHead || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
+    const auto body = UnsealCache(bytes, std::string_view(kMagic, sizeof kMagic));
+    if (!body)
         return nullptr;
-    uint64_t sum = 0;
-    std::memcpy(&sum, bytes.data() + sizeof kMagic, sizeof sum);
-    const std::string_view body = bytes.substr(kHead);
-    if (Checksum(body) != sum)
-        return nullptr;
-    Reader r(body);
+    Reader r(*body);
     if (r.Raw<uint64_t>() != ProgramStamp() ||
         r.Raw<uint64_t>() != ComponentRegistry::Fingerprint() || r.Str() != path || !r.ok())
         return nullptr;
@@ -473,28 +382,7 @@ void TemplateCache::Write(const Template& t) {
     const auto file = Resources::FileFor(t.path, ".cache");
     if (!file || t.sources.empty())
         return;
-    // Written aside and renamed over, so a reader never sees half a file even while another
-    // process writes the same cache.
-    static std::atomic<unsigned> serial{0};
-    std::filesystem::path part = *file;
-    part += ".part-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return;
-        const std::string bytes = Encode(t);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out.flush()) {
-            out.close();
-            std::error_code ec;
-            std::filesystem::remove(part, ec);
-            return;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(part, *file, ec);
-    if (ec)
-        std::filesystem::remove(part, ec);
+    ReplaceFile(*file, Encode(t));
 }
 
 } // namespace engine
