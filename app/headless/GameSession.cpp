@@ -11,6 +11,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/assets/Template.h"
 #include "engine/core/Random.h"
+#include "engine/nav/NavTileCache.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UI.h"
 
@@ -63,7 +64,8 @@ GameSession::~GameSession() {
     engine::EventSystem::Reset();
 }
 
-void GameSession::CloseStore() {
+void GameSession::Finish() {
+    engine::NavTileCache::Save();
     if (!store_)
         return;
     store_->Commit();

@@ -41,7 +41,7 @@ void QuickExit::Leave(std::unique_ptr<GameSession> session) {
     // Otherwise (a second run in one process) the session is torn down here, as always.
     if (!session || !g_allowed || g_left)
         return;
-    session->CloseStore();
+    session->Finish();
     g_left = session.release();
 }
 

@@ -20,7 +20,7 @@ namespace {
 
 using json = nlohmann::json;
 
-constexpr char kMagic[8] = {'B', 'T', 'B', 'T', 'P', 'L', 'v', '4'};
+constexpr char kMagic[8] = {'B', 'T', 'B', 'T', 'P', 'L', 'v', '5'};
 
 class Writer {
 public:
@@ -87,12 +87,29 @@ public:
         Raw<int64_t>(s.changedNs);
         Raw<uint64_t>(s.inode);
     }
-    // Components name their values by their place in the file's table of values.
-    void Node(const TemplateNode& n, class ValueTable& values);
+    // Components name their type and their values by their places in the file's tables.
+    void Node(const TemplateNode& n, class TypeTable& types, class ValueTable& values);
     std::string& bytes() { return out_; }
 
 private:
     std::string out_;
+};
+
+// Every component type the template uses once, in the order first met: a start-up looks each
+// up once, not once for every component of it.
+class TypeTable {
+public:
+    uint32_t Add(const std::string& type) {
+        const auto [at, fresh] = index_.emplace(type, static_cast<uint32_t>(names_.size()));
+        if (fresh)
+            names_.push_back(type);
+        return at->second;
+    }
+    const std::vector<std::string>& names() const { return names_; }
+
+private:
+    std::unordered_map<std::string, uint32_t> index_;
+    std::vector<std::string> names_;
 };
 
 // Every distinct set of component values once, in the order first met: a template that includes
@@ -120,7 +137,7 @@ private:
     std::string table_;
 };
 
-void Writer::Node(const TemplateNode& n, ValueTable& values) {
+void Writer::Node(const TemplateNode& n, TypeTable& types, ValueTable& values) {
     Str(n.name);
     Str(n.tag);
     Raw<int32_t>(n.layer);
@@ -130,12 +147,12 @@ void Writer::Node(const TemplateNode& n, ValueTable& values) {
     Vec3(n.scale);
     Raw<uint32_t>(static_cast<uint32_t>(n.components.size()));
     for (auto& c : n.components) {
-        Str(c.type);
+        Raw<uint32_t>(types.Add(c.type));
         Raw<uint32_t>(values.Add(c.values));
     }
     Raw<uint32_t>(static_cast<uint32_t>(n.children.size()));
     for (auto& child : n.children)
-        Node(child, values);
+        Node(child, types, values);
 }
 
 // Reads what Writer wrote; any count, length or tag that does not fit the bytes left fails the
@@ -237,6 +254,16 @@ public:
         s.inode = Raw<uint64_t>();
         return s;
     }
+    // The template's component types, each looked up once; a type no longer registered makes
+    // the cache useless (the JSON then says what is wrong).
+    void Types() {
+        for (uint32_t i = Count(4); ok_ && i > 0; --i) {
+            types_.push_back(Str());
+            makers_.push_back(ComponentRegistry::FactoryOf(types_.back()));
+            if (!makers_.back())
+                ok_ = false;
+        }
+    }
     void Values() {
         for (uint32_t i = Count(1); ok_ && i > 0; --i)
             values_.push_back(std::make_shared<const json>(Value(0)));
@@ -258,12 +285,14 @@ public:
         n.components.reserve(components);
         for (uint32_t i = components; ok_ && i > 0; --i) {
             TemplateNode::ComponentEntry c;
-            StrInto(c.type);
+            const uint32_t type = Raw<uint32_t>();
             const uint32_t value = Raw<uint32_t>();
-            if (value >= values_.size()) {
+            if (type >= types_.size() || value >= values_.size()) {
                 ok_ = false;
                 break;
             }
+            c.type = types_[type];
+            c.make = makers_[type];
             c.values = values_[value];
             n.components.push_back(std::move(c));
         }
@@ -285,6 +314,8 @@ private:
     std::string_view in_;
     size_t at_ = 0;
     bool ok_ = true;
+    std::vector<std::string> types_;
+    std::vector<const ComponentRegistry::Factory*> makers_;
     std::vector<std::shared_ptr<const json>> values_;
 };
 
@@ -311,8 +342,12 @@ std::string TemplateCache::Encode(const Template& t) {
         body.Stamp(s.stamp);
     }
     Writer tree;
+    TypeTable types;
     ValueTable values;
-    tree.Node(t.root, values);
+    tree.Node(t.root, types, values);
+    body.Raw<uint32_t>(static_cast<uint32_t>(types.names().size()));
+    for (const std::string& type : types.names())
+        body.Str(type);
     body.Raw<uint32_t>(values.size());
     body.bytes() += values.bytes();
     body.bytes() += tree.bytes();
@@ -336,6 +371,7 @@ std::unique_ptr<Template> TemplateCache::Decode(std::string_view bytes, const st
         s.stamp = r.Stamp();
         t->sources.push_back(std::move(s));
     }
+    r.Types();
     r.Values();
     t->root = r.Node(0);
     if (!r.ok() || !r.atEnd() || t->sources.empty() || t->sources.front().path != path)

@@ -523,6 +523,8 @@ struct NavMeshScene::Impl {
 NavMeshScene::NavMeshScene(Engine& engine) : engine_(&engine), impl_(std::make_unique<Impl>()) {}
 
 NavMeshScene::~NavMeshScene() {
+    // The tiles this scene built are the ones the next start-up of its world asks for first.
+    NavTileCache::Save();
     for (NavMeshAgent* a : impl_->agents.items())
         a->scene_ = nullptr;
     for (auto& o : impl_->obstacles)

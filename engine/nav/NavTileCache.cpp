@@ -19,10 +19,10 @@ namespace engine {
 namespace {
 
 constexpr char kMagic[8] = {'B', 'T', 'B', 'N', 'A', 'V', 'v', '1'};
-// Tiles of other worlds (a fresh store, a finished one) and other programs (the tests, the
-// benchmarks) share the file; this keeps it to a few megabytes whatever they do.
-constexpr size_t kMaxEntries = 4096;
-constexpr size_t kMaxBytes = 16u << 20;
+// Tiles of several worlds (a fresh store, a finished one, the tests' small ones) share the file;
+// this keeps it small enough to read whole at every start-up.
+constexpr size_t kMaxEntries = 2048;
+constexpr size_t kMaxBytes = 1u << 20;
 constexpr const char* kFileName = "Navigation.cache";
 
 struct Tile {
@@ -94,8 +94,9 @@ std::unordered_map<uint64_t, Tile> Decode(std::string_view bytes) {
     if (!body)
         return tiles;
     Reader r(*body);
+    uint64_t builder = 0;
     uint32_t count = 0;
-    if (!r.Get(count) || count > kMaxEntries)
+    if (!r.Get(builder) || builder != BuilderStamp() || !r.Get(count) || count > kMaxEntries)
         return tiles;
     for (uint32_t i = 0; i < count; ++i) {
         uint64_t key = 0;
@@ -126,6 +127,7 @@ std::string Encode(const std::unordered_map<uint64_t, Tile>& tiles) {
                                                       : a.first < b.first;
     });
     std::string body;
+    Put<uint64_t>(body, BuilderStamp());
     Put<uint32_t>(body, 0);
     uint32_t count = 0;
     size_t total = 0;
@@ -139,7 +141,7 @@ std::string Encode(const std::unordered_map<uint64_t, Tile>& tiles) {
         total += tile->bytes.size();
         ++count;
     }
-    std::memcpy(body.data(), &count, sizeof count);
+    std::memcpy(body.data() + sizeof(uint64_t), &count, sizeof count);
     return SealCache(std::string_view(kMagic, sizeof kMagic), body);
 }
 

@@ -14,10 +14,11 @@ namespace engine {
 // or gone) simply asks for tiles under other keys.
 //
 // Kept in memory for the process and in one file at the resource root (Navigation.cache),
-// written once a mesh is complete and has tiles the file lacks; a start-up reads it instead of
-// rasterising its first tiles again. Tiles of other worlds and programs stay in the file up to a
-// bound, newest use first. A damaged file, or one that can't be read or written, only means the
-// tiles are built again.
+// written when a mesh is complete or its scene ends with tiles the file lacks; a start-up reads
+// it instead of rasterising its first tiles again. Tiles of other worlds stay in the file up to a
+// bound, newest use first; the file belongs to the program that wrote it last (the game, a test
+// or a benchmark each ignore another's, as with the templates' caches). A damaged file, or one
+// that can't be read or written, only means the tiles are built again.
 class NavTileCache {
 public:
     static uint64_t KeyOf(const NavMeshBuildSettings& settings, int tx, int tz,
