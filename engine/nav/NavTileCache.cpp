@@ -7,6 +7,8 @@
 #include <DetourAlloc.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -23,7 +25,16 @@ constexpr char kMagic[8] = {'B', 'T', 'B', 'N', 'A', 'V', 'v', '1'};
 // this keeps it small enough to read whole at every start-up.
 constexpr size_t kMaxEntries = 2048;
 constexpr size_t kMaxBytes = 1u << 20;
-constexpr const char* kFileName = "Navigation.cache";
+
+// The running program's name as it was started ("beantobar", "unit_tests"), kept to the letters
+// a file name may safely hold.
+std::string ProgramName() {
+    std::string name;
+    for (const char* c = program_invocation_short_name; c && *c; ++c)
+        if (std::isalnum(static_cast<unsigned char>(*c)) || *c == '_' || *c == '-')
+            name.push_back(*c);
+    return name.empty() ? "program" : name;
+}
 
 struct Tile {
     std::string bytes; // Detour's tile data; empty when the tile has nothing to walk
@@ -147,8 +158,7 @@ std::string Encode(const std::unordered_map<uint64_t, Tile>& tiles) {
 
 // Reads the file of the current resource root, once (and again after the root moves).
 void EnsureRead(State& s) {
-    const std::filesystem::path& root = Resources::Root();
-    const std::filesystem::path file = root.empty() ? std::filesystem::path() : root / kFileName;
+    const std::filesystem::path file = NavTileCache::File();
     if (s.read && file == s.file)
         return;
     s.tiles.clear();
@@ -162,6 +172,12 @@ void EnsureRead(State& s) {
 }
 
 } // namespace
+
+std::filesystem::path NavTileCache::File() {
+    const std::filesystem::path& root = Resources::Root();
+    static const std::string name = "Navigation." + ProgramName() + ".cache";
+    return root.empty() ? std::filesystem::path() : root / name;
+}
 
 uint64_t NavTileCache::KeyOf(const NavMeshBuildSettings& settings, int tx, int tz,
                              const std::vector<const NavPrism*>& surfaces,

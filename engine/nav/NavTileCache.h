@@ -3,6 +3,7 @@
 #include "engine/nav/NavMeshTileBuilder.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <vector>
 
 namespace engine {
@@ -13,12 +14,13 @@ namespace engine {
 // is byte for byte the one a build would give, and a world that changes (a piece bought, moved
 // or gone) simply asks for tiles under other keys.
 //
-// Kept in memory for the process and in one file at the resource root (Navigation.cache),
-// written when a mesh is complete or its scene ends with tiles the file lacks; a start-up reads
-// it instead of rasterising its first tiles again. Tiles of other worlds stay in the file up to a
-// bound, newest use first; the file belongs to the program that wrote it last (the game, a test
-// or a benchmark each ignore another's, as with the templates' caches). A damaged file, or one
-// that can't be read or written, only means the tiles are built again.
+// Kept in memory for the process and in a file at the resource root, one for each program
+// (Navigation.beantobar.cache; the tests and the benchmarks keep their own, so a test run costs
+// the game nothing), written when a mesh is complete or its scene ends with tiles the file
+// lacks; a start-up reads it instead of rasterising its first tiles again. Tiles of other worlds
+// stay in the file up to a bound, newest use first; a new build of the program ignores the file
+// its previous build wrote. A damaged file, or one that can't be read or written, only means the
+// tiles are built again.
 class NavTileCache {
 public:
     static uint64_t KeyOf(const NavMeshBuildSettings& settings, int tx, int tz,
@@ -33,6 +35,8 @@ public:
     static void Save();
     // Forgets every tile in memory: the next Find reads the file again, as a new process would.
     static void Clear();
+    // The file of the current resource root; empty when there is no root.
+    static std::filesystem::path File();
     // Tiles Find has given since the last Clear; for figures and tests.
     static uint64_t found();
 };

@@ -51,7 +51,7 @@ struct Walled {
 
 struct NavTileCacheTest : ::testing::Test {
     testing_support::TempAssets assets; // the tiles' file goes to its own resource root
-    std::filesystem::path file = assets.dir() / "Navigation.cache";
+    std::filesystem::path file = NavTileCache::File();
 
     NavTileCacheTest() { NavTileCache::Clear(); }
     ~NavTileCacheTest() override { NavTileCache::Clear(); }
