@@ -1,13 +1,15 @@
 #include "app/cli/CommandLine.h"
+#include "app/headless/QuickExit.h"
 
 #ifdef BEANTOBAR_HAS_WINDOW
 #include "app/cli/WindowModule.h"
 #endif
 
 int main(int argc, char** argv) {
+    app::QuickExit::Allow();
 #ifdef BEANTOBAR_HAS_WINDOW
-    return app::RunCommandLine(argc, argv, &app::RunWindowModule);
+    return app::QuickExit::Finish(app::RunCommandLine(argc, argv, &app::RunWindowModule));
 #else
-    return app::RunCommandLine(argc, argv);
+    return app::QuickExit::Finish(app::RunCommandLine(argc, argv));
 #endif
 }

@@ -11,6 +11,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/assets/Template.h"
 #include "engine/log/Log.h"
+#include "engine/nav/NavTileCache.h"
 #include "engine/prefs/PrefStore.h"
 
 #include <benchmark/benchmark.h>
@@ -139,10 +140,12 @@ void RunStartups(benchmark::State& state, NextSave nextSave, AfterEach afterEach
     long long allocations = 0;
     for (auto _ : state) {
         const app::SessionOptions options = Options(nextSave());
-        // A launch reads its templates and settings from the disk; without this every start-up
-        // after the first would find them in the caches that the one before filled.
+        // A launch reads its templates, settings and navigation tiles from the disk; without this
+        // every start-up after the first would find them in the caches that the one before
+        // filled.
         engine::Templates::ClearCache();
         engine::Resources::ClearCache();
+        engine::NavTileCache::Clear();
         std::string error;
         const long long before = bench_support::Allocations();
         const double us = TimedStartup(options, frames, error);

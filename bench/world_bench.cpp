@@ -37,6 +37,7 @@
 #include "engine/assets/Template.h"
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
+#include "engine/nav/NavTileCache.h"
 #include "engine/prefs/PrefStore.h"
 
 #include <benchmark/benchmark.h>
@@ -349,10 +350,13 @@ void BM_StartupToPlay(benchmark::State& state) {
     engine::Log::SetConsole(false);
     std::vector<double> micros;
     long long allocations = 0;
+    uint64_t navTilesFound = 0;
     for (auto _ : state) {
-        // A launch reads its templates and settings from the disk, not from the last one's.
+        // A launch reads its templates, settings and navigation tiles from the disk, not from the
+        // last one's.
         engine::Templates::ClearCache();
         engine::Resources::ClearCache();
+        engine::NavTileCache::Clear();
         const long long before = Allocations();
         const auto start = std::chrono::steady_clock::now();
         {
@@ -373,12 +377,16 @@ void BM_StartupToPlay(benchmark::State& state) {
             state.SetIterationTime(us / 1e6);
         }
         allocations += Allocations() - before;
+        navTilesFound += engine::NavTileCache::found();
     }
     std::sort(micros.begin(), micros.end());
     if (!micros.empty())
         state.counters["median_us"] = micros[micros.size() / 2];
     state.counters["allocs/startup"] =
         benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+    // Tiles of the first navigation step read from the file rather than built.
+    state.counters["nav_tiles_found/startup"] =
+        benchmark::Counter(static_cast<double>(navTilesFound), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_StartupToPlay)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

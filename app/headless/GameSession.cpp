@@ -11,6 +11,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/assets/Template.h"
 #include "engine/core/Random.h"
+#include "engine/nav/NavTileCache.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UI.h"
 
@@ -61,6 +62,15 @@ GameSession::~GameSession() {
     game::ResetAllSingletons();
     game::LocalSave::SetStore(nullptr);
     engine::EventSystem::Reset();
+}
+
+void GameSession::Finish() {
+    engine::NavTileCache::Save();
+    if (!store_)
+        return;
+    store_->Commit();
+    game::LocalSave::SetStore(nullptr);
+    store_.reset();
 }
 
 void GameSession::Step(float dt) {

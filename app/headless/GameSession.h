@@ -32,6 +32,10 @@ public:
     GameSession& operator=(const GameSession&) = delete;
 
     void Step(float dt);
+    // Does what must outlive the process and would otherwise wait for the teardown: commits what
+    // is left and closes the store for good (the file durable and closed, the closing backup
+    // taken) and writes the navigation tiles built. The session runs no frame after this.
+    void Finish();
     engine::Engine& engine() { return engine_; }
     engine::PrefStore& store() { return *store_; }
     nlohmann::json Dump() const;

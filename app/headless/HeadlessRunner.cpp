@@ -4,6 +4,7 @@
 #include "app/headless/GameSession.h"
 #include "app/headless/InputScript.h"
 #include "app/headless/PlaySummary.h"
+#include "app/headless/QuickExit.h"
 #include "app/headless/Timeline.h"
 #include "app/headless/autopilot/Autopilot.h"
 
@@ -130,6 +131,7 @@ int RunHeadless(const RunOptions& options, const std::string& programPath, std::
     }
     if (options.dump != "-")
         out << PlaySummary(*session, so.savePath) << "\n";
+    QuickExit::Leave(std::move(session));
     return 0;
 }
 

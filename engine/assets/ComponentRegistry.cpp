@@ -42,6 +42,11 @@ std::unique_ptr<Component> ComponentRegistry::Create(const std::string& type) {
     return it == Table().end() ? nullptr : it->second.make();
 }
 
+const ComponentRegistry::Factory* ComponentRegistry::FactoryOf(const std::string& type) {
+    auto it = Table().find(type);
+    return it == Table().end() ? nullptr : &it->second.make;
+}
+
 const ComponentRegistry::Fields* ComponentRegistry::FieldsOf(const std::string& type) {
     auto it = Table().find(type);
     return it == Table().end() || !it->second.fields ? nullptr : &*it->second.fields;

@@ -48,6 +48,10 @@ public:
     }
     static bool Has(const std::string& type);
     static std::unique_ptr<Component> Create(const std::string& type);
+    // The maker of a type, looked up once by whoever makes many of it (a template's copies);
+    // none when the type is not registered. It stays valid for the process: registering the
+    // type again changes what it makes, not where it is.
+    static const Factory* FactoryOf(const std::string& type);
     // The declared fields of a type; none when it declared none (its values are unchecked).
     static const Fields* FieldsOf(const std::string& type);
     static std::vector<std::string> Types();

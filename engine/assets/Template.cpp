@@ -320,8 +320,11 @@ void Build(const TemplateNode& n, GameObject* go) {
     go->transform().localPosition = n.position;
     go->transform().SetLocalEulerAngles(n.euler);
     go->transform().localScale = n.scale;
+    go->Reserve(n.children.size(), n.components.size());
     for (auto& entry : n.components) {
-        auto c = ComponentRegistry::Create(entry.type);
+        if (!entry.make)
+            entry.make = ComponentRegistry::FactoryOf(entry.type);
+        auto c = entry.make ? (*entry.make)() : nullptr;
         if (!c)
             continue; // checked at parse time; a registry change in between is not ours to fix
         c->Load(*entry.values);

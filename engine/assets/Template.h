@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/assets/AssetFiles.h"
+#include "engine/assets/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 
 #include <glm/glm.hpp>
@@ -23,6 +24,8 @@ struct TemplateNode {
     struct ComponentEntry {
         std::string type;
         std::shared_ptr<const nlohmann::json> values = NoValues();
+        // The type's maker, looked up by name at the first copy rather than at every one.
+        mutable const ComponentRegistry::Factory* make = nullptr;
     };
     static const std::shared_ptr<const nlohmann::json>& NoValues();
 

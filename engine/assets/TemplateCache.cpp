@@ -1,15 +1,11 @@
 #include "engine/assets/TemplateCache.h"
 
 #include "engine/assets/AssetFiles.h"
+#include "engine/assets/CacheFile.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/JsonReader.h"
 #include "engine/assets/Resources.h"
 
-#include <link.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -24,58 +20,7 @@ namespace {
 
 using json = nlohmann::json;
 
-constexpr char kMagic[8] = {'B', 'T', 'B', 'T', 'P', 'L', 'v', '4'};
-
-// The build id the linker wrote into the running program (a hash of its contents), from the
-// program's own headers in memory, so it is the same under a tool that runs it (valgrind's
-// /proc/self/exe is valgrind). Empty when the program carries none.
-std::string ProgramBuildId() {
-    std::string id;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* out) -> int {
-            for (int i = 0; i < info->dlpi_phnum; ++i) {
-                const ElfW(Phdr)& ph = info->dlpi_phdr[i];
-                if (ph.p_type != PT_NOTE)
-                    continue;
-                const char* at = reinterpret_cast<const char*>(info->dlpi_addr + ph.p_vaddr);
-                const char* end = at + ph.p_memsz;
-                while (static_cast<size_t>(end - at) >= sizeof(ElfW(Nhdr))) {
-                    ElfW(Nhdr) note;
-                    std::memcpy(&note, at, sizeof note);
-                    const char* name = at + sizeof note;
-                    const char* desc = name + ((note.n_namesz + 3u) & ~3u);
-                    if (desc > end || note.n_descsz > static_cast<size_t>(end - desc))
-                        break;
-                    if (note.n_type == NT_GNU_BUILD_ID && note.n_namesz == 4 &&
-                        std::memcmp(name, "GNU", 4) == 0) {
-                        static_cast<std::string*>(out)->assign(desc, note.n_descsz);
-                        return 1;
-                    }
-                    at = desc + ((note.n_descsz + 3u) & ~3u);
-                }
-            }
-            return 1; // the first object is the program; the libraries after it do not matter
-        },
-        &id);
-    return id;
-}
-
-// The program that is running: a new build may read or check templates differently, so it never
-// trusts a cache an older one wrote. Without a build id, its file's size, time and inode.
-uint64_t ProgramStamp() {
-    static const uint64_t stamp = [] {
-        std::string id = ProgramBuildId();
-        if (!id.empty())
-            return HashBytes("build " + id);
-        struct stat st {};
-        id = "unknown program";
-        if (stat("/proc/self/exe", &st) == 0)
-            id = std::to_string(st.st_size) + "/" + std::to_string(st.st_mtim.tv_sec) + "." +
-                 std::to_string(st.st_mtim.tv_nsec) + "/" + std::to_string(st.st_ino);
-        return HashBytes(id);
-    }();
-    return stamp;
-}
+constexpr char kMagic[8] = {'B', 'T', 'B', 'T', 'P', 'L', 'v', '5'};
 
 class Writer {
 public:
@@ -142,12 +87,29 @@ public:
         Raw<int64_t>(s.changedNs);
         Raw<uint64_t>(s.inode);
     }
-    // Components name their values by their place in the file's table of values.
-    void Node(const TemplateNode& n, class ValueTable& values);
+    // Components name their type and their values by their places in the file's tables.
+    void Node(const TemplateNode& n, class TypeTable& types, class ValueTable& values);
     std::string& bytes() { return out_; }
 
 private:
     std::string out_;
+};
+
+// Every component type the template uses once, in the order first met: a start-up looks each
+// up once, not once for every component of it.
+class TypeTable {
+public:
+    uint32_t Add(const std::string& type) {
+        const auto [at, fresh] = index_.emplace(type, static_cast<uint32_t>(names_.size()));
+        if (fresh)
+            names_.push_back(type);
+        return at->second;
+    }
+    const std::vector<std::string>& names() const { return names_; }
+
+private:
+    std::unordered_map<std::string, uint32_t> index_;
+    std::vector<std::string> names_;
 };
 
 // Every distinct set of component values once, in the order first met: a template that includes
@@ -175,7 +137,7 @@ private:
     std::string table_;
 };
 
-void Writer::Node(const TemplateNode& n, ValueTable& values) {
+void Writer::Node(const TemplateNode& n, TypeTable& types, ValueTable& values) {
     Str(n.name);
     Str(n.tag);
     Raw<int32_t>(n.layer);
@@ -185,12 +147,12 @@ void Writer::Node(const TemplateNode& n, ValueTable& values) {
     Vec3(n.scale);
     Raw<uint32_t>(static_cast<uint32_t>(n.components.size()));
     for (auto& c : n.components) {
-        Str(c.type);
+        Raw<uint32_t>(types.Add(c.type));
         Raw<uint32_t>(values.Add(c.values));
     }
     Raw<uint32_t>(static_cast<uint32_t>(n.children.size()));
     for (auto& child : n.children)
-        Node(child, values);
+        Node(child, types, values);
 }
 
 // Reads what Writer wrote; any count, length or tag that does not fit the bytes left fails the
@@ -292,6 +254,16 @@ public:
         s.inode = Raw<uint64_t>();
         return s;
     }
+    // The template's component types, each looked up once; a type no longer registered makes
+    // the cache useless (the JSON then says what is wrong).
+    void Types() {
+        for (uint32_t i = Count(4); ok_ && i > 0; --i) {
+            types_.push_back(Str());
+            makers_.push_back(ComponentRegistry::FactoryOf(types_.back()));
+            if (!makers_.back())
+                ok_ = false;
+        }
+    }
     void Values() {
         for (uint32_t i = Count(1); ok_ && i > 0; --i)
             values_.push_back(std::make_shared<const json>(Value(0)));
@@ -313,12 +285,14 @@ public:
         n.components.reserve(components);
         for (uint32_t i = components; ok_ && i > 0; --i) {
             TemplateNode::ComponentEntry c;
-            StrInto(c.type);
+            const uint32_t type = Raw<uint32_t>();
             const uint32_t value = Raw<uint32_t>();
-            if (value >= values_.size()) {
+            if (type >= types_.size() || value >= values_.size()) {
                 ok_ = false;
                 break;
             }
+            c.type = types_[type];
+            c.make = makers_[type];
             c.values = values_[value];
             n.components.push_back(std::move(c));
         }
@@ -340,35 +314,10 @@ private:
     std::string_view in_;
     size_t at_ = 0;
     bool ok_ = true;
+    std::vector<std::string> types_;
+    std::vector<const ComponentRegistry::Factory*> makers_;
     std::vector<std::shared_ptr<const json>> values_;
 };
-
-// The cache's own check of its body: eight bytes a step (the body of a big template is a few
-// hundred kilobytes, read at every start-up). Each step is a bijection of the state for a given
-// word, so a change confined to one word always shows; the length is mixed in last.
-uint64_t Checksum(std::string_view bytes) {
-    constexpr uint64_t kMul1 = 0x9E3779B97F4A7C15ull, kMul2 = 0xC2B2AE3D27D4EB4Full;
-    uint64_t h = 0x27D4EB2F165667C5ull;
-    auto mix = [&h](uint64_t word) {
-        h ^= word * kMul1;
-        h = ((h << 31) | (h >> 33)) * kMul2;
-    };
-    size_t at = 0;
-    for (; at + 8 <= bytes.size(); at += 8) {
-        uint64_t word;
-        std::memcpy(&word, bytes.data() + at, sizeof word);
-        mix(word);
-    }
-    uint64_t tail = 0;
-    if (at < bytes.size())
-        std::memcpy(&tail, bytes.data() + at, bytes.size() - at);
-    mix(tail);
-    mix(bytes.size());
-    h ^= h >> 33; // the final avalanche of MurmurHash3
-    h *= 0xFF51AFD7ED558CCDull;
-    h ^= h >> 33;
-    return h;
-}
 
 } // namespace
 
@@ -393,28 +342,23 @@ std::string TemplateCache::Encode(const Template& t) {
         body.Stamp(s.stamp);
     }
     Writer tree;
+    TypeTable types;
     ValueTable values;
-    tree.Node(t.root, values);
+    tree.Node(t.root, types, values);
+    body.Raw<uint32_t>(static_cast<uint32_t>(types.names().size()));
+    for (const std::string& type : types.names())
+        body.Str(type);
     body.Raw<uint32_t>(values.size());
     body.bytes() += values.bytes();
     body.bytes() += tree.bytes();
-    Writer file;
-    file.bytes().append(kMagic, sizeof kMagic);
-    file.Raw<uint64_t>(Checksum(body.bytes())); // damage anywhere in the body shows here
-    file.bytes() += body.bytes();
-    return std::move(file.bytes());
+    return SealCache(std::string_view(kMagic, sizeof kMagic), body.bytes());
 }
 
 std::unique_ptr<Template> TemplateCache::Decode(std::string_view bytes, const std::string& path) {
-    constexpr size_t kHead = sizeof kMagic + sizeof(uint64_t);
-    if (bytes.size() < kHead || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)
+    const auto body = UnsealCache(bytes, std::string_view(kMagic, sizeof kMagic));
+    if (!body)
         return nullptr;
-    uint64_t sum = 0;
-    std::memcpy(&sum, bytes.data() + sizeof kMagic, sizeof sum);
-    const std::string_view body = bytes.substr(kHead);
-    if (Checksum(body) != sum)
-        return nullptr;
-    Reader r(body);
+    Reader r(*body);
     if (r.Raw<uint64_t>() != ProgramStamp() ||
         r.Raw<uint64_t>() != ComponentRegistry::Fingerprint() || r.Str() != path || !r.ok())
         return nullptr;
@@ -427,6 +371,7 @@ std::unique_ptr<Template> TemplateCache::Decode(std::string_view bytes, const st
         s.stamp = r.Stamp();
         t->sources.push_back(std::move(s));
     }
+    r.Types();
     r.Values();
     t->root = r.Node(0);
     if (!r.ok() || !r.atEnd() || t->sources.empty() || t->sources.front().path != path)
@@ -473,28 +418,7 @@ void TemplateCache::Write(const Template& t) {
     const auto file = Resources::FileFor(t.path, ".cache");
     if (!file || t.sources.empty())
         return;
-    // Written aside and renamed over, so a reader never sees half a file even while another
-    // process writes the same cache.
-    static std::atomic<unsigned> serial{0};
-    std::filesystem::path part = *file;
-    part += ".part-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return;
-        const std::string bytes = Encode(t);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out.flush()) {
-            out.close();
-            std::error_code ec;
-            std::filesystem::remove(part, ec);
-            return;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(part, *file, ec);
-    if (ec)
-        std::filesystem::remove(part, ec);
+    ReplaceFile(*file, Encode(t));
 }
 
 } // namespace engine

@@ -22,6 +22,11 @@ GameObject* GameObject::Create(const std::string& name, GameObject* parent) {
 
 GameObject::~GameObject() = default;
 
+void GameObject::Reserve(size_t children, size_t components) {
+    children_.reserve(children_.size() + children);
+    components_.reserve(components_.size() + components);
+}
+
 void GameObject::SetActive(bool on) {
     if (on == active_ || destroyed_)
         return;

@@ -61,6 +61,9 @@ public:
     Component* AddComponent(std::unique_ptr<Component> component);
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
     const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
+    // Room for this many children and components, for whoever knows how many are coming (a
+    // template's copy), so the lists do not grow one step at a time.
+    void Reserve(size_t children, size_t components);
 
 private:
     friend class Engine;

@@ -6,6 +6,7 @@
 #include "engine/nav/NavMeshObstacle.h"
 #include "engine/nav/NavMeshSurface.h"
 #include "engine/nav/NavMeshTileBuilder.h"
+#include "engine/nav/NavTileCache.h"
 
 #include <DetourAlloc.h>
 #include <DetourCommon.h>
@@ -228,6 +229,8 @@ struct NavMeshScene::Impl {
     struct TileJob {
         int x = 0, z = 0;
         std::vector<const NavPrism*> surfaces, obstacles;
+        uint64_t key = 0;
+        bool known = false; // found among the tiles built before, here or in an earlier run
         NavTileData tile;
     };
 
@@ -235,30 +238,38 @@ struct NavMeshScene::Impl {
         job.tile = builder.Build(job.x, job.z, job.surfaces, job.obstacles);
     }
 
-    // Tiles depend only on the shapes that reach them, so their builds run side by side (the
-    // first tiles of a whole world are the slowest part of a start-up); they join the mesh one
-    // by one in their order afterwards, so the mesh is the one a build one after another gives.
+    // Tiles depend only on the shapes that reach them, so a tile built before from the same
+    // shapes is taken as it was, and the others are built side by side (the first tiles of a
+    // whole world are the slowest part of a start-up); they join the mesh one by one in their
+    // order afterwards, so the mesh is the one a build one after another gives.
     void RebuildTiles(std::vector<TileJob>& jobs) {
         const float width = builder.tileWidth(), reach = builder.reach();
+        std::vector<TileJob*> unknown;
         for (TileJob& job : jobs) {
             const glm::vec2 lo{job.x * width - reach, job.z * width - reach};
             const glm::vec2 hi{(job.x + 1) * width + reach, (job.z + 1) * width + reach};
             Collect(surfaces, lo, hi, job.surfaces);
             Collect(obstacles, lo, hi, job.obstacles);
+            job.key = NavTileCache::KeyOf(settings, job.x, job.z, job.surfaces, job.obstacles);
+            job.known = NavTileCache::Find(job.key, job.tile);
+            if (!job.known)
+                unknown.push_back(&job);
         }
         std::vector<std::thread> helpers;
         try {
-            for (size_t i = 1; i < jobs.size(); ++i)
-                helpers.emplace_back([this, &job = jobs[i]] { Build(job); });
+            for (size_t i = 1; i < unknown.size(); ++i)
+                helpers.emplace_back([this, job = unknown[i]] { Build(*job); });
         } catch (const std::system_error&) {
             // No thread to be had: the tiles it would have built are built here.
         }
-        if (!jobs.empty())
-            Build(jobs.front());
-        for (size_t i = helpers.size() + 1; i < jobs.size(); ++i)
-            Build(jobs[i]);
+        if (!unknown.empty())
+            Build(*unknown.front());
+        for (size_t i = helpers.size() + 1; i < unknown.size(); ++i)
+            Build(*unknown[i]);
         for (std::thread& helper : helpers)
             helper.join();
+        for (TileJob* job : unknown)
+            NavTileCache::Add(job->key, job->tile);
         for (TileJob& job : jobs)
             AddTile(job.x, job.z, job.tile);
     }
@@ -512,6 +523,8 @@ struct NavMeshScene::Impl {
 NavMeshScene::NavMeshScene(Engine& engine) : engine_(&engine), impl_(std::make_unique<Impl>()) {}
 
 NavMeshScene::~NavMeshScene() {
+    // The tiles this scene built are the ones the next start-up of its world asks for first.
+    NavTileCache::Save();
     for (NavMeshAgent* a : impl_->agents.items())
         a->scene_ = nullptr;
     for (auto& o : impl_->obstacles)
@@ -583,6 +596,7 @@ void NavMeshScene::BuildTiles(int most) {
     refresh(m.obstacles);
     // In batches of a step's tiles at the most, so a whole world's build keeps a few threads.
     std::vector<Impl::TileJob> jobs;
+    const bool building = most > 0 && !m.dirty.empty();
     while (most > 0 && !m.dirty.empty()) {
         jobs.clear();
         for (; most > 0 && !m.dirty.empty() && jobs.size() < static_cast<size_t>(kTilesPerStep);
@@ -593,6 +607,9 @@ void NavMeshScene::BuildTiles(int most) {
         }
         m.RebuildTiles(jobs);
     }
+    // A complete mesh is what the next start-up of this world will ask for first.
+    if (building && m.dirty.empty())
+        NavTileCache::Save();
 }
 
 void NavMeshScene::Step(float dt) {

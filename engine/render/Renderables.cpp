@@ -28,20 +28,26 @@ const char* MeshRenderer::ToString(Mesh m) {
 }
 
 void MeshRenderer::Load(const nlohmann::json& v) {
+    // The most numerous component of the world (thousands of copies at a start-up): the mesh's
+    // name is compared where it stands, and the first match ends the search.
     if (auto it = v.find("mesh"); it != v.end()) {
-        const std::string name = it->get<std::string>();
+        const std::string* name = it->get_ptr<const std::string*>();
+        if (!name)
+            (void)it->get<std::string>(); // not a text: throws the reader's usual complaint
         bool found = false;
         for (Mesh m :
              {Mesh::Box, Mesh::Cylinder, Mesh::Sphere, Mesh::Cone, Mesh::Capsule, Mesh::Plane})
-            if (name == ToString(m)) {
+            if (*name == ToString(m)) {
                 mesh = m;
                 found = true;
+                break;
             }
         if (!found)
-            throw std::runtime_error("no mesh named " + name);
+            throw std::runtime_error("no mesh named " + *name);
     }
     color = ReadColor(v, "color", color);
-    unlit = v.value("unlit", unlit);
+    if (auto it = v.find("unlit"); it != v.end())
+        unlit = it->get<bool>();
 }
 
 void MeshRenderer::Dump(nlohmann::json& out) const {
