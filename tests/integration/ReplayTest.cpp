@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,29 +24,37 @@ using testing_support::ReplayCase;
 using testing_support::TempDir;
 
 const fs::path kReplays = BEANTOBAR_REPLAY_DIR;
+// The case folders the build found there.
+const char* const kCaseNames = BEANTOBAR_REPLAY_CASES;
 
 // Set by scripts/update-replays.sh: the cases write what they end with as their expectation.
 bool Updating() {
     return std::getenv("BEANTOBAR_UPDATE_REPLAYS") != nullptr;
 }
 
-// Where a failing case leaves what it got, beside the test run, to be compared by hand.
+// Where a failing case leaves what it got, to be compared by hand: beside the test program
+// (build/<preset>/tests/replays/<case>), wherever it was started from.
 fs::path KeptDir(const ReplayCase& c) {
-    const fs::path dir = fs::current_path() / "replays" / c.name;
+    const fs::path dir = fs::read_symlink("/proc/self/exe").parent_path() / "replays" / c.name;
     fs::create_directories(dir);
     return dir;
 }
 
 std::vector<ReplayCase> Cases(bool withGoldenDump) {
     std::vector<ReplayCase> cases;
-    for (const ReplayCase& c : testing_support::LoadReplayCases(kReplays))
+    for (const ReplayCase& c : testing_support::LoadReplayCases(kReplays, kCaseNames))
         if (!withGoldenDump || c.goldenDump)
             cases.push_back(c);
     return cases;
 }
 
+// A test name takes letters, digits and underscores only; a folder named otherwise still runs.
 std::string CaseName(const ::testing::TestParamInfo<ReplayCase>& info) {
-    return info.param.name;
+    std::string name = info.param.name;
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return name;
 }
 
 struct Replay : ::testing::TestWithParam<ReplayCase> {};

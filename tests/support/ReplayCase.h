@@ -4,7 +4,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -80,14 +79,14 @@ inline ReplayCase ReadReplayCase(const std::filesystem::path& dir) {
     return c;
 }
 
-// Every case folder, by name.
-inline std::vector<ReplayCase> LoadReplayCases(const std::filesystem::path& root) {
+// The cases named in a comma-separated list, each read from its folder under `root`.
+inline std::vector<ReplayCase> LoadReplayCases(const std::filesystem::path& root,
+                                               const std::string& names) {
     std::vector<ReplayCase> cases;
-    for (const auto& e : std::filesystem::directory_iterator(root))
-        if (e.is_directory() && std::filesystem::exists(e.path() / ReplayCase::CaseFile))
-            cases.push_back(ReadReplayCase(e.path()));
-    std::sort(cases.begin(), cases.end(),
-              [](const auto& a, const auto& b) { return a.name < b.name; });
+    std::istringstream list(names);
+    for (std::string name; std::getline(list, name, ',');)
+        if (!name.empty())
+            cases.push_back(ReadReplayCase(root / name));
     return cases;
 }
 
