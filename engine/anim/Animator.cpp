@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -594,8 +596,25 @@ void Animator::Step(float dt) {
         ApplyCurves(i);
 }
 
+namespace {
+// Every copy of a character carries the same controller values: they are parsed once and the
+// controller, which never changes, is shared. A bounded number of distinct sets is kept, so
+// that a stream of different ones (a fuzzer's) cannot grow it without end.
+std::shared_ptr<const AnimatorController> SharedController(const nlohmann::json& v) {
+    constexpr size_t kMostKept = 64;
+    static std::vector<std::pair<nlohmann::json, std::shared_ptr<const AnimatorController>>> kept;
+    for (const auto& [values, controller] : kept)
+        if (values == v)
+            return controller;
+    auto controller = AnimatorController::Parse(v);
+    if (kept.size() < kMostKept)
+        kept.emplace_back(v, controller);
+    return controller;
+}
+} // namespace
+
 void Animator::Load(const nlohmann::json& v) {
-    SetController(AnimatorController::Parse(v));
+    SetController(SharedController(v));
     speed = v.value("speed", speed);
     if (!(speed >= 0.0f))
         throw std::runtime_error("\"speed\" must not be negative");

@@ -24,6 +24,7 @@ const std::string kCustomer = "customer";
 
 bool CustomerMgr::Init() {
     speed = 0.0f;
+    warmed_ = 0;
     CustomerPos = ObjectPool::Instance().Get(kFolder, "CustomerPos", false);
     if (!CustomerPos) {
         engine::Log::Error("CustomerMgr: template Market/CustomerPos is missing");
@@ -45,9 +46,25 @@ bool CustomerMgr::Init() {
     return true;
 }
 
+namespace {
+// The most customers the market lets in with the shelves bought.
+int CustomerCap() {
+    const int n = MarketMgr::Exists() ? MarketMgr::Instance().ReturnDisplayChocolateNum() : 0;
+    return n / 2 + 3;
+}
+} // namespace
+
 void CustomerMgr::OnUpdate() {
     const int n = MarketMgr::Exists() ? MarketMgr::Instance().ReturnDisplayChocolateNum() : 0;
-    CustomerNumMax = n / 2 + 3;
+    CustomerNumMax = CustomerCap();
+    // The customers the shelves let in are made ready one a frame from the start of play (and
+    // one more for each shelf bought), so no later frame builds one when it walks in and the
+    // first frame does not build them all.
+    if (warmed_ < CustomerNumMax) {
+        ObjectPool& pool = ObjectPool::Instance();
+        pool.Prewarm(kFolder, kCustomer, static_cast<int>(pool.SpareCount(kCustomer)) + 1);
+        ++warmed_;
+    }
     speed = 0.1f * static_cast<float>(n) + 0.5f;
     // Nothing claims market spots, so this stops spawning only when there are none at all.
     if (MarketPosTrue.size() == MarketPos.size())

@@ -44,6 +44,10 @@ public:
     void RemoveCustomer(engine::GameObject* ObjectGo);
     engine::GameObject* GetMarketPos(engine::GameObject* ObjectGo);
     engine::GameObject* GetEndPos() const;
+
+private:
+    // Customers made ready in the pool so far.
+    int warmed_ = 0;
 };
 
 } // namespace game
