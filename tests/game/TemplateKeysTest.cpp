@@ -211,3 +211,49 @@ TEST_F(TemplateKeysTest, KeysCloseToAnotherKindsAreRefused) {
         EXPECT_EQ(error.rfind(expected, 0), 0u) << c.type << ": " << error;
     }
 }
+
+// An animator's controller is objects within objects; each takes only the keys read from it,
+// and the error points at the misspelt key itself.
+TEST_F(TemplateKeysTest, AMisspeltKeyDeepInAnAnimatorIsPinnedWhereItStands) {
+    struct Case {
+        const char* values; // of the animator
+        const char* pointer;
+        const char* key;
+        const char* meant;
+    } cases[] = {
+        {R"("parameters": {"bool": {"open": false}})", "/parameters/bool", "bool", "bools"},
+        {R"("layers": [{"states": [{"name": "A"}], "wieght": 1}])", "/layers/0/wieght", "wieght",
+         "weight"},
+        {R"("layers": [{"states": [{"name": "A", "lenght": 2}]}])", "/layers/0/states/0/lenght",
+         "lenght", "length"},
+        {R"("layers": [{"states": [{"name": "A",
+             "events": [{"time": 0.5, "name": "Hit", "flaot": 1}]}]}])",
+         "/layers/0/states/0/events/0/flaot", "flaot", "float"},
+        {R"("layers": [{"states": [{"name": "A",
+             "curves": [{"path": "", "propery": "localScale", "keys": [[0, 1, 1, 1]]}]}]}])",
+         "/layers/0/states/0/curves/0/propery", "propery", "property"},
+        {R"("layers": [{"states": [{"name": "A"}],
+             "transitions": [{"from": "A", "to": "A", "exitTime": 1, "ofset": 0}]}])",
+         "/layers/0/transitions/0/ofset", "ofset", "offset"},
+        {R"("parameters": {"bools": {"open": false}},
+            "layers": [{"states": [{"name": "A"}],
+             "transitions": [{"from": "Any", "to": "A",
+                              "conditions": [{"param": "open", "op": "If", "vlaue": 1}]}]}])",
+         "/layers/0/transitions/0/conditions/0/vlaue", "vlaue", "value"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string path = "Prefab/Keys/animator" + std::to_string(n++);
+        const std::string text =
+            std::string("{\"components\": [{\"type\": \"Animator\",\n  ") + c.values + "}]}";
+        assets.Write(path + ".json", text);
+        const std::string expected = FileOf(path).string() + ":" +
+                                     PlaceOf(text, std::string("\"") + c.key + "\"") +
+                                     ": at /components/0" + c.pointer +
+                                     ": component \"Animator\" refused its values: unknown key \"" +
+                                     c.key + "\" (did you mean \"" + c.meant + "\"?)";
+        const std::string error = LoadError(path);
+        EXPECT_EQ(error.rfind(expected, 0), 0u)
+            << c.pointer << "\n  expected: " << expected << "\n  got:      " << error;
+    }
+}
