@@ -154,6 +154,22 @@ TEST_F(TemplateTest, BrokenIncludeIsReportedInTheIncludedFile) {
         << log.Lines()[0].text;
 }
 
+// A type can't be registered without saying which keys it takes, by its class or by a factory.
+template <class T>
+concept RegistersWithoutKeys = requires {
+    ComponentRegistry::Register<T>(std::string());
+};
+template <class T>
+concept RegistersWithKeys = requires {
+    ComponentRegistry::Register<T>(std::string(), std::vector<std::string>());
+};
+template <class F>
+concept RegistersAFactoryWithoutKeys = requires(F make) {
+    ComponentRegistry::Register(std::string(), make);
+};
+static_assert(!RegistersWithoutKeys<Probe> && RegistersWithKeys<Probe>);
+static_assert(!RegistersAFactoryWithoutKeys<ComponentRegistry::Factory>);
+
 // Every type is registered with its keys and takes only those, in its own values and in the
 // values an including template changes; a type that declared none takes no values at all.
 TEST_F(TemplateTest, EveryTypeTakesOnlyTheKeysItDeclares) {
