@@ -1,5 +1,6 @@
 #include "engine/anim/Animator.h"
 
+#include "engine/assets/JsonReader.h"
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
 
@@ -19,6 +20,14 @@ using json = nlohmann::json;
 
 [[noreturn]] void Fail(const std::string& where, const std::string& what) {
     throw std::runtime_error(where + what);
+}
+
+// Each object of a controller takes only the keys read from it, so a misspelt "lenght" is an
+// error at its pointer (from the animator's own values), not a state that plays a second long.
+void TakesOnly(const json& v, const std::string& pointer, const std::vector<std::string>& known,
+               const char* what) {
+    if (v.is_object())
+        RejectUnknownKeys(v, pointer, known, what);
 }
 
 const char* KindName(AnimatorParameterType t) {
@@ -68,7 +77,8 @@ bool ModeFits(AnimatorCondition::Mode m, AnimatorParameterType t) {
     return false;
 }
 
-TransformCurve ParseCurve(const json& v, const std::string& where) {
+TransformCurve ParseCurve(const json& v, const std::string& where, const std::string& pointer) {
+    TakesOnly(v, pointer, {"path", "property", "keys"}, "a curve");
     TransformCurve c;
     c.path = v.value("path", std::string());
     const std::string property = v.value("property", std::string("localScale"));
@@ -93,7 +103,8 @@ TransformCurve ParseCurve(const json& v, const std::string& where) {
     return c;
 }
 
-AnimatorState ParseState(const json& v, const std::string& layerWhere) {
+AnimatorState ParseState(const json& v, const std::string& layerWhere, const std::string& pointer) {
+    TakesOnly(v, pointer, {"name", "length", "speed", "loop", "events", "curves"}, "a state");
     AnimatorState s;
     s.name = v.at("name").get<std::string>();
     const std::string where = layerWhere + "state \"" + s.name + "\": ";
@@ -105,7 +116,10 @@ AnimatorState ParseState(const json& v, const std::string& layerWhere) {
     if (!(s.speed >= 0.0f) || !std::isfinite(s.speed))
         Fail(where, "\"speed\" must not be negative");
     if (auto it = v.find("events"); it != v.end())
-        for (const json& e : *it) {
+        for (size_t i = 0; i < it->size(); ++i) {
+            const json& e = (*it)[i];
+            TakesOnly(e, JsonPointerChild(JsonPointerChild(pointer, "events"), i),
+                      {"time", "name", "float"}, "an event");
             AnimationEvent ev;
             ev.time = e.at("time").get<float>();
             ev.name = e.at("name").get<std::string>();
@@ -119,8 +133,9 @@ AnimatorState ParseState(const json& v, const std::string& layerWhere) {
     std::stable_sort(s.events.begin(), s.events.end(),
                      [](const auto& a, const auto& b) { return a.time < b.time; });
     if (auto it = v.find("curves"); it != v.end())
-        for (const json& c : *it)
-            s.curves.push_back(ParseCurve(c, where));
+        for (size_t i = 0; i < it->size(); ++i)
+            s.curves.push_back(ParseCurve(
+                (*it)[i], where, JsonPointerChild(JsonPointerChild(pointer, "curves"), i)));
     return s;
 }
 
@@ -163,6 +178,7 @@ std::shared_ptr<const AnimatorController> AnimatorController::Parse(const json& 
         c->parameters.push_back(std::move(p));
     };
     if (auto ps = v.find("parameters"); ps != v.end()) {
+        TakesOnly(*ps, "/parameters", {"floats", "ints", "bools", "triggers"}, "parameters");
         if (auto it = ps->find("floats"); it != ps->end())
             for (auto& [name, value] : it->items())
                 add({name, AnimatorParameterType::Float, value.get<float>(), 0, false});
@@ -178,7 +194,11 @@ std::shared_ptr<const AnimatorController> AnimatorController::Parse(const json& 
     }
 
     if (auto ls = v.find("layers"); ls != v.end()) {
-        for (const json& lv : *ls) {
+        for (size_t li = 0; li < ls->size(); ++li) {
+            const json& lv = (*ls)[li];
+            const std::string layerPointer = JsonPointerChild("/layers", li);
+            TakesOnly(lv, layerPointer, {"name", "weight", "states", "default", "transitions"},
+                      "a layer");
             AnimatorLayer layer;
             layer.name = lv.value("name", "Layer " + std::to_string(c->layers.size()));
             const std::string where = "layer \"" + layer.name + "\": ";
@@ -188,8 +208,10 @@ std::shared_ptr<const AnimatorController> AnimatorController::Parse(const json& 
                 Fail(where, "named twice");
             layer.weight = std::clamp(lv.value("weight", 1.0f), 0.0f, 1.0f);
             if (auto it = lv.find("states"); it != lv.end())
-                for (const json& sv : *it) {
-                    AnimatorState s = ParseState(sv, where);
+                for (size_t si = 0; si < it->size(); ++si) {
+                    AnimatorState s =
+                        ParseState((*it)[si], where,
+                                   JsonPointerChild(JsonPointerChild(layerPointer, "states"), si));
                     if (layer.FindState(s.name) >= 0)
                         Fail(where, "state \"" + s.name + "\" is named twice");
                     layer.states.push_back(std::move(s));
@@ -207,7 +229,14 @@ std::shared_ptr<const AnimatorController> AnimatorController::Parse(const json& 
 
             layer.stateTransitions.resize(layer.states.size());
             if (auto it = lv.find("transitions"); it != lv.end())
-                for (const json& tv : *it) {
+                for (size_t ti = 0; ti < it->size(); ++ti) {
+                    const json& tv = (*it)[ti];
+                    const std::string transitionPointer =
+                        JsonPointerChild(JsonPointerChild(layerPointer, "transitions"), ti);
+                    TakesOnly(
+                        tv, transitionPointer,
+                        {"from", "to", "exitTime", "canTransitionToSelf", "offset", "conditions"},
+                        "a transition");
                     AnimatorTransition t;
                     const std::string from = tv.at("from").get<std::string>();
                     t.from = from == "Any" ? AnimatorTransition::kAnyState : state(from);
@@ -225,7 +254,12 @@ std::shared_ptr<const AnimatorController> AnimatorController::Parse(const json& 
                     if (!(t.offset >= 0.0f))
                         Fail(twhere, "\"offset\" must not be negative");
                     if (auto cs = tv.find("conditions"); cs != tv.end())
-                        for (const json& cv : *cs) {
+                        for (size_t ci = 0; ci < cs->size(); ++ci) {
+                            const json& cv = (*cs)[ci];
+                            TakesOnly(cv,
+                                      JsonPointerChild(
+                                          JsonPointerChild(transitionPointer, "conditions"), ci),
+                                      {"param", "op", "value"}, "a condition");
                             AnimatorCondition cond;
                             const std::string param = cv.at("param").get<std::string>();
                             cond.parameter = c->FindParameter(param);

@@ -10,7 +10,7 @@ namespace engine {
 namespace {
 struct Entry {
     ComponentRegistry::Factory make;
-    std::optional<ComponentRegistry::Fields> fields;
+    ComponentRegistry::Fields fields;
 };
 std::map<std::string, Entry, std::less<>>& Table() {
     static std::map<std::string, Entry, std::less<>> table;
@@ -22,11 +22,6 @@ std::optional<uint64_t>& KnownFingerprint() {
     return known;
 }
 } // namespace
-
-void ComponentRegistry::Register(const std::string& type, Factory make) {
-    Table()[type] = Entry{std::move(make), std::nullopt};
-    KnownFingerprint().reset();
-}
 
 void ComponentRegistry::Register(const std::string& type, Factory make, Fields fields) {
     Table()[type] = Entry{std::move(make), std::move(fields)};
@@ -49,7 +44,7 @@ const ComponentRegistry::Factory* ComponentRegistry::FactoryOf(const std::string
 
 const ComponentRegistry::Fields* ComponentRegistry::FieldsOf(const std::string& type) {
     auto it = Table().find(type);
-    return it == Table().end() || !it->second.fields ? nullptr : &*it->second.fields;
+    return it == Table().end() ? nullptr : &it->second.fields;
 }
 
 std::vector<std::string> ComponentRegistry::Types() {
@@ -66,13 +61,9 @@ uint64_t ComponentRegistry::Fingerprint() {
     std::string all;
     for (auto& [type, entry] : Table()) {
         all.append(type).push_back('\x01');
-        if (!entry.fields) {
-            all.push_back('\x02');
-            continue;
-        }
-        for (auto& key : entry.fields->keys)
+        for (auto& key : entry.fields.keys)
             all.append(key).push_back('\x03');
-        for (auto& child : entry.fields->children)
+        for (auto& child : entry.fields.children)
             all.append(child).push_back('\x04');
     }
     KnownFingerprint() = HashBytes(all);

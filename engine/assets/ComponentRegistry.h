@@ -12,10 +12,12 @@ namespace engine {
 
 // Component types that templates may name, by their registered type name.
 //
-// A type registered with its keys is checked when a template is read: a value key it does not
-// list is an error naming the file and the key ("childern" is caught, not ignored), and a child
-// path it lists that the template's object lacks is an error too. A type registered without
-// keys takes whatever values its template gives, unchecked, as before keys were declared:
+// Every type is registered with the value keys its Load reads, so a template is checked when it
+// is read: a value key the type does not list is an error naming the file and the key ("tiem" is
+// caught, not ignored), and a child path it lists that the template's object lacks is an error
+// too. There is no way to register a type without its keys: a type that reads nothing says so
+// with an empty list, and data a type takes in any shape (an animator's parameters) sits under
+// one declared key holding an object, which the type's own Load checks.
 //
 //     ComponentRegistry::Register<AutoRecycleObj>("AutoRecycleObj", {"bh", "Time"});
 //     ComponentRegistry::Register<cocoaControl>("cocoaControl", {}); // takes no values
@@ -34,11 +36,7 @@ public:
         std::vector<std::string> children; // child paths it needs under its object
     };
 
-    static void Register(const std::string& type, Factory make);
     static void Register(const std::string& type, Factory make, Fields fields);
-    template <class T> static void Register(const std::string& type) {
-        Register(type, [] { return std::make_unique<T>(); });
-    }
     template <class T>
     static void Register(const std::string& type, std::vector<std::string> keys,
                          std::vector<std::string> children = {}) {
@@ -52,7 +50,7 @@ public:
     // none when the type is not registered. It stays valid for the process: registering the
     // type again changes what it makes, not where it is.
     static const Factory* FactoryOf(const std::string& type);
-    // The declared fields of a type; none when it declared none (its values are unchecked).
+    // The declared fields of a type; none when the type is not registered.
     static const Fields* FieldsOf(const std::string& type);
     static std::vector<std::string> Types();
     // A hash of every registered type with its declared keys and children: what a template

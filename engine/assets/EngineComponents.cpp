@@ -45,11 +45,14 @@ void RegisterEngineComponents() {
                                 {"duration", "loop", "playOnAwake", "startLifetime", "startSpeed",
                                  "startSize", "endSize", "startColor", "endColor", "emissionRate",
                                  "burstCount", "spread", "gravity", "maxParticles", "randomSeed"});
-    R::Register<Billboard>("Billboard");
-    R::Register<BlobShadow>("BlobShadow");
-    R::Register<NavMeshAgent>("NavMeshAgent");
-    R::Register<NavMeshObstacle>("NavMeshObstacle");
-    R::Register<NavMeshSurface>("NavMeshSurface");
+    R::Register<Billboard>("Billboard", {});
+    R::Register<BlobShadow>("BlobShadow", {"radius", "strength"});
+    R::Register<NavMeshAgent>("NavMeshAgent",
+                              {"speed", "acceleration", "angularSpeed", "stoppingDistance",
+                               "radius", "height", "isStopped"});
+    R::Register<NavMeshObstacle>("NavMeshObstacle",
+                                 {"shape", "center", "size", "radius", "height"});
+    R::Register<NavMeshSurface>("NavMeshSurface", {"center", "size"});
 }
 
 } // namespace engine

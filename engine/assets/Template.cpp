@@ -81,12 +81,17 @@ void CheckNumbers(const json& values, const std::string& pointer) {
 }
 
 // Loads the values into a fresh component of the type, as every copy will: a value the
-// component refuses fails the template now rather than a copy in play. The refusal is pinned
-// on the first key that the component refuses on its own, when there is one.
+// component refuses fails the template now rather than a copy in play. A refusal that names
+// its place inside the values (an animator state's misspelt key) is pinned there; any other on
+// the first key that the component refuses on its own, when there is one.
 void CheckLoads(const std::string& type, const json& values, const std::string& pointer) {
     try {
         ComponentRegistry::Create(type)->Load(values);
         return;
+    } catch (const JsonValueError& e) {
+        throw JsonValueError(pointer + e.pointer(),
+                             "component \"" + type + "\" refused its values: " + e.what(),
+                             e.atKey());
     } catch (const std::exception& e) {
         std::string at = pointer;
         for (auto& [key, value] : values.items()) {

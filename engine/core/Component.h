@@ -57,7 +57,8 @@ public:
 
     // The class name, as templates and dumps name it.
     virtual std::string TypeName() const;
-    // Values from a template; unknown keys are ignored.
+    // Values from a template (whose reader refuses keys the type was not registered with); a
+    // value it can't take throws.
     virtual void Load(const nlohmann::json& /*values*/) {}
     // The main fields, for the state dump.
     virtual void Dump(nlohmann::json& /*out*/) const {}

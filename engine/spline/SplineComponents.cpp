@@ -7,8 +7,8 @@
 namespace engine {
 
 void RegisterSplineComponents() {
-    ComponentRegistry::Register<Spline>("Spline");
-    ComponentRegistry::Register<SplineFollower>("SplineFollower");
+    ComponentRegistry::Register<Spline>("Spline", {"kind", "points"});
+    ComponentRegistry::Register<SplineFollower>("SplineFollower", {"followSpeed", "loop"});
 }
 
 } // namespace engine

@@ -59,12 +59,16 @@ void Launch::StopAt(const char* step) {
 
 namespace {
 // The templates play takes from the pool as it goes (the coins of a payment, a tree's pods, the
-// carried crate, the HUD's tips): read now, so a broken one stops start-up rather than the
-// middle of play.
+// carried crate, the HUD's tips, the bars on the belt, the customers, the workers a hire brings,
+// the effects of a level bought): read now, so a broken one stops start-up rather than the
+// middle of play, where a hire would bring no worker.
 bool ReadTemplatesOfPlay() {
     bool sound = true;
-    for (const char* name : {"MainRoad/money", "garden/cocoa", "garden/woodBacket",
-                             "garden/cocoaBase", "Fx/TipBG", "Fx/TipBG_Shelf"})
+    for (const char* name :
+         {"MainRoad/money", "garden/cocoa", "garden/woodBacket", "garden/cocoaBase", "Fx/TipBG",
+          "Fx/TipBG_Shelf", "Fx/TipBG_Save", "Fx/levelUp", "Fx/levelUpFX", "Fx/SleepFX",
+          "Factory/Chocolate", "Factory/FollowObj", "Factory/ChocolateEnd", "Market/customer",
+          "Market/incomeNum", "garden/farmer", "Factory/porter", "Market/seller"})
         sound = LocalAssetMgr::Instance().Load_Prefab(name) != nullptr && sound;
     return sound;
 }

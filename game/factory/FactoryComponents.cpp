@@ -36,26 +36,26 @@ void RegisterFactoryComponents() {
     ComponentRegistry::Register<ChocolateEndControl>("ChocolateEndControl", {"bh"});
     ComponentRegistry::Register<RecycleFx>("RecycleFx", {"time"});
     ComponentRegistry::Register<AutoRecycleObj>("AutoRecycleObj", {"bh", "Time"});
-    ComponentRegistry::Register<FactoryControl>("FactoryControl");
-    ComponentRegistry::Register<FactoryLockTrigger>("FactoryLockTrigger");
-    ComponentRegistry::Register<FactoryLockTriggerNormal>("FactoryLockTriggerNormal");
-    ComponentRegistry::Register<AniFactoryUnlock>("AniFactoryUnlock");
-    ComponentRegistry::Register<AniFactory0Unlock>("AniFactory0Unlock");
-    ComponentRegistry::Register<Factory0Control>("Factory0Control");
-    ComponentRegistry::Register<FactoryUnLockTrigger>("FactoryUnLockTrigger");
-    ComponentRegistry::Register<ChocolateControl>("ChocolateControl");
-    ComponentRegistry::Register<corner0Control>("corner0Control");
-    ComponentRegistry::Register<corner1Control>("corner1Control");
-    ComponentRegistry::Register<ContainersControl>("ContainersControl");
-    ComponentRegistry::Register<RoasterTrigger>("RoasterTrigger");
-    ComponentRegistry::Register<roasterControl>("roasterControl");
-    ComponentRegistry::Register<MoldControl>("MoldControl");
-    ComponentRegistry::Register<ProcessControl>("ProcessControl");
-    ComponentRegistry::Register<disintegratorControl>("disintegratorControl");
-    ComponentRegistry::Register<DisplayControl>("DisplayControl");
-    ComponentRegistry::Register<DisplayProductionTrigger>("DisplayProductionTrigger");
-    ComponentRegistry::Register<DisplaySignTrigger>("DisplaySignTrigger");
-    ComponentRegistry::Register<ChocolateDisplayControl>("ChocolateDisplayControl");
+    ComponentRegistry::Register<FactoryControl>("FactoryControl", {"bh", "IsZero"});
+    ComponentRegistry::Register<FactoryLockTrigger>("FactoryLockTrigger", {});
+    ComponentRegistry::Register<FactoryLockTriggerNormal>("FactoryLockTriggerNormal", {});
+    ComponentRegistry::Register<AniFactoryUnlock>("AniFactoryUnlock", {});
+    ComponentRegistry::Register<AniFactory0Unlock>("AniFactory0Unlock", {});
+    ComponentRegistry::Register<Factory0Control>("Factory0Control", {});
+    ComponentRegistry::Register<FactoryUnLockTrigger>("FactoryUnLockTrigger", {});
+    ComponentRegistry::Register<ChocolateControl>("ChocolateControl", {});
+    ComponentRegistry::Register<corner0Control>("corner0Control", {});
+    ComponentRegistry::Register<corner1Control>("corner1Control", {});
+    ComponentRegistry::Register<ContainersControl>("ContainersControl", {});
+    ComponentRegistry::Register<RoasterTrigger>("RoasterTrigger", {});
+    ComponentRegistry::Register<roasterControl>("roasterControl", {});
+    ComponentRegistry::Register<MoldControl>("MoldControl", {});
+    ComponentRegistry::Register<ProcessControl>("ProcessControl", {});
+    ComponentRegistry::Register<disintegratorControl>("disintegratorControl", {});
+    ComponentRegistry::Register<DisplayControl>("DisplayControl", {"nowNum", "maxNum"});
+    ComponentRegistry::Register<DisplayProductionTrigger>("DisplayProductionTrigger", {});
+    ComponentRegistry::Register<DisplaySignTrigger>("DisplaySignTrigger", {});
+    ComponentRegistry::Register<ChocolateDisplayControl>("ChocolateDisplayControl", {});
 }
 
 } // namespace game

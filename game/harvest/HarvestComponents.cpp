@@ -24,7 +24,7 @@ void RegisterHarvestComponents() {
         "cocoaControl", {}, {"*", "Unlock/num", "woodBacket/cocoa", "woodBacket/sign/num"});
     ComponentRegistry::Register<CocoaBaseTrigger>("CocoaBaseTrigger", {});
     ComponentRegistry::Register<BoxControl>("BoxControl", {});
-    ComponentRegistry::Register<PadLook>("PadLook");
+    ComponentRegistry::Register<PadLook>("PadLook", {"size", "priceOffset"});
 }
 
 } // namespace game

@@ -20,21 +20,22 @@ namespace game {
 
 void RegisterMarketComponents() {
     using engine::ComponentRegistry;
-    ComponentRegistry::Register<MarketControl>("MarketControl");
-    ComponentRegistry::Register<DisplayGoodsControl>("DisplayGoodsControl");
-    ComponentRegistry::Register<DisplayGoodsRoot>("DisplayGoodsRoot");
-    ComponentRegistry::Register<DisplayGoodsSignTrigger>("DisplayGoodsSignTrigger");
-    ComponentRegistry::Register<CustomerControl>("CustomerControl");
-    ComponentRegistry::Register<DiaControl>("DiaControl");
-    ComponentRegistry::Register<CounterControl>("CounterControl");
-    ComponentRegistry::Register<CounterOne>("CounterOne");
-    ComponentRegistry::Register<CounterLockTrigger>("CounterLockTrigger");
-    ComponentRegistry::Register<CounterUnLockTrigger>("CounterUnLockTrigger");
-    ComponentRegistry::Register<CounterworkTrigger>("CounterworkTrigger");
-    ComponentRegistry::Register<CounterupLvTrigger>("CounterupLvTrigger");
-    ComponentRegistry::Register<IncomeNumControl>("IncomeNumControl");
-    ComponentRegistry::Register<DoorControl>("DoorControl");
-    ComponentRegistry::Register<AutoDoorControl>("AutoDoorControl");
+    ComponentRegistry::Register<MarketControl>("MarketControl", {});
+    ComponentRegistry::Register<DisplayGoodsControl>("DisplayGoodsControl", {"bh"});
+    ComponentRegistry::Register<DisplayGoodsRoot>("DisplayGoodsRoot", {"nowNum", "nowTureNum"});
+    ComponentRegistry::Register<DisplayGoodsSignTrigger>("DisplayGoodsSignTrigger", {});
+    ComponentRegistry::Register<CustomerControl>("CustomerControl", {});
+    ComponentRegistry::Register<DiaControl>("DiaControl", {"maxTime", "onceTime"});
+    ComponentRegistry::Register<CounterControl>("CounterControl", {});
+    ComponentRegistry::Register<CounterOne>("CounterOne", {"bh"});
+    ComponentRegistry::Register<CounterLockTrigger>("CounterLockTrigger", {});
+    ComponentRegistry::Register<CounterUnLockTrigger>("CounterUnLockTrigger",
+                                                      {"bh", "speed", "maxtime"});
+    ComponentRegistry::Register<CounterworkTrigger>("CounterworkTrigger", {});
+    ComponentRegistry::Register<CounterupLvTrigger>("CounterupLvTrigger", {});
+    ComponentRegistry::Register<IncomeNumControl>("IncomeNumControl", {});
+    ComponentRegistry::Register<DoorControl>("DoorControl", {});
+    ComponentRegistry::Register<AutoDoorControl>("AutoDoorControl", {});
 }
 
 } // namespace game

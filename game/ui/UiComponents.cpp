@@ -21,7 +21,7 @@ void RegisterUiComponents() {
     ComponentRegistry::Register<BattleWindow>("BattleWindow", {},
                                               {"imgCtrl", "MouseControl/*/*", "SourceRoot"});
     ComponentRegistry::Register<LoadingWindow>("LoadingWindow", {});
-    ComponentRegistry::Register<MoveHint>("MoveHint");
+    ComponentRegistry::Register<MoveHint>("MoveHint", {});
 }
 
 } // namespace game

@@ -11,10 +11,10 @@ namespace game {
 
 void RegisterWorkersComponents() {
     using engine::ComponentRegistry;
-    ComponentRegistry::Register<FarmerControl>("FarmerControl");
-    ComponentRegistry::Register<AttrackControl_Farmer>("AttrackControl_Farmer");
-    ComponentRegistry::Register<PorterControl>("PorterControl");
-    ComponentRegistry::Register<SellerControl>("SellerControl");
+    ComponentRegistry::Register<FarmerControl>("FarmerControl", {});
+    ComponentRegistry::Register<AttrackControl_Farmer>("AttrackControl_Farmer", {});
+    ComponentRegistry::Register<PorterControl>("PorterControl", {});
+    ComponentRegistry::Register<SellerControl>("SellerControl", {});
 }
 
 } // namespace game

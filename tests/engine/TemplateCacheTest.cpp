@@ -29,11 +29,16 @@ const char* kPanel = R"({"name": "Panel", "active": false, "tag": "UI", "scale":
                   "componentValues": {"Marker": {"text": "7"}}},
                  {"name": "empty"}]})";
 
+// The keys kCounter gives its marker.
+void RegisterMarker() {
+    ComponentRegistry::Register<Marker>("Marker", {"text", "sizes", "deep"});
+}
+
 struct TemplateCacheTest : ::testing::Test {
     testing_support::TempAssets assets;
     LogCapture log;
     TemplateCacheTest() {
-        ComponentRegistry::Register<Marker>("Marker");
+        RegisterMarker();
         assets.Write("Prefab/ui/Counter.json", kCounter);
         assets.Write("Prefab/ui/Panel.json", kPanel);
     }
@@ -102,11 +107,21 @@ TEST_F(TemplateCacheTest, AnyChangeToItsFilesOrTypesMeansTheJsonIsReadAgain) {
          -1},
         {"an included file is gone",
          [](TemplateCacheTest& t) { fs::remove(t.assets.dir() / "Prefab/ui/Counter.json"); }, -1},
-        {"a component type now declares its keys",
+        {"a component type no longer takes a key the template gives",
          [](TemplateCacheTest&) { ComponentRegistry::Register<Marker>("Marker", {"text"}); }, -1},
+        {"a component type takes a new key",
+         [](TemplateCacheTest&) {
+             ComponentRegistry::Register<Marker>("Marker", {"text", "sizes", "deep", "more"});
+         },
+         5},
+        {"a component type now needs a child",
+         [](TemplateCacheTest&) {
+             ComponentRegistry::Register<Marker>("Marker", {"text", "sizes", "deep"}, {"num"});
+         },
+         -1},
     };
     for (const Case& c : cases) {
-        ComponentRegistry::Register<Marker>("Marker");
+        RegisterMarker();
         assets.Write("Prefab/ui/Counter.json", kCounter);
         assets.Write("Prefab/ui/Panel.json", kPanel);
         ASSERT_NE(LoadAfresh("Prefab/ui/Panel"), nullptr) << c.what;
@@ -127,7 +142,7 @@ TEST_F(TemplateCacheTest, AnyChangeToItsFilesOrTypesMeansTheJsonIsReadAgain) {
         ASSERT_NE(rewritten, nullptr) << c.what;
         EXPECT_EQ(TemplateCache::Encode(*rewritten), TemplateCache::Encode(*again)) << c.what;
     }
-    ComponentRegistry::Register<Marker>("Marker");
+    RegisterMarker();
 }
 
 // A damaged cache is never taken for a template: every cut and every changed byte of one is

@@ -32,8 +32,9 @@ struct TemplateTest : ::testing::Test {
     testing_support::TempAssets assets;
     LogCapture log;
     TemplateTest() {
-        ComponentRegistry::Register<Probe>("Probe");
+        ComponentRegistry::Register<Probe>("Probe", {"value"});
         ComponentRegistry::Register<Probe>("Keyed", {"value"}, {"needed"});
+        ComponentRegistry::Register<Probe>("Bare", {});
     }
 };
 
@@ -153,16 +154,25 @@ TEST_F(TemplateTest, BrokenIncludeIsReportedInTheIncludedFile) {
         << log.Lines()[0].text;
 }
 
-// A type registered with its keys takes only those; one registered without them takes anything,
-// as before keys were declared, so a component written without knowing of keys still loads.
-TEST_F(TemplateTest, OnlyTypesThatDeclareTheirKeysHaveThemChecked) {
-    assets.Write("Prefab/T/free.json",
-                 R"({"components": [{"type": "Probe", "value": 2, "anything": [1, "x"]}]})");
-    const Template* free = Templates::Load("Prefab/T/free");
-    ASSERT_NE(free, nullptr);
-    EXPECT_EQ(free->root.FindComponent("Probe")->values->value("anything", nlohmann::json()),
-              nlohmann::json::array({1, "x"}));
+// A type can't be registered without saying which keys it takes, by its class or by a factory.
+template <class T>
+concept RegistersWithoutKeys = requires {
+    ComponentRegistry::Register<T>(std::string());
+};
+template <class T>
+concept RegistersWithKeys = requires {
+    ComponentRegistry::Register<T>(std::string(), std::vector<std::string>());
+};
+template <class F>
+concept RegistersAFactoryWithoutKeys = requires(F make) {
+    ComponentRegistry::Register(std::string(), make);
+};
+static_assert(!RegistersWithoutKeys<Probe> && RegistersWithKeys<Probe>);
+static_assert(!RegistersAFactoryWithoutKeys<ComponentRegistry::Factory>);
 
+// Every type is registered with its keys and takes only those, in its own values and in the
+// values an including template changes; a type that declared none takes no values at all.
+TEST_F(TemplateTest, EveryTypeTakesOnlyTheKeysItDeclares) {
     assets.Write("Prefab/T/keyed.json", R"({"components": [{"type": "Keyed", "value": 3}],
         "children": [{"name": "needed", "children": [{"name": "first"}]}]})");
     ASSERT_NE(Templates::Load("Prefab/T/keyed"), nullptr);
@@ -170,14 +180,28 @@ TEST_F(TemplateTest, OnlyTypesThatDeclareTheirKeysHaveThemChecked) {
 
     assets.Write("Prefab/T/base.json", R"({"components": [{"type": "Keyed"}],
         "children": [{"name": "needed"}]})");
-    assets.Write("Prefab/T/over.json",
-                 R"({"include": "Prefab/T/base", "componentValues": {"Keyed": {"valeu": 1}}})");
-    EXPECT_EQ(Templates::Load("Prefab/T/over"), nullptr);
-    ASSERT_EQ(log.Lines().size(), 1u);
-    EXPECT_NE(log.Lines()[0].text.find("over.json:1:60: at /componentValues/Keyed/valeu: "
-                                       "unknown key \"valeu\""),
-              std::string::npos)
-        << log.Lines()[0].text;
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* error; // after the file name
+    } cases[] = {
+        {"extra", R"({"components": [{"type": "Probe", "value": 2, "anything": [1, "x"]}]})",
+         ":1:47: at /components/0/anything: unknown key \"anything\"; component \"Probe\" takes "
+         "value"},
+        {"bare", R"({"components": [{"type": "Bare", "vaule": 1}]})",
+         ":1:34: at /components/0/vaule: unknown key \"vaule\"; component \"Bare\" takes no keys"},
+        {"over", R"({"include": "Prefab/T/base", "componentValues": {"Keyed": {"valeu": 1}}})",
+         ":1:60: at /componentValues/Keyed/valeu: unknown key \"valeu\" (did you mean "
+         "\"value\"?)"},
+    };
+    for (const Case& c : cases) {
+        log.Clear();
+        assets.Write(std::string("Prefab/T/") + c.name + ".json", c.text);
+        EXPECT_EQ(Templates::Load(std::string("Prefab/T/") + c.name), nullptr) << c.name;
+        ASSERT_EQ(log.Lines().size(), 1u) << c.name;
+        const std::string file = (assets.dir() / "Prefab/T" / c.name).string() + ".json";
+        EXPECT_EQ(log.Lines()[0].text.rfind(file + c.error, 0), 0u) << log.Lines()[0].text;
+    }
 }
 
 TEST_F(TemplateTest, RequiredChildPathsMayNameTheFirstChildWithAStar) {

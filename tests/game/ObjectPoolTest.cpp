@@ -130,7 +130,7 @@ struct WakeProbe : engine::Component {
 // its new parent at the template's own placement and starts in the next frame, as a copy made
 // there and then does, and copies parked by play still come back first.
 TEST_F(ObjectPoolTest, PrewarmedCopiesWaitUnwokenAndWakeWhereTheyAreHandedOut) {
-    ComponentRegistry::Register<WakeProbe>("WakeProbe");
+    ComponentRegistry::Register<WakeProbe>("WakeProbe", {});
     assets.Write(
         "Prefab/garden/tree.json",
         R"({"name": "tree", "position": [1, 2, 3], "components": [{"type": "WakeProbe"}]})");

@@ -50,10 +50,10 @@ struct WindowMgrTest : ::testing::Test {
 
     WindowMgrTest() {
         RegisterGameComponents();
-        ComponentRegistry::Register<WinA>("WinA");
-        ComponentRegistry::Register<WinB>("WinB");
-        ComponentRegistry::Register<WinC>("WinC");
-        ComponentRegistry::Register<WinSlide>("WinSlide");
+        ComponentRegistry::Register<WinA>("WinA", {});
+        ComponentRegistry::Register<WinB>("WinB", {});
+        ComponentRegistry::Register<WinC>("WinC", {});
+        ComponentRegistry::Register<WinSlide>("WinSlide", {});
         assets.Write("Scene/Root.json",
                      R"({"name": "UIRoot", "components": [{"type": "UIRootTwoD"}], "children": [
             {"name": "Normal", "components": [{"type": "Canvas", "sortingOrder": 0}]},

@@ -59,8 +59,11 @@ TEST_F(BrokenAssetsTest, DamageThatPlayNeedsStopsStartUpNamingTheFile) {
     const fs::path crate = assets / "Prefab" / "garden" / "woodBacket.json";
     const fs::path table = assets / "refdata" / "shop.txt";
     const fs::path coin = assets / "Prefab" / "MainRoad" / "money.json";
+    const fs::path counter = assets / "Prefab" / "Market" / "checkOut.json";
+    const fs::path farmer = assets / "Prefab" / "garden" / "farmer.json";
     const std::string hudText = ReadFile(hud), crateText = ReadFile(crate),
-                      tableText = ReadFile(table), coinText = ReadFile(coin);
+                      tableText = ReadFile(table), coinText = ReadFile(coin),
+                      counterText = ReadFile(counter), farmerText = ReadFile(farmer);
     struct Case {
         const char* what;
         std::function<void()> damage;
@@ -100,6 +103,18 @@ TEST_F(BrokenAssetsTest, DamageThatPlayNeedsStopsStartUpNamingTheFile) {
          [&] { Write(coin, coinText.substr(0, coinText.size() / 2)); },
          coin,
          {"(stopped at templates)", "syntax error"}},
+        {"a counter with a misspelt key",
+         [&] { Replace(counter, "\"speed\": 1", "\"sped\": 1"); },
+         counter,
+         {"unknown key \"sped\" (did you mean \"speed\"?); component \"CounterUnLockTrigger\" "
+          "takes bh, speed, maxtime"}},
+        {"a farmer with a key its kind does not take",
+         [&] {
+             Replace(farmer, "{\"type\": \"FarmerControl\"}",
+                     "{\"type\": \"FarmerControl\", \"speed\": 2}");
+         },
+         farmer,
+         {"unknown key \"speed\"; component \"FarmerControl\" takes no keys"}},
         {"the table with a word for a number",
          [&] { Replace(table, "1200", "abc"); },
          table,
@@ -123,6 +138,8 @@ TEST_F(BrokenAssetsTest, DamageThatPlayNeedsStopsStartUpNamingTheFile) {
         Write(crate, crateText);
         Write(table, tableText);
         Write(coin, coinText);
+        Write(counter, counterText);
+        Write(farmer, farmerText);
         c.damage();
         const auto r = Play();
         EXPECT_EQ(r.exitCode, 1) << c.what << "\n" << r.err;
