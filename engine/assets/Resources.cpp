@@ -66,7 +66,8 @@ std::optional<TextAsset> Resources::LoadText(const std::string& path) {
     return TextAsset{file->stem().string(), std::move(text), file->string()};
 }
 
-const nlohmann::json* Resources::LoadSettings(const std::string& path) {
+const nlohmann::json* Resources::LoadSettings(const std::string& path,
+                                              const std::vector<std::string>* keys) {
     auto& cache = S().settings;
     if (auto it = cache.find(path); it != cache.end())
         return it->second.get();
@@ -79,6 +80,17 @@ const nlohmann::json* Resources::LoadSettings(const std::string& path) {
     if (!asset) {
         AssetErrors::Report(error);
         return nullptr;
+    }
+    if (keys) {
+        try {
+            if (!asset->value.is_object())
+                throw JsonValueError("", "expected an object of settings, found " +
+                                             DescribeJsonValue(asset->value));
+            RejectUnknownKeys(asset->value, "", *keys, "the settings file");
+        } catch (const JsonValueError& refused) {
+            AssetErrors::Report(JsonValueAssetError(file->string(), asset->text, refused));
+            return nullptr;
+        }
     }
     auto value = std::make_unique<nlohmann::json>(std::move(asset->value));
     return cache.emplace(path, std::move(value)).first->second.get();

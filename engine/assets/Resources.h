@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace engine {
 
@@ -31,8 +32,10 @@ public:
     // None when the asset is missing (or is not a regular file).
     static std::optional<TextAsset> LoadText(const std::string& path);
     // A JSON settings asset, cached after the first load; none when missing or malformed
-    // (an error names the file, the line and column, and what was expected).
-    static const nlohmann::json* LoadSettings(const std::string& path);
+    // (an error names the file, the line and column, and what was expected). With `keys`, it
+    // must be an object holding no other key, so a misspelt one is an error too.
+    static const nlohmann::json* LoadSettings(const std::string& path,
+                                              const std::vector<std::string>* keys = nullptr);
 
     static void ClearCache();
 };

@@ -6,6 +6,8 @@
 #include "engine/log/Log.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace game {
 
@@ -54,6 +56,20 @@ void Read(const nlohmann::json& values, const char* key, std::string& out,
         engine::Log::Warning(source + ": " + key + " is missing or not text; using none");
 }
 
+// Every key the settings file holds; any other is a misspelling that would leave a setting off.
+const std::vector<std::string> kSettingsKeys = {
+    "enableGameAnalytics",
+    "gameAnalyticsAndroidGameKey",
+    "gameAnalyticsAndroidSecretKey",
+    "gameAnalyticsIosGameKey",
+    "gameAnalyticsIosSecretKey",
+    "facebookAppId",
+    "enableAdjust",
+    "adjustIOSToken",
+    "adjustAndroidToken",
+    "EditorIdfa",
+};
+
 } // namespace
 
 SDKBundleSettings SDKBundleSettings::FromJson(const nlohmann::json& values,
@@ -78,7 +94,7 @@ const SDKBundleSettings* SDKBundle::SDKSettings() {
         return &*s.settings;
     if (s.unusable)
         return nullptr;
-    const nlohmann::json* values = engine::Resources::LoadSettings(kSettingsPath);
+    const nlohmann::json* values = engine::Resources::LoadSettings(kSettingsPath, &kSettingsKeys);
     if (!values || !values->is_object()) {
         s.unusable = true;
         engine::Log::Error(std::string("SDKBundle: no usable settings asset at ") + kSettingsPath +

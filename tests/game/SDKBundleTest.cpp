@@ -102,7 +102,11 @@ TEST_F(SDKBundleTest, UnusableAssetAnswersSwitchedOffWithOneError) {
         std::optional<std::string> text;
     };
     const Case cases[] = {
-        {"missing", std::nullopt}, {"not JSON", "{\"enableAdjust\": tr"}, {"not an object", "[1]"}};
+        {"missing", std::nullopt},
+        {"not JSON", "{\"enableAdjust\": tr"},
+        {"not an object", "[1]"},
+        {"a misspelt key", With("enableAdjst", true)},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WriteSettings(c.text);
@@ -117,6 +121,18 @@ TEST_F(SDKBundleTest, UnusableAssetAnswersSwitchedOffWithOneError) {
         for (const auto& line : log.Lines())
             EXPECT_EQ(line.level, Log::Level::Error) << line.text;
     }
+}
+
+TEST_F(SDKBundleTest, MisspeltKeyIsNamedWithItsPlaceAndTheKeyMeant) {
+    WriteSettings(With("enableAdjst", true));
+    LogCapture log;
+    EXPECT_EQ(SDKBundle::SDKSettings(), nullptr);
+    bool named = false;
+    for (const std::string& text : log.Texts())
+        named |= text.find("Settings.json:1:") != std::string::npos &&
+                 text.find("unknown key \"enableAdjst\" (did you mean \"enableAdjust\"?)") !=
+                     std::string::npos;
+    EXPECT_TRUE(named) << "the error names the file, the place and the key meant";
 }
 
 TEST_F(SDKBundleTest, BadKeysAreNamedAndValuesNeverLogged) {
