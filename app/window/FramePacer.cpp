@@ -5,7 +5,7 @@
 namespace app {
 
 double FramePacer::WaitAfter(double start, double now) {
-    if (!started_ || start - due_ > period_)
+    if (!started_ || start - due_ > CatchUpPeriods * period_)
         due_ = start;
     started_ = true;
     due_ += period_;

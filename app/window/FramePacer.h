@@ -3,9 +3,9 @@
 namespace app {
 
 // Spaces frames a fixed period apart when nothing else does (no vsync): each frame is due one
-// period after the one before, on a fixed beat, so a frame that starts a little late (a sleep
-// that overslept, a slow frame) is made up by a shorter wait before the next one and the rate
-// holds at one frame a period on average. A frame more than a whole period behind its beat (a
+// period after the one before, on a fixed beat, so a frame that starts late (a sleep that
+// overslept, a slow frame on a busy machine) is made up by shorter waits after it and the rate
+// holds at one frame a period on average. A frame more than a few periods behind its beat (a
 // stall, a dragged window) starts a new beat instead of a burst of frames to catch up.
 class FramePacer {
 public:
@@ -14,6 +14,9 @@ public:
     // A frame started at `start` and ended at `now` (seconds on one clock): how long to wait
     // before the next one starts, 0 when it is already due.
     double WaitAfter(double start, double now);
+
+    // How far behind its beat, in periods, a frame may start and still be made up.
+    static constexpr double CatchUpPeriods = 4.0;
 
 private:
     double period_;

@@ -37,6 +37,21 @@ TEST(FramePacer, HoldsTheRateWhenSleepsRunLate) {
     }
 }
 
+TEST(FramePacer, AFewLateFramesAreMadeUpByTheFramesAfterThem) {
+    // Two frames of 30 ms (the machine busy) put play two periods behind its beat; the quick
+    // frames after them wait less until it is back on the beat, so a second still holds 60.
+    app::FramePacer pacer(kPeriod);
+    std::vector<double> starts = Starts(pacer, 10, 0.005, 0.0);
+    const double late = starts.back() + kPeriod;
+    double t = late;
+    for (int i = 0; i < 2; ++i) {
+        pacer.WaitAfter(t, t + 0.030);
+        t += 0.030;
+    }
+    starts = Starts(pacer, 49, 0.005, 0.0, t);
+    EXPECT_NEAR(starts.back() - late, 50 * kPeriod, 1e-9);
+}
+
 TEST(FramePacer, SlowFramesFollowEachOtherWithoutWaiting) {
     app::FramePacer pacer(kPeriod);
     const std::vector<double> starts = Starts(pacer, 10, 0.025, 0.0);
