@@ -6,8 +6,10 @@
 # workers on every slot) while the character walks through the factory and the market hall,
 # where customers shop and queue; "garden": every tree bought while the character walks round
 # the garden and the hall.
-# It times a run of 60 frames and one of 660 and reports the 600 frames between, so start-up is
-# left out; RSS is the game's peak resident memory in the longer run.
+# It plays 660 frames twice and reports the 600 after the first 60, so start-up is left out: once
+# paced as a player runs it (fps, and RSS: the game's peak resident memory), once unpaced (the
+# game's waits between frames taken away by scripts/window-fps-clock.c, so a frame's cost shows
+# in milliseconds: the mean, percentiles and the worst frame).
 set -euo pipefail
 bin=$(realpath "${1:-build/release/beantobar}")
 threads=${2:-1}
@@ -56,18 +58,37 @@ else
 12.0 drag 330 250
 WALK
 fi
+# The clock goes into the game alone (not Xvfb or time), built fresh for this machine.
+cc -O2 -shared -fPIC -o "$dir/clock.so" "$(dirname "$0")/window-fps-clock.c" -ldl
+# run FRAMES PACED: plays, keeping the time of every swap in $dir/swaps and the peak RSS in
+# $dir/rss. Unpaced, each frame steps a fixed 1/60 s, so it shows the same moment of the walk as
+# the paced run's frame of the same number.
 run() {
     cp "$dir/start.sqlite3" "$dir/run.sqlite3"
     rm -f "$dir"/run.sqlite3-*
-    local start end
-    start=$(date +%s.%N)
+    local unpaced=0 step=()
+    if [ "$2" = unpaced ]; then
+        unpaced=1
+        step=(--dt 0.0166667)
+    fi
     LP_NUM_THREADS=$threads xvfb-run -a -s "-screen 0 ${screen}x24" \
-        /usr/bin/time -f %M -o "$dir/rss" "$bin" --save "$dir/run.sqlite3" --screen "$screen" \
-        --input "$dir/walk.txt" --frames "$1" >/dev/null 2>&1
-    end=$(date +%s.%N)
-    awk -v s="$start" -v e="$end" 'BEGIN { print e - s }'
+        /usr/bin/time -f %M -o "$dir/rss" \
+        env LD_PRELOAD="$dir/clock.so" FPS_SWAPS="$dir/swaps" FPS_UNPACED=$unpaced \
+        "$bin" --save "$dir/run.sqlite3" --screen "$screen" --input "$dir/walk.txt" \
+        --frames "$1" "${step[@]}" >/dev/null 2>&1
+    if [ "$(wc -l <"$dir/swaps")" -lt "$1" ]; then
+        echo "window-fps: $bin drew fewer than $1 frames" >&2
+        exit 1
+    fi
 }
-short=$(run 60)
-long=$(run 660)
-echo "fps $(awk -v a="$short" -v b="$long" 'BEGIN { printf "%.1f", 600 / (b - a) }')  rss $(($(cat "$dir/rss") / 1024)) MB" \
-     "($bin, LP_NUM_THREADS=$threads, $screen, $world world)"
+# Frames 61 to 660: start-up and the first frames are left out.
+run 660 paced
+rss=$(($(cat "$dir/rss") / 1024))
+fps=$(awk 'NR == 60 { a = $1 } NR == 660 { printf "%.1f", 600000 / ($1 - a) }' "$dir/swaps")
+run 660 unpaced
+cost=$(awk 'NR > 60 && NR <= 660 { print $1 - last } { last = $1 }' "$dir/swaps" | sort -g |
+    awk '{ d[NR] = $1; sum += $1 }
+         END { printf "%.2f ms/frame (median %.2f, p95 %.2f, p99 %.2f, worst %.2f)",
+                      sum / NR, d[int(NR * 0.5)], d[int(NR * 0.95)], d[int(NR * 0.99)], d[NR] }')
+cpu=$(awk 'NR == 60 { a = $2 } NR == 660 { printf "%.2f", ($2 - a) / 600 }' "$dir/swaps")
+echo "fps $fps paced, unpaced $cost, cpu $cpu ms/frame, rss $rss MB ($bin, LP_NUM_THREADS=$threads, $screen, $world world)"

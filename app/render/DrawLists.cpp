@@ -303,6 +303,7 @@ WorldView CollectWorld(const glm::ivec2& size) {
         s.mirrored = Mirrors(s.model);
         // GL's eye looks down -z: the distance in front is the negated eye-space z.
         s.depth = -(viewMatrix * s.model[3]).z;
+        s.farDepth = s.depth + radius;
         // A round shape's outline is half its widest stretch across.
         if (Round(s.mesh) && s.depth > nearClip)
             s.detail = DetailForRadius(0.5f * (radius / kHalfDiagonal) * pixelsPerUnit / s.depth);
@@ -326,19 +327,21 @@ WorldView CollectWorld(const glm::ivec2& size) {
             s.color = p.color;
             s.unlit = true;
             s.depth = -(viewMatrix * s.model[3]).z;
+            s.farDepth = s.depth + p.size;
             s.detail = Detail::Coarse;
             (Opaque(s.color) ? view.opaque : view.transparent).push_back(s);
         }
     }
     CollectShadows(view, viewMatrix, planes);
     CollectLabels(view, viewMatrix, eye, planes, pixelsPerUnit);
-    // One instanced draw per kind of mesh; within it, nearest first, so that what stands behind
-    // fails the depth test before it is shaded.
+    // One instanced draw per kind of mesh; within it, nearest first by the far side, so that what
+    // stands behind fails the depth test before it is shaded: a floor reaches far behind what
+    // stands on it and comes after all of it, where its middle might be nearer than their own.
     std::stable_sort(view.opaque.begin(), view.opaque.end(), [](const auto& a, const auto& b) {
         return std::make_tuple(static_cast<int>(a.mesh), static_cast<int>(a.detail), a.mirrored,
-                               a.depth) < std::make_tuple(static_cast<int>(b.mesh),
-                                                          static_cast<int>(b.detail), b.mirrored,
-                                                          b.depth);
+                               a.farDepth) < std::make_tuple(static_cast<int>(b.mesh),
+                                                             static_cast<int>(b.detail), b.mirrored,
+                                                             b.farDepth);
     });
     std::stable_sort(view.transparent.begin(), view.transparent.end(),
                      [](const auto& a, const auto& b) { return a.depth > b.depth; });

@@ -22,6 +22,7 @@ struct ShapeInstance {
     bool mirrored = false; // winds the other way on screen
     bool shadow = false;   // a soft blob on the ground rather than the mesh
     float depth = 0.0f;    // distance in front of the eye
+    float farDepth = 0.0f; // the same for the far side of its bounding sphere
 };
 
 // A text or an image standing in the world rather than on a screen canvas: a price on a pad, a

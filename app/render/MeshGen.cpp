@@ -180,7 +180,9 @@ void BuildCapsule(Builder& b) {
 
 MeshData GenerateSoftDisc() {
     MeshData out;
-    Builder b(out, {20, 0, 0});
+    // Twelve sides: the rim fades to nothing, so its corners do not show, and every triangle of a
+    // shadow is one more for the rasteriser to set up (60 rather than 100 with twenty sides).
+    Builder b(out, {12, 0, 0});
     const glm::vec3 up{0, 1, 0};
     // Rings from the middle out, each with how much of the shadow shows there: dark over most
     // of it, falling off towards the rim like a blurred edge.

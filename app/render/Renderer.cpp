@@ -64,12 +64,13 @@ void main() {
 }
 )";
 
-// A UI quad: texture times colour, with optional round corners (a signed distance to the rounded
-// rectangle, anti-aliased over one pixel), a border inside its edge in a colour of its own, and
-// a fill that hides part of it: from the left, from the bottom, or clockwise from the top. A quad
+// A UI quad: a text's letters (texture times colour), or a rectangle of colour with optional round
+// corners (a signed distance to the rounded rectangle, anti-aliased over one pixel), a border
+// inside its edge in a colour of its own, and a fill that hides part of it: from the left, from
+// the bottom, or clockwise from the top. A quad
 // on the screen is placed in pixels; one standing in the world (a label) is placed in the world and
 // seen by the camera. Clear parts are dropped, so that a label hides nothing behind its letters.
-const char* kUiVertex = R"(#version 300 es
+const char* kUiVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
@@ -95,7 +96,9 @@ void main() {
 }
 )";
 
-const char* kUiFragment = R"(#version 300 es
+// Built once per kind of quad (see UiShading), each doing only its own share of the work: a
+// software rasteriser runs every line of a shader for every pixel, whichever way its branches go.
+const char* kUiFragment = R"(
 precision highp float;
 uniform sampler2D uTexture;
 in vec2 vUv;
@@ -105,6 +108,11 @@ in vec4 vFill;
 in vec4 vOutline;
 out vec4 fragColor;
 void main() {
+#if defined(TEXTURED)
+    vec4 c = texture(uTexture, vUv) * vColor;
+    if (c.a < 0.004) discard;
+    fragColor = c;
+#elif defined(SHAPED)
     vec2 local = vShape.xy;
     vec2 halfSize = vShape.zw;
     float coverage = 1.0;
@@ -123,16 +131,22 @@ void main() {
         if (local.x + halfSize.x > amount * 2.0 * halfSize.x) discard;
     } else if (method == 2) {
         if (local.y + halfSize.y > amount * 2.0 * halfSize.y) discard;
+#if defined(RADIAL)
     } else if (method == 3) {
         float angle = atan(local.x, local.y);
         if (angle < 0.0) angle += 6.2831853;
         if (angle > amount * 6.2831853) discard;
+#endif
     }
-    vec4 c = texture(uTexture, vUv) * vColor;
+    vec4 c = vColor;
     if (outline > 0.0)
         c = mix(vOutline, c, clamp(0.5 - d - outline, 0.0, 1.0));
     if (c.a * coverage < 0.004) discard;
     fragColor = vec4(c.rgb, c.a * coverage);
+#else
+    if (vColor.a < 0.004) discard;
+    fragColor = vColor;
+#endif
 }
 )";
 
@@ -193,19 +207,25 @@ bool Renderer::Init(const std::filesystem::path& fontDir, std::string& error) {
     worldProgram_ = BuildProgram(kWorldVertex, kWorldFragment, error);
     if (!worldProgram_)
         return false;
-    uiProgram_ = BuildProgram(kUiVertex, kUiFragment, error);
-    if (!uiProgram_)
-        return false;
+    for (size_t kind = 0; kind < uiPrograms_.size(); ++kind) {
+        static constexpr const char* kDefines[] = {"", "#define TEXTURED\n", "#define SHAPED\n",
+                                                   "#define SHAPED\n#define RADIAL\n"};
+        const std::string head = std::string("#version 300 es\n") + kDefines[kind];
+        UiProgram& p = uiPrograms_[kind];
+        p.program = BuildProgram((head + kUiVertex).c_str(), (head + kUiFragment).c_str(), error);
+        if (!p.program)
+            return false;
+        p.screen = glGetUniformLocation(p.program, "uScreen");
+        p.texture = glGetUniformLocation(p.program, "uTexture");
+        p.inWorld = glGetUniformLocation(p.program, "uInWorld");
+        p.viewProjection = glGetUniformLocation(p.program, "uViewProjection");
+    }
     uViewProjection_ = glGetUniformLocation(worldProgram_, "uViewProjection");
     uToLight_ = glGetUniformLocation(worldProgram_, "uToLight");
     uLightColor_ = glGetUniformLocation(worldProgram_, "uLightColor");
     uAmbient_ = glGetUniformLocation(worldProgram_, "uAmbient");
     uTwoSided_ = glGetUniformLocation(worldProgram_, "uTwoSided");
     uEye_ = glGetUniformLocation(worldProgram_, "uEye");
-    uScreen_ = glGetUniformLocation(uiProgram_, "uScreen");
-    uTexture_ = glGetUniformLocation(uiProgram_, "uTexture");
-    uUiInWorld_ = glGetUniformLocation(uiProgram_, "uInWorld");
-    uUiViewProjection_ = glGetUniformLocation(uiProgram_, "uViewProjection");
 
     glGenBuffers(1, &instanceBuffer_);
     for (size_t slot = 0; slot < meshes_.size(); ++slot)
@@ -287,7 +307,8 @@ Renderer::~Renderer() {
     glDeleteVertexArrays(1, &uiVao_);
     glDeleteTextures(1, &white_);
     glDeleteProgram(worldProgram_);
-    glDeleteProgram(uiProgram_);
+    for (const UiProgram& p : uiPrograms_)
+        glDeleteProgram(p.program);
 }
 
 void Renderer::DrawScene(const glm::ivec2& size) {
@@ -553,10 +574,19 @@ void Renderer::QueueQuad(const engine::UIRect& rect, GLuint texture, const glm::
 
 void Renderer::PushQuad(const std::array<glm::vec3, 4>& corners, GLuint texture,
                         const QuadLook& look, bool inWorld) {
-    if ((texture != uiTexture_ || inWorld != uiInWorld_) && !uiVertices_.empty())
+    UiShading shading = UiShading::Colour;
+    if (texture != white_)
+        shading = UiShading::Textured;
+    else if (look.fill == static_cast<float>(engine::Image::FillMethod::Radial360))
+        shading = UiShading::Radial;
+    else if (look.radius > 0.0f || look.outline > 0.0f || look.fill != 0.0f)
+        shading = UiShading::Shaped;
+    if ((texture != uiTexture_ || inWorld != uiInWorld_ || shading != uiShading_) &&
+        !uiVertices_.empty())
         Flush();
     uiTexture_ = texture;
     uiInWorld_ = inWorld;
+    uiShading_ = shading;
     // Corners from the bottom left round; uv holds left, bottom, right, top.
     const glm::vec2 sign[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
     const glm::vec2 tex[4] = {{look.uv.x, look.uv.y},
@@ -582,19 +612,21 @@ void Renderer::Flush() {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_CULL_FACE);
-    glUseProgram(uiProgram_);
-    glUniform1i(uUiInWorld_, uiInWorld_ ? 1 : 0);
-    glUniform1i(uTexture_, 0);
+    const UiProgram& program = uiPrograms_[static_cast<size_t>(uiShading_)];
+    glUseProgram(program.program);
+    glUniform1i(program.inWorld, uiInWorld_ ? 1 : 0);
+    glUniform1i(program.texture, 0);
     if (uiInWorld_) {
         // Labels hide what they cover, as anything else in the world does, and blend at their
         // edges.
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_TRUE);
-        glUniformMatrix4fv(uUiViewProjection_, 1, GL_FALSE, glm::value_ptr(labelViewProjection_));
+        glUniformMatrix4fv(program.viewProjection, 1, GL_FALSE,
+                           glm::value_ptr(labelViewProjection_));
     } else {
         glDisable(GL_DEPTH_TEST);
-        glUniform2f(uScreen_, static_cast<float>(size_.x), static_cast<float>(size_.y));
+        glUniform2f(program.screen, static_cast<float>(size_.x), static_cast<float>(size_.y));
     }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, uiTexture_);

@@ -122,11 +122,18 @@ private:
     const TextTexture* Text(const std::string& line, int pixelSize, bool bold);
     void EvictTexts();
 
-    GLuint worldProgram_ = 0, uiProgram_ = 0;
+    // How a UI quad is shaded: plain colour, a text's letters, a rectangle with round corners, a
+    // border or a fill from one side, or one that fills round from the top.
+    enum class UiShading { Colour, Textured, Shaped, Radial };
+    struct UiProgram {
+        GLuint program = 0;
+        GLint screen = -1, texture = -1, inWorld = -1, viewProjection = -1;
+    };
+
+    GLuint worldProgram_ = 0;
+    std::array<UiProgram, 4> uiPrograms_{};
     GLint uViewProjection_ = -1, uToLight_ = -1, uLightColor_ = -1, uAmbient_ = -1;
     GLint uTwoSided_ = -1, uEye_ = -1;
-    GLint uScreen_ = -1, uTexture_ = -1;
-    GLint uUiInWorld_ = -1, uUiViewProjection_ = -1;
     // By mesh kind, then detail from fine to coarse.
     std::array<MeshBuffers, 6 * DetailCount> meshes_{};
     MeshBuffers shadowMesh_;
@@ -136,6 +143,7 @@ private:
     std::vector<UiVertex> uiVertices_;
     GLuint uiTexture_ = 0;
     bool uiInWorld_ = false;
+    UiShading uiShading_ = UiShading::Colour;
     glm::mat4 labelViewProjection_{1.0f};
     glm::vec3 labelEye_{0.0f};
     glm::ivec2 size_{1, 1};

@@ -8,6 +8,7 @@
 #include "app/render/Renderer.h"
 #include "app/render/Screenshot.h"
 #include "app/window/AdvertOverlay.h"
+#include "app/window/FramePacer.h"
 #include "app/window/GlWindow.h"
 #include "app/window/InputRouter.h"
 
@@ -32,8 +33,8 @@ namespace {
 
 // A slow frame (a stall, a dragged window) moves the game at most this far at once.
 constexpr double kMaxFrameTime = 0.333;
-// Without waiting for the display, frames are spaced at least this far apart, so the game does
-// not spend a whole core on frames nobody sees.
+// Without waiting for the display, frames are spaced this far apart, so the game does not spend a
+// whole core on frames nobody sees.
 constexpr double kUnsyncedFrameTime = 1.0 / 60.0;
 
 int64_t FramesToRun(const RunOptions& o, int64_t fallback) {
@@ -293,6 +294,7 @@ int WindowGame::RunInteractive() {
     const bool limited = o_.frames || o_.seconds;
     const int64_t limit = limited ? FramesToRun(o_, 0) : 0;
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    FramePacer pacer(kUnsyncedFrameTime);
     ApplyPlatformSettings();
     lastTick_ = SDL_GetPerformanceCounter();
     for (int64_t frame = 0; !limited || frame < limit;) {
@@ -327,9 +329,12 @@ int WindowGame::RunInteractive() {
         ++frame;
 
         if (window_->swapInterval() == 0) {
-            const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
-            if (spent < kUnsyncedFrameTime)
-                SDL_Delay(static_cast<Uint32>((kUnsyncedFrameTime - spent) * 1000.0));
+            const double wait =
+                pacer.WaitAfter(static_cast<double>(now) / frequency,
+                                static_cast<double>(SDL_GetPerformanceCounter()) / frequency);
+            // Whole milliseconds: waking a little early is made up by the next wait.
+            if (wait >= 0.001)
+                SDL_Delay(static_cast<Uint32>(wait * 1000.0));
         }
     }
     return 0;

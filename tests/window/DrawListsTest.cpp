@@ -178,6 +178,22 @@ TEST_F(WorldLists, HiddenAndDisabledShapesAreLeftOutAndOpaqueOnesGroupByMesh) {
     EXPECT_EQ(view.opaque[3].model[3].z, 2.0f);
 }
 
+TEST_F(WorldLists, AFloorComesAfterWhatStandsOnItEvenWhereItsMiddleIsNearer) {
+    using M = engine::MeshRenderer::Mesh;
+    Eye(); // at z = -10 looking along +z
+    // The floor's middle is 15 ahead, the crate on its far side 35: drawn first, the crate hides
+    // the floor under it from the rasteriser instead of being drawn over it.
+    GameObject* floor = Shape("Floor", M::Box, {0, 0, 5});
+    floor->transform().localScale = {40, 0.1f, 40};
+    Shape("Crate", M::Box, {0, 0.5f, 25});
+    Shape("Near", M::Box, {0, 0.5f, 0});
+    const app::WorldView view = app::CollectWorld({540, 960});
+    ASSERT_EQ(view.opaque.size(), 3u);
+    EXPECT_EQ(view.opaque[0].model[3].z, 0.0f);
+    EXPECT_EQ(view.opaque[1].model[3].z, 25.0f);
+    EXPECT_EQ(view.opaque[2].model[3].z, 5.0f) << "the floor comes last";
+}
+
 TEST_F(WorldLists, SeeThroughShapesComeFarthestFirst) {
     using M = engine::MeshRenderer::Mesh;
     Eye();
