@@ -46,20 +46,12 @@ bool CustomerMgr::Init() {
     return true;
 }
 
-namespace {
-// The most customers the market lets in with the shelves bought.
-int CustomerCap() {
-    const int n = MarketMgr::Exists() ? MarketMgr::Instance().ReturnDisplayChocolateNum() : 0;
-    return n / 2 + 3;
-}
-} // namespace
-
 void CustomerMgr::OnUpdate() {
     const int n = MarketMgr::Exists() ? MarketMgr::Instance().ReturnDisplayChocolateNum() : 0;
-    CustomerNumMax = CustomerCap();
+    CustomerNumMax = n / 2 + 3;
     // The customers the shelves let in are made ready one a frame from the start of play (and
-    // one more for each shelf bought), so no later frame builds one when it walks in and the
-    // first frame does not build them all.
+    // one more for every two shelves bought), so no later frame builds one when it walks in and
+    // the first frame does not build them all.
     if (warmed_ < CustomerNumMax) {
         ObjectPool& pool = ObjectPool::Instance();
         pool.Prewarm(kFolder, kCustomer, static_cast<int>(pool.SpareCount(kCustomer)) + 1);
