@@ -2,6 +2,8 @@
 
 #include "support/Process.h"
 
+#include "engine/prefs/PrefStore.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -95,7 +97,7 @@ struct PlayedReplay {
     std::string error; // the step that failed, with the program's output
 };
 
-// Prepares the store with the prefs tool, then plays every run of the case on it, each in a
+// Writes the case's starting keys into the store, then plays every run of the case on it, each in a
 // process of its own, as a player closing the game and coming back would. The last run writes
 // its dump to `dump` when one is given.
 inline PlayedReplay PlayReplay(const ReplayCase& c, const std::filesystem::path& binary,
@@ -106,13 +108,25 @@ inline PlayedReplay PlayReplay(const ReplayCase& c, const std::filesystem::path&
         played.error = step + " exited " + std::to_string(r.exitCode) + ":\n" + r.err + r.out;
         return played;
     };
-    for (const auto& [key, value] : c.store.items()) {
-        const char* kind = value.is_number_integer() ? "int" : value.is_number() ? "float" : "text";
-        const std::string text = value.is_string() ? value.get<std::string>() : value.dump();
-        const auto r =
-            RunProcess(binary, {"prefs", "set", key, kind, text, "--save", store.string()});
-        if (r.exitCode != 0)
-            return failed("prefs set " + key, r);
+    if (!c.store.empty()) {
+        auto opened = engine::PrefStore::Open(store);
+        if (!opened.store) {
+            played.error = "the starting store could not be written: " + opened.error;
+            return played;
+        }
+        for (const auto& [key, value] : c.store.items()) {
+            if (value.is_number_integer())
+                opened.store->SetInt(key, value.get<std::int32_t>());
+            else if (value.is_number())
+                opened.store->SetFloat(key, value.get<float>());
+            else
+                opened.store->SetString(key, value.is_string() ? value.get<std::string>()
+                                                               : value.dump());
+        }
+        if (!opened.store->Commit()) {
+            played.error = "the starting store could not be committed";
+            return played;
+        }
     }
     for (size_t i = 0; i < c.runs.size(); ++i) {
         const ReplayCase::Run& run = c.runs[i];
