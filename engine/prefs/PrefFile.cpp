@@ -487,8 +487,13 @@ bool CopyStore(sqlite3* source, const fs::path& target, const std::string& vfs,
     };
     if (rc != SQLITE_OK)
         return fail("cannot create it");
-    if (Exec(dest.get(), "PRAGMA synchronous = FULL") != SQLITE_OK)
-        return fail("setting the sync mode");
+    // The copy is a file nobody reads until it is complete, synced and renamed into place, so it
+    // needs no journal on disk and no sync of its own along the way: one sync at the end makes
+    // it durable. (With a journal file and full syncs, a copy cost eight syncs of the file, its
+    // journal and the folder, most of a clean exit's time.)
+    if (Exec(dest.get(), "PRAGMA synchronous = OFF") != SQLITE_OK ||
+        Exec(dest.get(), "PRAGMA journal_mode = MEMORY") != SQLITE_OK)
+        return fail("setting the copy's modes");
     sqlite3_backup* backup = sqlite3_backup_init(dest.get(), "main", source, "main");
     if (!backup)
         return fail("starting the copy");
@@ -496,11 +501,19 @@ bool CopyStore(sqlite3* source, const fs::path& target, const std::string& vfs,
     sqlite3_backup_finish(backup);
     if (rc != SQLITE_DONE)
         return fail("copying");
-    // The copy carries the source's write-ahead mode; a backup is read alone, without one.
+    // The copy carries the source's write-ahead mode; a backup is read alone, without one. (Any
+    // rollback mode marks the file so; the one in memory writes no journal file to do it.)
     std::vector<std::string> mode;
-    if (QueryTexts(dest.get(), "PRAGMA journal_mode = DELETE", mode) != SQLITE_OK || mode.empty() ||
-        mode[0] != "delete")
+    if (QueryTexts(dest.get(), "PRAGMA journal_mode = MEMORY", mode) != SQLITE_OK || mode.empty() ||
+        mode[0] != "memory")
         return fail("leaving the write-ahead mode");
+    // Synced through SQLite's own file layer, so a store on a layer of its own is synced by it.
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(dest.get(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK ||
+        !file || !file->pMethods)
+        return fail("finding the copy's file");
+    if (rc = file->pMethods->xSync(file, SQLITE_SYNC_FULL); rc != SQLITE_OK)
+        return fail("syncing it");
     dest.reset();
     return true;
 }

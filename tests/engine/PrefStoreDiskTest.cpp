@@ -15,9 +15,11 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <mutex>
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,9 +39,14 @@ sqlite3_vfs* g_real = nullptr;
 struct SimFile {
     sqlite3_file base;
     sqlite3_file* real;
-    bool kept; // a store or journal file whose synced state is remembered
+    bool kept;     // a store or journal file whose synced state is remembered
+    bool unsynced; // written since its last sync
     char path[1024];
 };
+
+// The kept files that were closed with writes a crash would lose.
+std::mutex g_closedUnsyncedMutex;
+std::vector<std::string> g_closedUnsynced;
 
 sqlite3_file* Real(sqlite3_file* f) {
     return reinterpret_cast<SimFile*>(f)->real;
@@ -60,6 +67,11 @@ void Remember(const char* path) {
 }
 
 int SimClose(sqlite3_file* f) {
+    auto* sim = reinterpret_cast<SimFile*>(f);
+    if (sim->kept && sim->unsynced) {
+        std::lock_guard lock(g_closedUnsyncedMutex);
+        g_closedUnsynced.emplace_back(sim->path);
+    }
     sqlite3_file* real = Real(f);
     return real->pMethods ? real->pMethods->xClose(real) : SQLITE_OK;
 }
@@ -67,8 +79,10 @@ int SimRead(sqlite3_file* f, void* buf, int n, sqlite3_int64 off) {
     return Real(f)->pMethods->xRead(Real(f), buf, n, off);
 }
 int SimWrite(sqlite3_file* f, const void* buf, int n, sqlite3_int64 off) {
-    if (reinterpret_cast<SimFile*>(f)->kept && g_failWith != SQLITE_OK)
+    auto* sim = reinterpret_cast<SimFile*>(f);
+    if (sim->kept && g_failWith != SQLITE_OK)
         return g_failWith;
+    sim->unsynced = true;
     return Real(f)->pMethods->xWrite(Real(f), buf, n, off);
 }
 int SimTruncate(sqlite3_file* f, sqlite3_int64 size) {
@@ -79,8 +93,10 @@ int SimSync(sqlite3_file* f, int flags) {
     if (sim->kept && g_failWith != SQLITE_OK)
         return SQLITE_IOERR_FSYNC;
     const int rc = Real(f)->pMethods->xSync(Real(f), flags);
-    if (rc == SQLITE_OK && sim->kept)
+    if (rc == SQLITE_OK && sim->kept) {
+        sim->unsynced = false;
         Remember(sim->path);
+    }
     return rc;
 }
 int SimFileSize(sqlite3_file* f, sqlite3_int64* size) {
@@ -148,6 +164,7 @@ int SimOpen(sqlite3_vfs*, const char* name, sqlite3_file* f, int flags, int* out
     sim->real = reinterpret_cast<sqlite3_file*>(sim + 1);
     sim->kept = name && (flags & (SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_WAL)) &&
                 std::strlen(name) < sizeof sim->path;
+    sim->unsynced = false;
     if (sim->kept) {
         std::strcpy(sim->path, name);
         // What was there before the game started counts as synced.
@@ -330,6 +347,43 @@ TEST_F(PrefStoreDiskTest, StoreDeletedWhileNothingChangesIsWrittenAgainWhenTheGa
     fs::remove(file.string() + "-wal");
     store.reset();
     EXPECT_EQ(StoredGold(), 45);
+}
+
+// A backup is built in a file of its own and renamed into place: it must be on the disk by then,
+// and a copy that could not be written is not called a backup.
+TEST_F(PrefStoreDiskTest, BackupIsSyncedBeforeItTakesItsPlaceAndAFailedOneIsNotCalledTaken) {
+    auto store = Open();
+    store->SetInt("Gold", 45);
+    ASSERT_TRUE(store->Commit());
+    {
+        std::lock_guard lock(g_closedUnsyncedMutex);
+        g_closedUnsynced.clear();
+    }
+    ASSERT_TRUE(store->TakeBackup());
+    {
+        std::lock_guard lock(g_closedUnsyncedMutex);
+        for (const std::string& path : g_closedUnsynced)
+            EXPECT_EQ(path.find(".backup"), std::string::npos) << path << " closed unsynced";
+    }
+    const fs::path newest = PrefStore::BackupPath(file, 1);
+    ASSERT_TRUE(fs::exists(newest));
+    PrefStore::OpenOptions look;
+    look.backups = false;
+    {
+        auto copy = PrefStore::Open(newest, look);
+        ASSERT_TRUE(copy) << copy.error;
+        EXPECT_EQ(copy.store->GetInt("Gold"), 45);
+    }
+    EXPECT_FALSE(fs::exists(newest.string() + "-wal")) << "a backup reads without a journal";
+
+    store->SetInt("Gold", 46);
+    ASSERT_TRUE(store->Commit());
+    g_failWith = SQLITE_FULL;
+    EXPECT_FALSE(store->TakeBackup());
+    g_failWith = SQLITE_OK;
+    auto copy = PrefStore::Open(newest, look);
+    ASSERT_TRUE(copy) << copy.error;
+    EXPECT_EQ(copy.store->GetInt("Gold"), 45) << "the newest good backup stays in place";
 }
 
 // A child plays frame after frame through the simulated disk, each frame writing ten keys to
