@@ -10,6 +10,7 @@
 #include "engine/assets/AssetError.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/Template.h"
+#include "engine/assets/TemplatePrefetch.h"
 #include "engine/core/Random.h"
 #include "engine/nav/NavTileCache.h"
 #include "engine/ui/EventSystem.h"
@@ -21,6 +22,13 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionOptions& options,
                                                  std::string& error) {
     engine::AssetErrors::Clear();
     std::unique_ptr<GameSession> session(new GameSession());
+    if (!options.assetRoot.empty() && options.assetRoot != engine::Resources::Root()) {
+        engine::Resources::SetRoot(options.assetRoot);
+        engine::Templates::ClearCache();
+    }
+    game::RegisterGameComponents();
+    // The templates are read ahead from here on, while the store opens and the world is built.
+    engine::TemplatePrefetch::Start(game::TemplatesOfStartUp());
     if (options.savePath.empty()) {
         session->store_ = engine::PrefStore::InMemory();
     } else {
@@ -39,11 +47,6 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionOptions& options,
     engine::Random::InitState(options.seed);
     engine::UIScreen::SetSize(options.screenWidth, options.screenHeight);
     engine::EventSystem::Reset();
-    if (!options.assetRoot.empty() && options.assetRoot != engine::Resources::Root()) {
-        engine::Resources::SetRoot(options.assetRoot);
-        engine::Templates::ClearCache();
-    }
-    game::RegisterGameComponents();
     if (!game::LoadMainScene()) {
         error = "the game's scene can't be loaded from " + engine::Resources::Root().string();
         return nullptr;
@@ -52,6 +55,7 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionOptions& options,
 }
 
 GameSession::~GameSession() {
+    engine::TemplatePrefetch::Stop();
     if (store_)
         store_->Commit();
     // The scene goes first so its components still find the managers when they are torn down;
@@ -65,6 +69,7 @@ GameSession::~GameSession() {
 }
 
 void GameSession::Finish() {
+    engine::TemplatePrefetch::Stop();
     engine::NavTileCache::Save();
     if (!store_)
         return;

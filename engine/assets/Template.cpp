@@ -5,6 +5,7 @@
 #include "engine/assets/JsonReader.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/TemplateCache.h"
+#include "engine/assets/TemplatePrefetch.h"
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
 
@@ -295,7 +296,10 @@ const Template* LoadTemplate(const std::string& path, AssetError& error, LoadSta
         status = LoadStatus::Missing;
         return nullptr;
     }
-    if (auto cached = TemplateCache::Read(path)) {
+    auto cached = TemplatePrefetch::Take(path);
+    if (!cached)
+        cached = TemplateCache::Read(path);
+    if (cached) {
         status = LoadStatus::Loaded;
         return cache.emplace(path, std::move(cached)).first->second.get();
     }
@@ -412,6 +416,7 @@ std::vector<GameObject*> Templates::InstantiateScene(const Template& scene) {
 }
 
 void Templates::ClearCache() {
+    TemplatePrefetch::Stop();
     Cache().clear();
 }
 

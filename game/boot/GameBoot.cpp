@@ -26,6 +26,45 @@ void RegisterGameComponents() {
     RegisterWorkersComponents();
 }
 
+const std::vector<std::string>& TemplatesOfStartUp() {
+    static const std::vector<std::string> paths = {
+        "Scene/Main",
+        "ui/Win_LoadingWindow",
+        "Prefab/MainRoad/BG",
+        "Prefab/MainRoad/floor",
+        "Prefab/MainRoad/door",
+        "Prefab/Player/Char",
+        "Prefab/Player/camPos",
+        "Prefab/MainRoad/garden",
+        "Prefab/garden/cocoaBase",
+        "Prefab/Factory/conveyor",
+        "Prefab/MainRoad/factory",
+        "Prefab/Market/commodity",
+        "Prefab/Market/checkOut",
+        "Prefab/Market/CustomerPos",
+        "Prefab/MainRoad/Arrow",
+        "Prefab/MainRoad/money",
+        "Prefab/garden/cocoa",
+        "Prefab/garden/woodBacket",
+        "Prefab/Fx/TipBG",
+        "Prefab/Fx/TipBG_Shelf",
+        "Prefab/Fx/TipBG_Save",
+        "Prefab/Fx/levelUp",
+        "Prefab/Fx/levelUpFX",
+        "Prefab/Fx/SleepFX",
+        "Prefab/Factory/Chocolate",
+        "Prefab/Factory/FollowObj",
+        "Prefab/Factory/ChocolateEnd",
+        "Prefab/Market/customer",
+        "Prefab/Market/incomeNum",
+        "Prefab/garden/farmer",
+        "Prefab/Factory/porter",
+        "Prefab/Market/seller",
+        "ui/Win_BattleWindow",
+    };
+    return paths;
+}
+
 std::filesystem::path DefaultAssetRoot(const std::filesystem::path& programPath) {
     std::error_code ec;
     // Absolute, so every message names its file the same way whatever the working folder.

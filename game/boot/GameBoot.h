@@ -1,11 +1,19 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace game {
 
 // Makes every component type the game's templates name known to the template loader.
 void RegisterGameComponents();
+
+// The templates a start-up reads, in the order it first asks for them (the scene, then each
+// area's pieces as the launch steps build them, then what play takes from the pool): read ahead
+// on a thread of their own while the world is built. A template missing here is only read later,
+// on the main thread; the order only decides how far ahead the thread stays.
+const std::vector<std::string>& TemplatesOfStartUp();
 
 // Where the packaged assets are: the folder next to the program when it has one, else the
 // source tree's.

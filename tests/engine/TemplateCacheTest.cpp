@@ -2,6 +2,7 @@
 
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/TemplateCache.h"
+#include "engine/assets/TemplatePrefetch.h"
 #include "engine/core/Component.h"
 #include "engine/log/Log.h"
 
@@ -252,4 +253,43 @@ TEST_F(TemplateCacheTest, ACacheLearnsTheStampsOfItsFilesOnceTheyHaveSettled) {
     for (const TemplateSource& s : stamped->sources)
         EXPECT_TRUE(s.stamp.known()) << s.path << " is stamped in the rewritten cache";
     EXPECT_EQ(stamped->root.Find("Counter")->layer, 5);
+}
+
+// The read-ahead of a start-up: what it hands out is what the cache holds, each template once;
+// a template whose cache no longer stands is left to the JSON; stopping it mid-way loses nothing.
+TEST_F(TemplateCacheTest, ReadAheadHandsOutEachCurrentCacheOnceAndLeavesStaleOnesToTheJson) {
+    ASSERT_NE(LoadAfresh("Prefab/ui/Panel"), nullptr); // both caches written
+    const std::string panelBytes = TemplateCache::Encode(*TemplateCache::Read("Prefab/ui/Panel"));
+    Templates::ClearCache();
+
+    TemplatePrefetch::Start({"Prefab/ui/Panel", "Prefab/ui/Counter", "Prefab/ui/Panel"});
+    auto panel = TemplatePrefetch::Take("Prefab/ui/Panel");
+    if (panel) { // the thread got there first
+        EXPECT_EQ(TemplateCache::Encode(*panel), panelBytes);
+    }
+    EXPECT_EQ(TemplatePrefetch::Take("Prefab/ui/Panel"), nullptr) << "handed out once";
+    EXPECT_EQ(TemplatePrefetch::Take("Prefab/ui/Missing"), nullptr) << "never listed";
+    const Template* counter = Templates::Load("Prefab/ui/Counter");
+    ASSERT_NE(counter, nullptr);
+    EXPECT_EQ(counter->root.layer, 5);
+    TemplatePrefetch::Stop();
+
+    // Counter changes after its caches were written: neither cache stands any more.
+    std::string text = kCounter;
+    text.replace(text.find("\"layer\": 5"), 10, "\"layer\": 6");
+    assets.Write("Prefab/ui/Counter.json", text);
+    Templates::ClearCache();
+    TemplatePrefetch::Start({"Prefab/ui/Panel", "Prefab/ui/Counter"});
+    const Template* again = Templates::Load("Prefab/ui/Panel");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->root.Find("Counter")->layer, 6);
+    EXPECT_EQ(Templates::Load("Prefab/ui/Counter")->root.layer, 6);
+
+    // Stopped before it could read anything: every template still loads, from its cache.
+    Templates::ClearCache();
+    TemplatePrefetch::Start({"Prefab/ui/Panel", "Prefab/ui/Counter"});
+    TemplatePrefetch::Stop();
+    EXPECT_EQ(TemplatePrefetch::Take("Prefab/ui/Panel"), nullptr);
+    ASSERT_NE(Templates::Load("Prefab/ui/Panel"), nullptr);
+    EXPECT_EQ(Templates::Load("Prefab/ui/Panel")->root.Find("Counter")->layer, 6);
 }

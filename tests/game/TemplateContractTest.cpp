@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
+#include <string>
 
 // What the game's code looks up in its packaged assets. A template that lacks a child, a tag or
 // a component listed here fails this test rather than a play session.
@@ -127,6 +129,17 @@ TEST_F(TemplateContractTest, EveryPackagedTemplateLoads) {
     EXPECT_GT(checked, 0);
     for (auto& line : log.Lines())
         ADD_FAILURE() << line.text;
+}
+
+// The start-up's read-ahead list names templates that exist, each once (a misspelt or removed
+// one would only be read later, on the main thread, and nothing else would show it).
+TEST_F(TemplateContractTest, TheStartUpReadAheadListsEachTemplateOnce) {
+    std::set<std::string> seen;
+    for (const std::string& path : game::TemplatesOfStartUp()) {
+        EXPECT_TRUE(seen.insert(path).second) << path << " listed twice";
+        EXPECT_NE(Templates::Load(path), nullptr) << path;
+    }
+    EXPECT_EQ(game::TemplatesOfStartUp().front(), "Scene/Main") << "the first thing read";
 }
 
 TEST_F(TemplateContractTest, TemplatesCarryWhatTheCodeLooksUp) {
