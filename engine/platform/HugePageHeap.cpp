@@ -27,6 +27,8 @@ constexpr std::uintptr_t kThreadHeapSpan = std::uintptr_t{64} << 20;
 
 std::atomic<bool> g_prepared{false};
 void* g_head = nullptr;
+// The unused heads of threads' heaps (see PrepareThread), kept reachable.
+std::atomic<void*> g_threadHeads[8] = {};
 
 std::uintptr_t Address(const void* p) {
     return reinterpret_cast<std::uintptr_t>(p);
@@ -76,19 +78,38 @@ bool HugePageHeap::PrepareThread(std::size_t reserve) {
     (void)reserve;
     return false;
 #else
-    if (!g_prepared)
+    if (!g_prepared || reserve + kHugePage > kThreadHeapSpan / 2)
         return false;
-    // A block of the reserve makes this thread's heap grow by that much at once (a heap that
-    // grows page by page never holds a whole huge page in one piece); freed, it stays the
-    // heap's free top, as Prepare keeps heaps from shrinking.
+    // Where this thread's heap stands: the stretch its first block lies in.
+    void* probe = std::malloc(64);
+    if (!probe)
+        return false;
+    const std::uintptr_t span = Address(probe) & ~(kThreadHeapSpan - 1);
+    const std::uintptr_t firstHuge = (Address(probe) + kHugePage - 1) & ~(kHugePage - 1);
+    std::free(probe);
+    // Advised before the heap grows into it, so no small page is ever placed there. The part of
+    // the stretch the heap has not reached yet is advised too: it keeps the advice as it grows.
+    if (!Advise(firstHuge, span + kThreadHeapSpan))
+        return false;
+    // As in Prepare, what is left below the first whole huge page is kept out of use...
+    void* head = nullptr;
+    if (firstHuge > Address(probe) + 4096) {
+        head = std::malloc(firstHuge - Address(probe) - 256);
+        for (auto& slot : g_threadHeads) {
+            void* none = nullptr;
+            if (head && slot.compare_exchange_strong(none, head)) {
+                head = nullptr;
+                break;
+            }
+        }
+        std::free(head); // no slot left to keep it in: given back, and the advice still holds
+    }
+    // ...and one block of the reserve makes the heap grow by that much at once (a heap that grows
+    // page by page never holds a whole huge page in one piece); freed, it stays the heap's free
+    // top, as Prepare keeps heaps from shrinking.
     void* block = std::malloc(reserve);
-    if (!block)
-        return false;
-    const std::uintptr_t span = Address(block) & ~(kThreadHeapSpan - 1);
-    const bool advised = Address(block) + reserve <= span + kThreadHeapSpan &&
-                         Advise(Address(block), Address(block) + reserve);
     std::free(block);
-    return advised;
+    return block != nullptr;
 #endif
 }
 
