@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/core/ObjectArena.h"
+
 #include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
@@ -26,6 +28,7 @@ template <class T> std::string ClassNameOf() {
 
 class Component {
 public:
+    BEANTOBAR_ARENA_ALLOCATED
     Component() = default;
     virtual ~Component() = default;
     Component(const Component&) = delete;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/core/ObjectArena.h"
 #include "engine/core/Transform.h"
 
 #include <memory>
@@ -16,6 +17,7 @@ class Engine;
 // Objects are owned by their parent (roots by the engine); plain pointers observe them.
 class GameObject {
 public:
+    BEANTOBAR_ARENA_ALLOCATED
     // Creates an active object under `parent` (a root when none).
     static GameObject* Create(const std::string& name, GameObject* parent = nullptr);
 

@@ -1,0 +1,98 @@
+#include "engine/core/ObjectArena.h"
+
+#include <array>
+#include <mutex>
+#include <new>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define BEANTOBAR_ARENA_OFF 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define BEANTOBAR_ARENA_OFF 1
+#endif
+#endif
+
+namespace engine {
+
+namespace {
+
+constexpr std::size_t kStep = 16; // every block is aligned to it, as the general allocator's are
+constexpr std::size_t kClasses = ObjectArena::kLargest / kStep;
+constexpr std::size_t kSlabBytes = std::size_t{64} << 10;
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+struct Arena {
+    std::mutex mutex;
+    std::array<FreeBlock*, kClasses> free{};
+    char* slabAt = nullptr; // the unused rest of the current slab
+    char* slabEnd = nullptr;
+    std::vector<void*> slabs; // kept reachable, never freed
+
+    void* Take(std::size_t bytes) {
+        const std::size_t k = (bytes + kStep - 1) / kStep - 1;
+        std::lock_guard lock(mutex);
+        if (FreeBlock* b = free[k]) {
+            free[k] = b->next;
+            return b;
+        }
+        const std::size_t size = (k + 1) * kStep;
+        if (static_cast<std::size_t>(slabEnd - slabAt) < size) {
+            slabs.reserve(slabs.size() + 1);
+            slabAt = static_cast<char*>(::operator new (kSlabBytes, std::align_val_t{kStep}));
+            slabEnd = slabAt + kSlabBytes;
+            slabs.push_back(slabAt);
+        }
+        void* block = slabAt;
+        slabAt += size;
+        return block;
+    }
+    void Give(void* block, std::size_t bytes) noexcept {
+        const std::size_t k = (bytes + kStep - 1) / kStep - 1;
+        std::lock_guard lock(mutex);
+        auto* b = static_cast<FreeBlock*>(block);
+        b->next = free[k];
+        free[k] = b;
+    }
+};
+
+// Never destroyed: objects may still be freed by the last destructors that run at exit.
+Arena& TheArena() {
+    static auto* arena = new Arena();
+    return *arena;
+}
+
+} // namespace
+
+void* ObjectArena::Allocate(std::size_t bytes) {
+#ifndef BEANTOBAR_ARENA_OFF
+    if (bytes != 0 && bytes <= kLargest)
+        return TheArena().Take(bytes);
+#endif
+    return ::operator new(bytes);
+}
+
+bool ObjectArena::enabled() {
+#ifdef BEANTOBAR_ARENA_OFF
+    return false;
+#else
+    return true;
+#endif
+}
+
+void ObjectArena::Free(void* block, std::size_t bytes) noexcept {
+    if (!block)
+        return;
+#ifndef BEANTOBAR_ARENA_OFF
+    if (bytes != 0 && bytes <= kLargest) {
+        TheArena().Give(block, bytes);
+        return;
+    }
+#endif
+    ::operator delete(block, bytes);
+}
+
+} // namespace engine
