@@ -11,19 +11,25 @@ namespace engine {
 // A vector of template values: an array of N numbers ("color" may leave out the alpha, which
 // then keeps its fallback). A missing key gives the fallback; a malformed one throws.
 template <int N>
+glm::vec<N, float> ReadVecValue(const nlohmann::json& value, const char* key,
+                                glm::vec<N, float> fallback, int fewest = N) {
+    if (!value.is_array() || value.size() < static_cast<size_t>(fewest) ||
+        value.size() > static_cast<size_t>(N))
+        throw std::runtime_error(std::string("\"") + key + "\" needs " + std::to_string(N) +
+                                 " numbers");
+    glm::vec<N, float> out = fallback;
+    for (size_t i = 0; i < value.size(); ++i)
+        out[static_cast<int>(i)] = value[i].get<float>();
+    return out;
+}
+
+template <int N>
 glm::vec<N, float> ReadVec(const nlohmann::json& v, const char* key, glm::vec<N, float> fallback,
                            int fewest = N) {
     auto it = v.find(key);
     if (it == v.end())
         return fallback;
-    if (!it->is_array() || it->size() < static_cast<size_t>(fewest) ||
-        it->size() > static_cast<size_t>(N))
-        throw std::runtime_error(std::string("\"") + key + "\" needs " + std::to_string(N) +
-                                 " numbers");
-    glm::vec<N, float> out = fallback;
-    for (size_t i = 0; i < it->size(); ++i)
-        out[static_cast<int>(i)] = it->at(i).get<float>();
-    return out;
+    return ReadVecValue<N>(*it, key, fallback, fewest);
 }
 
 inline glm::vec3 ReadVec3(const nlohmann::json& v, const char* key, glm::vec3 fallback) {
@@ -45,6 +51,10 @@ inline nlohmann::json Vec3Json(const glm::vec3& v) {
 
 inline glm::vec4 ReadColor(const nlohmann::json& v, const char* key, glm::vec4 fallback) {
     return ReadVec<4>(v, key, fallback, 3);
+}
+// The value of a "color" key itself (three numbers, or four with the alpha).
+inline glm::vec4 ReadColorValue(const nlohmann::json& value, const char* key, glm::vec4 fallback) {
+    return ReadVecValue<4>(value, key, fallback, 3);
 }
 
 } // namespace engine

@@ -1,7 +1,9 @@
 #include "engine/core/ObjectArena.h"
 
 #include <array>
+#include <atomic>
 #include <mutex>
+#include <thread>
 #include <new>
 #include <vector>
 
@@ -25,8 +27,22 @@ struct FreeBlock {
     FreeBlock* next;
 };
 
+// Held for a handful of instructions, and in practice by one thread: a flag spun on costs a
+// tenth of a mutex.
+class SpinLock {
+public:
+    void lock() noexcept {
+        while (busy_.exchange(true, std::memory_order_acquire))
+            std::this_thread::yield();
+    }
+    void unlock() noexcept { busy_.store(false, std::memory_order_release); }
+
+private:
+    std::atomic<bool> busy_{false};
+};
+
 struct Arena {
-    std::mutex mutex;
+    SpinLock mutex;
     std::array<FreeBlock*, kClasses> free{};
     char* slabAt = nullptr; // the unused rest of the current slab
     char* slabEnd = nullptr;

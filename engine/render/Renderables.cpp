@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include <stdexcept>
+#include <string_view>
+#include <utility>
 
 namespace engine {
 
@@ -28,26 +30,44 @@ const char* MeshRenderer::ToString(Mesh m) {
 }
 
 void MeshRenderer::Load(const nlohmann::json& v) {
-    // The most numerous component of the world (thousands of copies at a start-up): the mesh's
-    // name is compared where it stands, and the first match ends the search.
-    if (auto it = v.find("mesh"); it != v.end()) {
-        const std::string* name = it->get_ptr<const std::string*>();
-        if (!name)
-            (void)it->get<std::string>(); // not a text: throws the reader's usual complaint
-        bool found = false;
-        for (Mesh m :
-             {Mesh::Box, Mesh::Cylinder, Mesh::Sphere, Mesh::Cone, Mesh::Capsule, Mesh::Plane})
-            if (*name == ToString(m)) {
-                mesh = m;
-                found = true;
-                break;
+    // The most numerous component of the world (thousands of copies at a start-up): its values
+    // are walked once, each key told apart by its length before any byte is compared.
+    using namespace std::string_view_literals;
+    const nlohmann::json* colorValue = nullptr;
+    const nlohmann::json* unlitValue = nullptr;
+    if (v.is_object()) {
+        for (const auto& [key, value] : v.get_ref<const nlohmann::json::object_t&>()) {
+            const std::string_view k = key;
+            if (k == "mesh"sv) {
+                const std::string* name = value.get_ptr<const std::string*>();
+                if (!name)
+                    (void)value.get<std::string>(); // not a text: the reader's usual complaint
+                mesh = MeshNamed(*name);
+            } else if (k == "color"sv) {
+                colorValue = &value;
+            } else if (k == "unlit"sv) {
+                unlitValue = &value;
             }
-        if (!found)
-            throw std::runtime_error("no mesh named " + *name);
+        }
     }
-    color = ReadColor(v, "color", color);
-    if (auto it = v.find("unlit"); it != v.end())
-        unlit = it->get<bool>();
+    // In the order they always were, so a template with more than one bad value hears of the
+    // same one first.
+    if (colorValue)
+        color = ReadColorValue(*colorValue, "color", color);
+    if (unlitValue)
+        unlit = unlitValue->get<bool>();
+}
+
+MeshRenderer::Mesh MeshRenderer::MeshNamed(std::string_view name) {
+    using namespace std::string_view_literals;
+    static constexpr std::pair<std::string_view, Mesh> kNames[] = {
+        {"Box"sv, Mesh::Box},   {"Cylinder"sv, Mesh::Cylinder}, {"Sphere"sv, Mesh::Sphere},
+        {"Cone"sv, Mesh::Cone}, {"Capsule"sv, Mesh::Capsule},   {"Plane"sv, Mesh::Plane},
+    };
+    for (const auto& [known, m] : kNames)
+        if (name == known)
+            return m;
+    throw std::runtime_error("no mesh named " + std::string(name));
 }
 
 void MeshRenderer::Dump(nlohmann::json& out) const {

@@ -5,6 +5,7 @@
 #include <glm/glm.hpp>
 
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -23,6 +24,8 @@ public:
     void Load(const nlohmann::json& v) override;
     void Dump(nlohmann::json& out) const override;
     static const char* ToString(Mesh m);
+    // The mesh a template names; throws for a name that is none.
+    static Mesh MeshNamed(std::string_view name);
 };
 
 // Turns the texts and images of its node to face the eye whatever way the node is turned, for a
