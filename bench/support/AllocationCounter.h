@@ -1,8 +1,11 @@
 #pragma once
 
-// Counts every heap allocation of the program, so a benchmark can report how many a step makes.
-// It replaces the global operator new, so include it from exactly one file of each program (each
-// bench/*.cpp is a program of its own).
+// Counts every heap allocation of the program, so a benchmark can report how many a step makes:
+// every block of the global operator new, and every block the object arena hands out to a game
+// object or a component. It replaces the global operator new, so include it from exactly one
+// file of each program (each bench/*.cpp is a program of its own).
+
+#include "engine/core/ObjectArena.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,7 +18,7 @@ namespace bench_support {
 inline std::atomic<long long> g_allocations{0};
 
 inline long long Allocations() {
-    return g_allocations.load(std::memory_order_relaxed);
+    return g_allocations.load(std::memory_order_relaxed) + engine::ObjectArena::blocksTaken();
 }
 
 // Sets the counter `name` to the allocations made since `before`, averaged over the iterations.

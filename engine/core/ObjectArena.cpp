@@ -3,8 +3,8 @@
 #include <array>
 #include <atomic>
 #include <mutex>
-#include <thread>
 #include <new>
+#include <thread>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -46,11 +46,13 @@ struct Arena {
     std::array<FreeBlock*, kClasses> free{};
     char* slabAt = nullptr; // the unused rest of the current slab
     char* slabEnd = nullptr;
-    std::vector<void*> slabs; // kept reachable, never freed
+    std::vector<void*> slabs;        // kept reachable, never freed
+    std::atomic<long long> taken{0}; // written under the lock, read by anyone
 
     void* Take(std::size_t bytes) {
         const std::size_t k = (bytes + kStep - 1) / kStep - 1;
         std::lock_guard lock(mutex);
+        taken.store(taken.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
         if (FreeBlock* b = free[k]) {
             free[k] = b->next;
             return b;
@@ -89,6 +91,10 @@ void* ObjectArena::Allocate(std::size_t bytes) {
         return TheArena().Take(bytes);
 #endif
     return ::operator new(bytes);
+}
+
+long long ObjectArena::blocksTaken() {
+    return TheArena().taken.load(std::memory_order_relaxed);
 }
 
 bool ObjectArena::enabled() {

@@ -25,6 +25,9 @@ public:
     static void Free(void* block, std::size_t bytes) noexcept;
     // False in a build with the address checker: every block is the general allocator's.
     static bool enabled();
+    // Blocks handed out from the arena so far (not those passed on to the general allocator):
+    // what counts the heap's allocations counts these too.
+    static long long blocksTaken();
 };
 
 // Gives a class and everything derived from it blocks from the arena.

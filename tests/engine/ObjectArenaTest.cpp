@@ -42,11 +42,17 @@ TEST(ObjectArenaTest, BlocksAreAlignedApartAndWholeForEverySize) {
 TEST(ObjectArenaTest, AFreedBlockServesTheNextObjectOfItsSize) {
     if (!ObjectArena::enabled())
         GTEST_SKIP() << "the address checker's build gives every object a block of its own";
+    const long long before = ObjectArena::blocksTaken();
     void* first = ObjectArena::Allocate(424);
     ObjectArena::Free(first, 424);
     void* other = ObjectArena::Allocate(96); // another size keeps its own list
     EXPECT_NE(other, first);
     EXPECT_EQ(ObjectArena::Allocate(424), first);
+    EXPECT_EQ(ObjectArena::blocksTaken() - before, 3)
+        << "a reused block is still a block handed out";
+    void* big = ObjectArena::Allocate(2048);
+    EXPECT_EQ(ObjectArena::blocksTaken() - before, 3) << "big blocks are the heap's, counted there";
+    ObjectArena::Free(big, 2048);
     ObjectArena::Free(first, 424);
     ObjectArena::Free(other, 96);
 }
