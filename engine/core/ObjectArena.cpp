@@ -113,8 +113,10 @@ void ObjectArena::Free(void* block, std::size_t bytes) noexcept {
         TheArena().Give(block, bytes);
         return;
     }
+#else
+    (void)bytes;
 #endif
-    ::operator delete(block, bytes);
+    ::operator delete(block); // the unsized form: not every compiler declares the sized one
 }
 
 } // namespace engine

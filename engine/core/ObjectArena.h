@@ -42,8 +42,8 @@ public:
     static void* operator new(std::size_t bytes, std::align_val_t align) {                         \
         return ::operator new(bytes, align);                                                       \
     }                                                                                              \
-    static void operator delete(void* block, std::size_t bytes, std::align_val_t align) noexcept { \
-        ::operator delete(block, bytes, align);                                                    \
+    static void operator delete(void* block, std::size_t, std::align_val_t align) noexcept {       \
+        ::operator delete(block, align);                                                           \
     }
 
 } // namespace engine
