@@ -6,13 +6,21 @@ namespace game {
 
 void ChocolateEndControl::OnStart(int code) {
     bh = code;
-    condition.clear();
-    for (auto& child : gameObject()->children()) {
-        condition.push_back(child.get());
-        child->SetActive(false);
-    }
+    FindLooks();
+    for (engine::GameObject* look : condition)
+        look->SetActive(false);
     if (bh >= 0 && bh < static_cast<int>(condition.size()))
         condition[static_cast<size_t>(bh)]->SetActive(true);
+}
+
+void ChocolateEndControl::FindLooks() {
+    const auto& children = gameObject()->children();
+    if (condition.size() == children.size())
+        return;
+    condition.clear();
+    condition.reserve(children.size());
+    for (auto& child : children)
+        condition.push_back(child.get());
 }
 
 void ChocolateEndControl::Load(const nlohmann::json& v) {
