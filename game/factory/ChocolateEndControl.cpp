@@ -1,5 +1,7 @@
 #include "game/factory/ChocolateEndControl.h"
 
+#include "game/core/Util.h"
+
 #include <nlohmann/json.hpp>
 
 namespace game {
@@ -14,13 +16,7 @@ void ChocolateEndControl::OnStart(int code) {
 }
 
 void ChocolateEndControl::FindLooks() {
-    const auto& children = gameObject()->children();
-    if (condition.size() == children.size())
-        return;
-    condition.clear();
-    condition.reserve(children.size());
-    for (auto& child : children)
-        condition.push_back(child.get());
+    Util::ListChildrenOnce(gameObject(), condition);
 }
 
 void ChocolateEndControl::Load(const nlohmann::json& v) {

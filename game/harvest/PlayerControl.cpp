@@ -33,6 +33,10 @@ const char* ToString(PlayerCondition c) {
 }
 
 void PlayerControl::Start() {
+    // Room for the crates flying onto the player's back (one landing while one is put away), so
+    // that the first crate handed over grows nothing.
+    constexpr size_t kCratesInFlight = 2;
+    gameObject()->Reserve(kCratesInFlight, 0);
     axe = gameObject()->Find(AxePath);
     AxeActive(true);
     animator = GetComponent<engine::Animator>();
