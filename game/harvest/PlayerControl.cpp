@@ -53,8 +53,12 @@ void PlayerControl::Start() {
             ChocolateEnds.push_back(slot.get());
             slot->SetActive(false);
             chocolateEndControls.push_back(slot->GetComponent<ChocolateEndControl>());
+            // Its looks are listed now, not with the first piece carried.
+            if (chocolateEndControls.back())
+                chocolateEndControls.back()->FindLooks();
         }
     }
+    chocoNum.reserve(ChocolateEnds.size()); // what the hands hold, one a slot
     cocoaSum.clear();
     if (Box && Box->childCount() > 0)
         for (auto& piece : Box->GetChild(0)->children())

@@ -93,6 +93,7 @@ void CustomerControl::LookUpParts() {
         return;
     lookedUp_ = true;
     engine::GameObject* go = gameObject();
+    go->Reserve(ChocolateFlights::kMostInFlight, 0); // the pieces flying into its hands
     DialogNeed = go->Find("Dialog");
     DialogNeedList.clear();
     if (engine::GameObject* list = go->Find("Dialog/dialogBG/List"))
