@@ -329,6 +329,12 @@ void Animator::ResetToDefaults() {
     layers_.assign(controller_->layers.size(), LayerState{});
     for (size_t i = 0; i < layers_.size(); ++i) {
         layers_[i].weight = controller_->layers[i].weight;
+        // Room for the targets of the layer's largest clip: entering a state finds its targets
+        // without growing the list.
+        size_t most = 0;
+        for (const AnimatorState& s : controller_->layers[i].states)
+            most = std::max(most, s.curves.size());
+        layers_[i].targets.reserve(most);
         Enter(static_cast<int>(i), controller_->layers[i].defaultState, 0.0, true);
     }
 }
@@ -686,6 +692,15 @@ void Animator::Dump(nlohmann::json& out) const {
 }
 
 // The engine's animators.
+
+// Room for every character and machine a full world animates at once, so that one switched on in
+// play (a customer walking in, a bought machine) grows no list.
+constexpr size_t kAnimatorsAhead = 256;
+
+Animators::Animators(Engine& engine) : engine_(&engine) {
+    list_.Reserve(kAnimatorsAhead);
+    stepping_.reserve(kAnimatorsAhead);
+}
 
 void Animators::Install(Engine& engine, const std::shared_ptr<Animators>& self) {
     engine.AddStageHook(Engine::Stage::Animators, [self] { self->Step(); });

@@ -235,7 +235,7 @@ private:
 // The animators of one engine, stepped in creation order at its animator stage.
 class Animators {
 public:
-    explicit Animators(Engine& engine) : engine_(&engine) {}
+    explicit Animators(Engine& engine);
     static void Install(Engine& engine, const std::shared_ptr<Animators>& self);
     static Animators& Of(Engine& engine);
 

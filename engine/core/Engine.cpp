@@ -58,8 +58,23 @@ uint8_t FrameMethodsOf(const Component& c) {
 }
 } // namespace
 
+namespace {
+// Room made with the engine for the timed calls a full world has waiting at once and for the
+// names they are scheduled under (each name's text fits in the room kept for it).
+constexpr size_t kTimedCallsAhead = 256;
+constexpr size_t kTimedNamesAhead = 64;
+constexpr size_t kTimedNameRoom = 32;
+} // namespace
+
 Engine::Engine() : previous_(g_current) {
     g_current = this;
+    timed_.reserve(kTimedCallsAhead);
+    dueHeap_.reserve(kTimedCallsAhead);
+    timedNames_.reserve(kTimedNamesAhead);
+    for (size_t i = 0; i < kTimedNamesAhead; ++i) {
+        timedNames_.push_back(std::make_unique<std::string>());
+        timedNames_.back()->reserve(kTimedNameRoom);
+    }
 }
 
 Engine::~Engine() {
@@ -318,11 +333,19 @@ void Engine::RunStart() {
 
 void Engine::AddTimedCall(Component* owner, const std::string& name, float delay, float interval,
                           std::function<void()> call) {
-    auto kept = timedNames_.find(name);
-    if (kept == timedNames_.end())
-        kept = timedNames_.insert(name).first;
-    timed_.push_back({owner, &*kept, time_.time + static_cast<double>(delay), interval,
+    timed_.push_back({owner, KeptTimedName(name), time_.time + static_cast<double>(delay), interval,
                       std::move(call), nextTimedSeq_++});
+}
+
+const std::string* Engine::KeptTimedName(const std::string& name) {
+    for (size_t i = 0; i < timedNamesUsed_; ++i)
+        if (*timedNames_[i] == name)
+            return timedNames_[i].get();
+    if (timedNamesUsed_ == timedNames_.size())
+        timedNames_.push_back(std::make_unique<std::string>());
+    std::string& kept = *timedNames_[timedNamesUsed_++];
+    kept = name;
+    return &kept;
 }
 
 void Engine::CancelTimedCalls(const Component* owner, const std::string* name) {

@@ -160,7 +160,12 @@ private:
 
     std::vector<TimedCall> timed_;
     std::vector<DueCall> dueHeap_;
-    std::unordered_set<std::string> timedNames_;
+    // The names timed calls have been scheduled under, each kept once at a fixed place. Slots
+    // with room for a name are made with the engine, so the first call under a new name (a pad's
+    // first tick, a door's first closing) takes one instead of allocating.
+    std::vector<std::unique_ptr<std::string>> timedNames_;
+    size_t timedNamesUsed_ = 0;
+    const std::string* KeptTimedName(const std::string& name);
     std::vector<GameObject*> pendingDestroyObjects_;
     std::vector<Component*> pendingDestroyComponents_;
     TimeState time_;

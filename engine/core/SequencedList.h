@@ -25,6 +25,7 @@ public:
     bool Contains(const T* item) const {
         return std::binary_search(items_.begin(), items_.end(), const_cast<T*>(item), Before);
     }
+    void Reserve(size_t n) { items_.reserve(n); }
     const std::vector<T*>& items() const { return items_; }
     size_t size() const { return items_.size(); }
     bool empty() const { return items_.empty(); }

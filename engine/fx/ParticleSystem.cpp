@@ -202,6 +202,18 @@ void ParticleSystem::Load(const nlohmann::json& v) {
     maxParticles =
         static_cast<int>(Number(v, "maxParticles", static_cast<float>(maxParticles), 0.0f));
     randomSeed = v.value("randomSeed", randomSeed);
+    particles_.reserve(MostAlive());
+}
+
+size_t ParticleSystem::MostAlive() const {
+    // The bursts of the cycles a particle outlives, what the rate emits over a lifetime (and a
+    // slow frame), and one for rounding; never more than the effect may hold.
+    const double lifetime = std::max(startLifetime, 0.0f);
+    const double cycles =
+        loop && duration > 0.0f ? std::ceil(lifetime / static_cast<double>(duration)) + 1.0 : 1.0;
+    const double most = std::max(burstCount, 0) * cycles +
+                        std::ceil(std::max(emissionRate, 0.0f) * (lifetime + 0.25)) + 1.0;
+    return static_cast<size_t>(std::min(most, static_cast<double>(std::max(maxParticles, 0))));
 }
 
 void ParticleSystem::Dump(nlohmann::json& out) const {
@@ -231,6 +243,14 @@ void ParticleSystems::Remove(ParticleSystem* p) {
         return;
     p->system_ = nullptr;
     list_.Remove(p);
+}
+
+// Room for every effect a full world has switched on at once.
+constexpr size_t kEffectsAhead = 256;
+
+ParticleSystems::ParticleSystems(Engine& engine) : engine_(&engine) {
+    list_.Reserve(kEffectsAhead);
+    stepping_.reserve(kEffectsAhead);
 }
 
 void ParticleSystems::Step() {

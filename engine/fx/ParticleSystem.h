@@ -92,6 +92,8 @@ private:
     void StopOwn();
     void ClearOwn();
     void Emit(int count);
+    // How many particles the effect can have alive at once, as far as its settings tell.
+    size_t MostAlive() const;
     float NextRandom(); // [0, 1)
 
     std::vector<Particle> particles_;
@@ -107,7 +109,7 @@ private:
 // The particle effects of one engine, stepped in creation order at its animator stage.
 class ParticleSystems {
 public:
-    explicit ParticleSystems(Engine& engine) : engine_(&engine) {}
+    explicit ParticleSystems(Engine& engine);
     static void Install(Engine& engine, const std::shared_ptr<ParticleSystems>& self);
     static ParticleSystems& Of(Engine& engine);
 

@@ -520,7 +520,14 @@ struct NavMeshScene::Impl {
     }
 };
 
-NavMeshScene::NavMeshScene(Engine& engine) : engine_(&engine), impl_(std::make_unique<Impl>()) {}
+NavMeshScene::NavMeshScene(Engine& engine) : engine_(&engine), impl_(std::make_unique<Impl>()) {
+    // Room for the walkers, obstacles and floors of a full world, so that one switched on in
+    // play (a customer walking in, a bought machine) grows no list in its frame.
+    constexpr size_t kMembersAhead = 128;
+    impl_->agents.Reserve(kMembersAhead);
+    impl_->obstacles.reserve(kMembersAhead);
+    impl_->surfaces.reserve(kMembersAhead);
+}
 
 NavMeshScene::~NavMeshScene() {
     // The tiles this scene built are the ones the next start-up of its world asks for first.

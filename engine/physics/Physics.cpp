@@ -52,6 +52,23 @@ bool PhysicsScene::PairBefore(const Pair& x, const Pair& y) {
     return x.b->sequence() < y.b->sequence();
 }
 
+namespace {
+// Room made with the scene for the colliders of a full world and the pairs touching at once, so
+// that a purchase's new colliders or a crowd at the counter grow no list in their frame.
+constexpr size_t kCollidersAhead = 512;
+constexpr size_t kPairsAhead = 256;
+} // namespace
+
+PhysicsScene::PhysicsScene(Engine& engine) : engine_(&engine) {
+    colliders_.Reserve(kCollidersAhead);
+    shapes_.reserve(kCollidersAhead);
+    order_.reserve(kCollidersAhead);
+    pairs_.reserve(kPairsAhead);
+    next_.reserve(kPairsAhead);
+    exits_.reserve(kPairsAhead);
+    enters_.reserve(kPairsAhead);
+}
+
 bool PhysicsScene::AreOverlapping(const Collider* a, const Collider* b) const {
     if (!a || !b || a == b)
         return false;

@@ -25,7 +25,7 @@ class Engine;
 // (switched off by a handler) gets no more of them.
 class PhysicsScene {
 public:
-    explicit PhysicsScene(Engine& engine) : engine_(&engine) {}
+    explicit PhysicsScene(Engine& engine);
     static void Install(Engine& engine, const std::shared_ptr<PhysicsScene>& self);
     static PhysicsScene& Of(Engine& engine);
     static PhysicsScene& Current();

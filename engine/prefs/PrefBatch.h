@@ -22,6 +22,9 @@ public:
         bool erase = false;
     };
 
+    PrefBatch() = default;
+    PrefBatch(std::size_t changes, std::size_t keyRoom) { Reserve(changes, keyRoom); }
+
     bool empty() const { return !clearAll_ && count_ == 0; }
     bool clearAll() const { return clearAll_; }
     std::uint64_t frames() const { return frames_; }
@@ -29,6 +32,14 @@ public:
     const Change* end() const { return changes_.data() + count_; }
     std::size_t size() const { return count_; }
 
+    // Room made ahead for `changes` writes of keys up to `keyRoom` characters, so that the first
+    // busy frame (a purchase writes a handful of keys) does not grow the batch.
+    void Reserve(std::size_t changes, std::size_t keyRoom) {
+        while (changes_.size() < changes) {
+            changes_.emplace_back();
+            changes_.back().key.reserve(keyRoom);
+        }
+    }
     // Every key deleted, in this batch's place in the order: what came before no longer counts.
     void ClearAll() {
         clearAll_ = true;

@@ -76,7 +76,10 @@ bool EmptiedStore(const fs::path& path) {
 } // namespace
 
 PrefStore::PrefStore(Key)
-    : frame_(std::make_unique<PrefBatch>()), alive_(std::make_shared<PrefStore*>(this)) {}
+    : frame_(std::make_unique<PrefBatch>()), alive_(std::make_shared<PrefStore*>(this)) {
+    frame_->Reserve(kPrefWritesAhead, kPrefKeyRoom);
+    newKeys_.Fill(kPrefNewKeysAhead, kPrefKeyRoom);
+}
 
 PrefStore::~PrefStore() {
     alive_.reset();
@@ -309,7 +312,7 @@ void PrefStore::SetString(std::string_view key, std::string value) {
 void PrefStore::Set(std::string_view key, PrefValue value) {
     auto it = values_.find(key);
     if (it == values_.end()) {
-        it = values_.emplace(std::string(key), std::move(value)).first;
+        it = newKeys_.Insert(values_, key, std::move(value));
     } else {
         if (SameValue(it->second, value))
             return; // nothing changes, nothing to write
@@ -323,7 +326,7 @@ void PrefStore::DeleteKey(std::string_view key) {
     if (it == values_.end())
         return;
     const std::string name = it->first;
-    values_.erase(it);
+    newKeys_.Erase(values_, it);
     Touch(name, nullptr);
 }
 

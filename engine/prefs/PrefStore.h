@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/prefs/PrefKeyStock.h"
+
 #include <chrono>
 #include <cstdint>
 #include <ctime>
@@ -162,6 +164,7 @@ private:
     void SayWriterLog() const;
 
     std::map<std::string, PrefValue, std::less<>> values_;
+    PrefKeyStock<std::map<std::string, PrefValue, std::less<>>> newKeys_;
     std::unique_ptr<PrefBatch> frame_; // this frame's writes, in order
     Durability durability_ = Durability::EndOfFrame;
     std::filesystem::path path_;

@@ -153,8 +153,8 @@ void PrefWriter::Say(Log::Level level, std::string text) {
 
 void PrefWriter::Loop() {
     const std::string where = settings_.path.string();
-    PrefBatch work;                // frames taken from the inbox and not yet on disk
-    std::uint64_t workThrough = 0; // the frames handed over that `work` covers
+    PrefBatch work(kPrefWritesAhead, kPrefKeyRoom); // frames taken and not yet on disk
+    std::uint64_t workThrough = 0;                  // the frames handed over that `work` covers
     bool failing = false;
     bool backupFailing = false;
     bool lastTry = false; // the store is closing and has had its last attempt
@@ -338,9 +338,9 @@ void PrefWriter::Apply(const PrefBatch& work) {
         auto it = committed_.find(c.key);
         if (c.erase) {
             if (it != committed_.end())
-                committed_.erase(it);
+                newKeys_.Erase(committed_, it);
         } else if (it == committed_.end()) {
-            committed_.emplace(c.key, c.value);
+            newKeys_.Insert(committed_, c.key, c.value);
         } else {
             it->second = c.value;
         }

@@ -3,6 +3,7 @@
 #include "engine/log/Log.h"
 #include "engine/prefs/PrefBatch.h"
 #include "engine/prefs/PrefFile.h"
+#include "engine/prefs/PrefKeyStock.h"
 
 #include <atomic>
 #include <chrono>
@@ -77,6 +78,8 @@ private:
     // Writer thread only, once started.
     std::unique_ptr<PrefFile> file_;
     PrefValueMap committed_; // what the file holds: all of it is written again into a new file
+    // Entries for the keys committed_ does not hold yet.
+    PrefKeyStock<PrefValueMap> newKeys_{kPrefNewKeysAhead, kPrefKeyRoom};
     Settings settings_;
     FileIdentity identity_;
     bool rewriteAll_ = false; // the next commit writes all of committed_ first
@@ -85,9 +88,11 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable wake_; // the writer: something to do
     std::condition_variable done_; // the main thread: an attempt or a task has finished
-    PrefBatch inbox_;
+    PrefBatch inbox_{kPrefWritesAhead, kPrefKeyRoom};
     bool rewriteDue_ = false; // the file went while nothing changed: write it again anyway
-    PrefBatch taken_;         // writer thread: the inbox as last taken, swapped out under the lock
+    PrefBatch taken_{
+        kPrefWritesAhead,
+        kPrefKeyRoom}; // writer thread: the inbox as last taken, swapped out under the lock
     std::uint64_t handedOver_ = 0; // frames handed over
     std::uint64_t durable_ = 0;    // frames on disk, a prefix of those handed over
     std::uint64_t attempted_ = 0;  // frames the last attempt covered

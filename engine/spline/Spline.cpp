@@ -30,6 +30,17 @@ void Spline::SetPoints(std::vector<glm::vec3> localPoints, Kind kind) {
     points_ = std::move(localPoints);
     kind_ = kind;
     measured_ = false;
+    MakeRoomToMeasure();
+}
+
+void Spline::MakeRoomToMeasure() {
+    const size_t n = points_.size();
+    const size_t samples = n == 0 ? 1
+                           : kind_ == Kind::Linear || n < 3
+                               ? n
+                               : 1 + (n - 1) * static_cast<size_t>(kStepsPerCurve);
+    samples_.reserve(samples);
+    along_.reserve(samples);
 }
 
 void Spline::Measure() const {
@@ -150,6 +161,7 @@ void Spline::Load(const nlohmann::json& v) {
         }
     }
     measured_ = false;
+    MakeRoomToMeasure();
 }
 
 void Spline::Dump(nlohmann::json& out) const {

@@ -52,6 +52,9 @@ public:
 private:
     // Brings the world samples up to date with the object's placement.
     void Measure() const;
+    // Room for the samples its points make, so that the first piece to ride it (in play) builds
+    // nothing.
+    void MakeRoomToMeasure();
     // The sample segment that holds `distance` (index of its first sample), and the distance
     // clamped to the path; the samples must be measured.
     size_t Locate(double& distance) const;

@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace engine {
 
@@ -57,8 +58,11 @@ GameObject* EventSystem::RaycastAt(const glm::vec2& p) {
     // Kept between calls: a tap looks the canvases up without allocating.
     static std::vector<Canvas*> canvases;
     Engine::Current().FindObjectsOfType(canvases);
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](Canvas* a, Canvas* b) { return a->sortingOrder > b->sortingOrder; });
+    // By sorting order, highest first, canvases of one order as found. Sorted in place: there are
+    // a few, and a stable sort would take a buffer for them on every tap.
+    for (size_t i = 1; i < canvases.size(); ++i)
+        for (size_t j = i; j > 0 && canvases[j - 1]->sortingOrder < canvases[j]->sortingOrder; --j)
+            std::swap(canvases[j - 1], canvases[j]);
     for (Canvas* c : canvases) {
         GameObject* go = c->gameObject();
         for (size_t i = go->childCount(); i-- > 0;)

@@ -5,6 +5,8 @@
 #include "game/core/ObjectPool.h"
 #include "game/core/RefData/RefDataMgr.h"
 #include "game/currency/CurrencyMgr.h"
+#include "game/factory/ChocolateControl.h"
+#include "game/factory/ChocolateEndControl.h"
 #include "game/factory/ConveyorMgr.h"
 #include "game/factory/FactoryMgr.h"
 #include "game/harvest/GardenMgr.h"
@@ -115,15 +117,32 @@ void Launch::WarmUp() {
     // Play's steady stream of pods, coins and tweens is made ready before play begins, so that
     // no frame of play reads a template or grows a pool for them: a crate's worth of pods, the
     // coins of a few pad ticks in flight, the crates a player carries off (one on the back, one
-    // landing) and room for the tweens that move them all.
+    // landing) and room for the tweens that move them all. The factory's pieces too: those on
+    // the belts at once (with the marker each rides behind; a line's belts held at most 14 over
+    // forty minutes of play), the finished pieces carried or flying to shelves and customers, and
+    // the counter's income labels, so the first pieces after the factory is bought and the first
+    // sales build nothing.
     constexpr int kPods = 10;
     constexpr int kCoins = 24;
     constexpr int kCrates = 2;
+    constexpr int kBeltPieces = 16;
+    constexpr int kFinishedPieces = 8;
+    constexpr int kIncomeLabels = 2;
     constexpr size_t kTweens = 160;
     auto& pool = ObjectPool::Instance();
     pool.Prewarm("garden", "cocoa", kPods);
     pool.Prewarm("MainRoad", "money", kCoins);
     pool.Prewarm("garden", "woodBacket", kCrates);
+    pool.Prewarm("Factory", "FollowObj", kBeltPieces);
+    pool.Prewarm("Factory", "Chocolate", kBeltPieces, [](engine::GameObject* piece) {
+        if (auto* control = piece->GetComponent<ChocolateControl>())
+            control->FindLooks();
+    });
+    pool.Prewarm("Factory", "ChocolateEnd", kFinishedPieces, [](engine::GameObject* piece) {
+        if (auto* look = piece->GetComponent<ChocolateEndControl>())
+            look->FindLooks();
+    });
+    pool.Prewarm("Market", "incomeNum", kIncomeLabels);
     engine::Tweens::Current().Reserve(kTweens);
 }
 

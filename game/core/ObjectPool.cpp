@@ -34,6 +34,7 @@ GameObject* ObjectPool::GetGO(const std::string* path, const std::string& prefab
         if (!t)
             return nullptr;
         go = engine::Templates::Instantiate(*t, parentTrans, &instanceName);
+        MakeRoomToPark(instanceName);
     }
     go->name = instanceName; // a parked copy's name already has the room, so nothing allocates
     if (isResetPos) {
@@ -65,13 +66,16 @@ GameObject* ObjectPool::Get(const std::string& path, const std::string& prefabNa
 
 GameObject* ObjectPool::Recycle(GameObject* o, bool isResetParent) {
     poolDic[o->name].push_back(o);
+    if (auto made = made_.find(o->name); made != made_.end())
+        made->second.parked = true;
     if (isResetParent)
         o->SetParent(poolTrans, true);
     o->SetActive(false);
     return o;
 }
 
-bool ObjectPool::Prewarm(const std::string& path, const std::string& prefabName, int count) {
+bool ObjectPool::Prewarm(const std::string& path, const std::string& prefabName, int count,
+                         const std::function<void(GameObject*)>& ready) {
     const engine::Template* t = FindTemplate(&path, prefabName);
     if (!t)
         return false;
@@ -81,8 +85,12 @@ bool ObjectPool::Prewarm(const std::string& path, const std::string& prefabName,
     }
     const std::string& instanceName = InstanceName(prefabName);
     std::vector<GameObject*>& spares = spare_[instanceName];
-    while (static_cast<int>(spares.size()) < count)
+    while (static_cast<int>(spares.size()) < count) {
         spares.push_back(engine::Templates::Instantiate(*t, spareHolder_, &instanceName));
+        MakeRoomToPark(instanceName);
+        if (ready)
+            ready(spares.back());
+    }
     return true;
 }
 
@@ -92,6 +100,15 @@ size_t ObjectPool::SpareCount(const std::string& prefabName) const {
         return 0;
     auto it = spare_.find(name->second);
     return it == spare_.end() ? 0 : it->second.size();
+}
+
+void ObjectPool::MakeRoomToPark(const std::string& instanceName) {
+    poolDic[instanceName].reserve(++made_[instanceName].copies);
+    // Copies handed out without a parent, or put away with theirs reset, wait under the pool's
+    // root: it has room for every copy there is (and the holder of the spares).
+    ++copies_;
+    if (poolTrans && copies_ + 1 > poolTrans->childCount())
+        poolTrans->Reserve(copies_ + 1 - poolTrans->childCount(), 0);
 }
 
 const engine::Template* ObjectPool::FindTemplate(const std::string* path, const std::string& key) {
@@ -113,6 +130,8 @@ const std::string& ObjectPool::InstanceName(const std::string& key) {
 
 void ObjectPool::Clear() {
     spare_.clear();
+    made_.clear();
+    copies_ = 0;
     spareHolder_ = nullptr;
     allPoolDic.clear();
     poolDic.clear();
@@ -121,8 +140,12 @@ void ObjectPool::Clear() {
 
 void ObjectPool::Dump(nlohmann::json& out) const {
     nlohmann::json parked = nlohmann::json::object();
-    for (auto& [name, list] : poolDic)
-        parked[name] = list.size();
+    for (auto& [name, list] : poolDic) {
+        // A parking place made ahead for copies none of which has been put away yet is not one.
+        auto made = made_.find(name);
+        if (made == made_.end() || made->second.parked)
+            parked[name] = list.size();
+    }
     out["parked"] = parked;
     out["templates"] = GODic.size();
 }

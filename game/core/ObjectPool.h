@@ -8,6 +8,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -47,8 +48,10 @@ public:
     // needs one (a purchase, the first pods of a hit) reads no template and builds no object.
     // The copies wait under a holder that is switched off and have not woken: handed out, one
     // wakes, is placed and starts exactly as a copy made there and then would. Returns false
-    // when the template is missing.
-    bool Prewarm(const std::string& path, const std::string& prefabName, int count);
+    // when the template is missing. `ready`, when given, sees each new copy once, for an owner
+    // that prepares more of it ahead of need.
+    bool Prewarm(const std::string& path, const std::string& prefabName, int count,
+                 const std::function<void(engine::GameObject*)>& ready = {});
     // Copies made by Prewarm and not handed out yet.
     size_t SpareCount(const std::string& prefabName) const;
 
@@ -60,9 +63,18 @@ private:
     // for names too long for a string's inline buffer would mean an allocation on every Get.
     const std::string& InstanceName(const std::string& key);
     const engine::Template* FindTemplate(const std::string* path, const std::string& key);
+    // Each copy made has its place in the parking list ready, so putting every copy of a
+    // template away (the first crate emptied, the last pod landed) grows nothing.
+    void MakeRoomToPark(const std::string& instanceName);
 
     std::unordered_map<std::string, std::string> instanceNames_;
     std::unordered_map<std::string, std::vector<engine::GameObject*>> spare_; // by instance name
+    struct Made {
+        size_t copies = 0;
+        bool parked = false; // one has been put away: the dump lists its parking place
+    };
+    std::unordered_map<std::string, Made> made_; // by instance name
+    size_t copies_ = 0;                          // of every template
     engine::GameObject* spareHolder_ = nullptr;
 };
 

@@ -40,6 +40,12 @@ public:
         --count_;
     }
 
+    // Room for `n` items, so that pushing up to that many allocates nothing.
+    void reserve(std::size_t n) {
+        while (slots_.size() < n)
+            Grow();
+    }
+
     void clear() {
         slots_.clear();
         head_ = 0;

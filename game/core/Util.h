@@ -4,6 +4,7 @@
 #include "engine/ui/UI.h"
 
 #include <string>
+#include <vector>
 
 namespace game {
 
@@ -17,6 +18,19 @@ public:
             return nullptr;
         engine::GameObject* child = obj->Find(path);
         return child ? child->GetComponent<T>() : nullptr;
+    }
+
+    // The object's children, listed into `list` once: a model whose children never change (a
+    // chocolate's looks) is listed again only if they did, so showing a look builds nothing.
+    static void ListChildrenOnce(const engine::GameObject* obj,
+                                 std::vector<engine::GameObject*>& list) {
+        const auto& children = obj->children();
+        if (list.size() == children.size())
+            return;
+        list.clear();
+        list.reserve(children.size());
+        for (auto& child : children)
+            list.push_back(child.get());
     }
 
     template <class T> static T* AddMissingComponent(engine::GameObject* go) {

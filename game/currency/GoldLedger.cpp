@@ -44,7 +44,10 @@ GoldLedger::Account& GoldLedger::Spending(const std::string& purchase) {
 }
 
 GoldLedger::Account& GoldLedger::Find(Side side, const std::string& name) {
-    std::string key(Prefix(side));
+    // Built in a kept buffer: finding an account that exists (each pad as it starts) allocates
+    // nothing.
+    std::string& key = lookupKey_;
+    key.assign(Prefix(side));
     key += name;
     auto it = accounts_.find(key);
     if (it != accounts_.end())

@@ -52,6 +52,7 @@ private:
     Account& Find(Side side, const std::string& name);
 
     std::map<std::string, Account> accounts_; // by key; references stay valid
+    std::string lookupKey_;
     int opening_ = 0;
     bool opened_ = false;
 };

@@ -1,6 +1,7 @@
 #include "game/factory/ChocolateControl.h"
 
 #include "game/core/ObjectPool.h"
+#include "game/core/Util.h"
 #include "game/factory/ConveyorMgr.h"
 
 #include "engine/spline/SplineFollower.h"
@@ -42,11 +43,9 @@ ChocolateControl* ChocolateControl::Launch(engine::Spline* spline, const glm::ve
 void ChocolateControl::OnStart(engine::GameObject* marker) {
     EndTrans = marker;
     splineFollower = marker ? marker->GetComponent<engine::SplineFollower>() : nullptr;
-    condition.clear();
-    for (auto& child : gameObject()->children()) {
-        condition.push_back(child.get());
-        child->SetActive(false);
-    }
+    FindLooks();
+    for (engine::GameObject* look : condition)
+        look->SetActive(false);
     if (!condition.empty())
         condition[0]->SetActive(true);
     // A piece from the pool shows a raw look again whatever it was before.
@@ -54,6 +53,10 @@ void ChocolateControl::OnStart(engine::GameObject* marker) {
     ChangeCondition(0);
     if (EndTrans)
         transform().SetPosition(EndTrans->transform().position());
+}
+
+void ChocolateControl::FindLooks() {
+    Util::ListChildrenOnce(gameObject(), condition);
 }
 
 void ChocolateControl::ChangeCondition(int bh) {

@@ -34,6 +34,9 @@ public:
 
     // Binds a fresh piece to its marker and shows it raw.
     void OnStart(engine::GameObject* marker);
+    // Lists the looks, one per child, once: a piece's children never change, so a piece from
+    // the pool shows its first look without building anything.
+    void FindLooks();
     void ChangeCondition(int bh);
     // Onto the start of another belt, at the same speed.
     void ChangeSpline(engine::Spline* spline);

@@ -14,6 +14,9 @@ public:
     int bh = 0;
 
     void OnStart(int bh);
+    // Lists the looks, one per child, once: a model's children never change, so showing a look
+    // later builds nothing.
+    void FindLooks();
     void Load(const nlohmann::json& v) override;
     void Dump(nlohmann::json& out) const override;
 };

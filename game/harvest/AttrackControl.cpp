@@ -12,13 +12,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include <string>
+
 #include <cmath>
 
 namespace game {
 
 namespace {
 constexpr float ChopEvery = 0.25f;
-const char* const ChopTick = "AniAttackCocoaTree";
+// Kept as text once: a name too long for a string's inline room would otherwise be built anew
+// on every chop started or stopped.
+const std::string ChopTick = "AniAttackCocoaTree";
 } // namespace
 
 void AttrackControl::Start() {

@@ -48,9 +48,7 @@ cocoaControl::cocoaControl() {
     completing_.reserve(static_cast<size_t>(BoxNumMax));
 }
 
-void cocoaControl::OnStart(bool active, int _money, int _bh) {
-    money = _money;
-    bh = _bh;
+void cocoaControl::FindParts() {
     text = TextAt(gameObject(), "Unlock/num");
     Box = gameObject()->Find("woodBacket/cocoa");
     BoxCocoaSum.clear();
@@ -67,6 +65,12 @@ void cocoaControl::OnStart(bool active, int _money, int _bh) {
     if (cocoaTree)
         for (auto& pod : cocoaTree->children())
             cocoaSum.push_back(pod.get());
+}
+
+void cocoaControl::OnStart(bool active, int _money, int _bh) {
+    money = _money;
+    bh = _bh;
+    FindParts();
     ResetCocoaUI();
     isUnlock = active;
     if (!active) {

@@ -66,6 +66,9 @@ public:
 
     // Set-up by the garden right after the tree is made.
     void OnStart(bool active, int _money, int _bh);
+    // Finds the label, crate, tree and pods; the garden does it for a tree for sale ahead of
+    // the frame it is put out.
+    void FindParts();
     void Init(bool active);
     void ResetCocoaUI();
     void SetUnlockUI();

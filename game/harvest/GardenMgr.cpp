@@ -25,6 +25,10 @@ bool GardenMgr::Init() {
     }
     cocoaBase.clear();
     cocoaControls.clear();
+    // Room for the whole garden, so buying a tree grows no list.
+    cocoaBase.reserve(static_cast<size_t>(GardenLvMax));
+    cocoaControls.reserve(static_cast<size_t>(GardenLvMax));
+    Garden->Reserve(static_cast<size_t>(GardenLvMax), 0);
     // A damaged store must not build more trees than the grid holds, nor make a tree cheaper.
     m_GardenLv = LocalSave::GetLevel(GARDENLV, 0, GardenLvMax, 0);
     m_LockMoney = LocalSave::GetOwed(LOCKMONEY, m_GardenLv == 0 ? 5 : CulCocoaUnlockMoney());
@@ -36,7 +40,12 @@ bool GardenMgr::Init() {
         return false;
     // The trees still to buy are made now, so that buying one builds nothing in its frame.
     const int toBuy = GardenLvMax - static_cast<int>(cocoaBase.size());
-    if (toBuy > 0 && !ObjectPool::Instance().Prewarm("garden", "cocoaBase", toBuy))
+    // Their parts are found then too.
+    if (toBuy > 0 &&
+        !ObjectPool::Instance().Prewarm("garden", "cocoaBase", toBuy, [](engine::GameObject* node) {
+            if (auto* tree = node->GetComponent<cocoaControl>())
+                tree->FindParts();
+        }))
         return false;
     InitEmployObj();
     return true;

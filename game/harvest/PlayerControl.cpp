@@ -33,6 +33,10 @@ const char* ToString(PlayerCondition c) {
 }
 
 void PlayerControl::Start() {
+    // Room for the crates flying onto the player's back (one landing while one is put away), so
+    // that the first crate handed over grows nothing.
+    constexpr size_t kCratesInFlight = 2;
+    gameObject()->Reserve(kCratesInFlight, 0);
     axe = gameObject()->Find(AxePath);
     AxeActive(true);
     animator = GetComponent<engine::Animator>();
@@ -49,8 +53,12 @@ void PlayerControl::Start() {
             ChocolateEnds.push_back(slot.get());
             slot->SetActive(false);
             chocolateEndControls.push_back(slot->GetComponent<ChocolateEndControl>());
+            // Its looks are listed now, not with the first piece carried.
+            if (chocolateEndControls.back())
+                chocolateEndControls.back()->FindLooks();
         }
     }
+    chocoNum.reserve(ChocolateEnds.size()); // what the hands hold, one a slot
     cocoaSum.clear();
     if (Box && Box->childCount() > 0)
         for (auto& piece : Box->GetChild(0)->children())

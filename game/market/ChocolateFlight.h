@@ -23,7 +23,10 @@ public:
     static constexpr float FlightSeconds = 0.5f;
     static constexpr float TurnSeconds = 0.4f;
 
-    ChocolateFlights() = default;
+    // Room for the pieces in the air at once (a customer's hands hold five), so that a throw
+    // grows nothing.
+    static constexpr size_t kMostInFlight = 8;
+    ChocolateFlights() { flights_.reserve(kMostInFlight); }
     ChocolateFlights(const ChocolateFlights&) = delete;
     ChocolateFlights& operator=(const ChocolateFlights&) = delete;
 

@@ -84,7 +84,16 @@ void CustomerControl::FindParts() {
     if (found_)
         return;
     found_ = true;
+    LookUpParts();
+    StopPy();
+}
+
+void CustomerControl::LookUpParts() {
+    if (lookedUp_)
+        return;
+    lookedUp_ = true;
     engine::GameObject* go = gameObject();
+    go->Reserve(ChocolateFlights::kMostInFlight, 0); // the pieces flying into its hands
     DialogNeed = go->Find("Dialog");
     DialogNeedList.clear();
     if (engine::GameObject* list = go->Find("Dialog/dialogBG/List"))
@@ -94,7 +103,6 @@ void CustomerControl::FindParts() {
     engine::GameObject* sadGo = go->Find("EmojiDisappointed");
     happy = happyGo ? happyGo->GetComponent<engine::ParticleSystem>() : nullptr;
     sad = sadGo ? sadGo->GetComponent<engine::ParticleSystem>() : nullptr;
-    StopPy();
     DialogPoint = go->Find("dialog_root");
     agent = GetComponent<engine::NavMeshAgent>();
     animator = GetComponent<engine::Animator>();
@@ -103,6 +111,9 @@ void CustomerControl::FindParts() {
     if (ChocolateEndF)
         for (auto& slot : ChocolateEndF->children())
             ChocolateEnd.push_back(slot.get());
+    for (engine::GameObject* slot : ChocolateEnd)
+        if (auto* look = slot->GetComponent<ChocolateEndControl>())
+            look->FindLooks();
 }
 
 void CustomerControl::Start() {

@@ -91,8 +91,13 @@ public:
     // Back to a fresh customer, and back to the pool.
     void RecycleCustomer();
     void Init();
+    // Finds the dialog, the faces and the hand slots (and each slot's looks) ahead of the
+    // customer's first walk in, so the frame it starts in looks nothing up. Changes nothing the
+    // customer shows.
+    void LookUpParts();
 
 private:
+    // The parts, and the faces switched off, the first time the customer is set up.
     void FindParts();
     void WalkTo(const glm::vec3& target);
     void Search();
@@ -102,6 +107,7 @@ private:
     ChocolateFlights flights_;
     engine::GameObject* place_ = nullptr; // the queue place last given
     bool found_ = false;
+    bool lookedUp_ = false;
 };
 
 } // namespace game

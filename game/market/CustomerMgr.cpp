@@ -54,7 +54,11 @@ void CustomerMgr::OnUpdate() {
     // the first frame does not build them all.
     if (warmed_ < CustomerNumMax) {
         ObjectPool& pool = ObjectPool::Instance();
-        pool.Prewarm(kFolder, kCustomer, static_cast<int>(pool.SpareCount(kCustomer)) + 1);
+        pool.Prewarm(kFolder, kCustomer, static_cast<int>(pool.SpareCount(kCustomer)) + 1,
+                     [](engine::GameObject* customer) {
+                         if (auto* control = customer->GetComponent<CustomerControl>())
+                             control->LookUpParts();
+                     });
         ++warmed_;
     }
     speed = 0.1f * static_cast<float>(n) + 0.5f;

@@ -72,6 +72,8 @@ void PorterControl::FindParts() {
         for (auto& slot : ChocolateF->children()) {
             ChocolateSum.push_back(slot.get());
             chocolateEndControls.push_back(slot->GetComponent<ChocolateEndControl>());
+            if (chocolateEndControls.back()) // its looks listed now, not with the first carried
+                chocolateEndControls.back()->FindLooks();
             slot->SetActive(false);
         }
     fxhit = Util::GetChildControl<engine::ParticleSystem>(gameObject(), "hitFX");

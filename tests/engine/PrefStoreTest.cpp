@@ -487,3 +487,66 @@ TEST_F(PrefStoreTest, FolderWithFilesInItAtThePathIsRefusedNotMoved) {
     EXPECT_EQ(ReadBytes(file / "notes.txt"), "mine");
     EXPECT_TRUE(AsideFiles(dir).empty());
 }
+
+// Keys written for the first time take entries the store made ahead; more of them than it made,
+// keys longer than the room each entry has, and keys deleted and written again must all end up
+// in the store and the file exactly as written, including when the file is written again from
+// what the writer holds (it went while the game ran).
+TEST_F(PrefStoreTest, ManyNewKeysDeletedAndWrittenAgainReachTheFileAsWritten) {
+    std::map<std::string, int> expected;
+    auto store = OpenOk(file);
+    ASSERT_TRUE(store);
+    const std::string longTail(70, 'x');
+    for (int i = 0; i < 150; ++i) {
+        const std::string key = (i % 3 == 0   ? "k"
+                                 : i % 3 == 1 ? "PROCESSEMPLOYMONEY"
+                                              : longTail) +
+                                std::to_string(i);
+        store->SetInt(key, i);
+        expected[key] = i;
+        if (i % 10 == 9) {
+            ASSERT_TRUE(store->Commit()); // across several frames on their way to the file
+        }
+    }
+    // Every fourth key deleted, then half of those written again with a new value: the entries
+    // given back are taken by other keys.
+    int n = 0;
+    for (auto it = expected.begin(); it != expected.end(); ++n) {
+        if (n % 4 != 0) {
+            ++it;
+            continue;
+        }
+        store->DeleteKey(it->first);
+        it = expected.erase(it);
+    }
+    for (int i = 0; i < 150; i += 8) {
+        const std::string key = "again" + std::to_string(i) + longTail.substr(0, i % 50);
+        store->SetInt(key, -i);
+        expected[key] = -i;
+    }
+    ASSERT_TRUE(store->Commit());
+
+    std::vector<std::string> keys;
+    for (auto& [key, value] : expected) {
+        keys.push_back(key);
+        EXPECT_EQ(store->GetInt(key, 12345), value) << key;
+    }
+    EXPECT_EQ(store->Keys(), keys);
+
+    LogCapture log;
+    for (const char* suffix : {"", "-wal", "-shm"})
+        fs::remove(file.string() + suffix);
+    store->SetInt("LastOne", 1);
+    expected["LastOne"] = 1;
+    ASSERT_TRUE(store->Commit());
+    store.reset();
+
+    auto again = OpenOk(file);
+    ASSERT_TRUE(again);
+    std::vector<std::string> stored;
+    for (auto& [key, value] : expected) {
+        stored.push_back(key);
+        EXPECT_EQ(again->GetInt(key, 12345), value) << key;
+    }
+    EXPECT_EQ(again->Keys(), stored);
+}

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 using namespace engine;
 
 namespace {
@@ -80,4 +83,24 @@ TEST_F(TimedCallTest, DestroyedOwnerDropsItsCalls) {
     engine.Destroy(ticker->gameObject());
     Run(1.0);
     EXPECT_EQ(calls, 0);
+}
+
+// The engine keeps each name calls are scheduled under; more names than it makes room for
+// ahead, and names longer than that room, still tell their calls apart.
+TEST_F(TimedCallTest, CallsUnderManyNamesOfAnyLengthAreCancelledByTheirOwnName) {
+    constexpr int kNames = 100;
+    std::vector<int> calls(kNames, 0);
+    std::vector<std::string> names;
+    for (int i = 0; i < kNames; ++i) {
+        names.push_back("AlikeLongBeginning" + std::to_string(i) +
+                        std::string(static_cast<size_t>(i % 40), 'x'));
+        ticker->InvokeRepeating(names.back(), 0.1f, 0.1f, [&calls, i] { ++calls[i]; });
+    }
+    for (int i = 1; i < kNames; i += 2)
+        ticker->CancelInvoke(names[i]);
+    Run(0.35);
+    for (int i = 0; i < kNames; ++i) {
+        EXPECT_EQ(calls[i], i % 2 == 0 ? 3 : 0) << names[i];
+        EXPECT_EQ(ticker->IsInvoking(names[i]), i % 2 == 0) << names[i];
+    }
 }

@@ -9,6 +9,7 @@
 #include "engine/log/Log.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <string>
 #include <vector>
@@ -159,4 +160,26 @@ TEST_F(ObjectPoolTest, PrewarmedCopiesWaitUnwokenAndWakeWhereTheyAreHandedOut) {
     EXPECT_EQ(pool.SpareCount("tree"), 1u);
     EXPECT_TRUE(pool.Prewarm("garden", "tree", 1)) << "already enough waiting: nothing is made";
     EXPECT_EQ(pool.SpareCount("tree"), 1u);
+}
+
+// The dump lists a template's parking place once a copy of it has been put away, as it always
+// has, however many copies were made ahead or handed out before.
+TEST_F(ObjectPoolTest, DumpListsAParkingPlaceOnlyOnceACopyHasBeenPutAway) {
+    auto parked = [this] {
+        nlohmann::json out;
+        pool.Dump(out);
+        return out["parked"];
+    };
+    ASSERT_TRUE(pool.Prewarm("garden", "cocoa", 3));
+    GameObject* a = pool.Get("garden", "cocoa", parent, false);
+    GameObject* b = pool.Get("Fx", "money", parent, false);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(parked(), nlohmann::json::object());
+
+    pool.Recycle(a, true);
+    EXPECT_EQ(parked(), (nlohmann::json{{"cocoa(Clone)", 1}}));
+    EXPECT_EQ(pool.Get("garden", "cocoa", parent, false), a);
+    EXPECT_EQ(parked(), (nlohmann::json{{"cocoa(Clone)", 0}}))
+        << "a parking place emptied again is still listed";
 }
