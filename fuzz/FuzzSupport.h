@@ -2,6 +2,8 @@
 
 #include "engine/log/Log.h"
 
+#include <spdlog/spdlog.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -1,11 +1,13 @@
 #pragma once
 
-#include <spdlog/spdlog.h>
-
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
+
+namespace spdlog {
+class logger;
+}
 
 namespace engine {
 
@@ -23,7 +25,8 @@ public:
     static void Warning(const std::string& text);
     static void Error(const std::string& text);
 
-    // The shared logger; created on first use with a console sink.
+    // The shared logger; created on first use with a console sink. (Its header is for the few
+    // files that use it: the logging library is built into every file that includes it.)
     static spdlog::logger& Logger();
 
     // Also writes every line to the file (appending). Returns false when the file can't be opened.

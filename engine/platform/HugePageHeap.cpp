@@ -18,6 +18,7 @@
 
 namespace engine {
 
+#if !defined(BEANTOBAR_OWN_ALLOCATOR) && defined(__GLIBC__)
 namespace {
 
 constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
@@ -41,6 +42,7 @@ bool Advise(std::uintptr_t from, std::uintptr_t to) {
 }
 
 } // namespace
+#endif
 
 bool HugePageHeap::Prepare(std::size_t reserve) {
 #if defined(BEANTOBAR_OWN_ALLOCATOR) || !defined(__GLIBC__)

@@ -2,6 +2,8 @@
 
 #include "engine/log/Log.h"
 
+#include <spdlog/spdlog.h>
+
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
