@@ -3,19 +3,11 @@
 #include "app/headless/GameSession.h"
 
 #include "engine/log/Log.h"
+#include "engine/platform/Sanitizers.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
-
-// GCC says so with a macro, clang through __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define BEANTOBAR_LEAK_CHECKED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
-#define BEANTOBAR_LEAK_CHECKED 1
-#endif
-#endif
 
 namespace app {
 

@@ -1,19 +1,13 @@
 #include "engine/core/ObjectArena.h"
 
+#include "engine/platform/Sanitizers.h"
+
 #include <array>
 #include <atomic>
 #include <mutex>
 #include <new>
 #include <thread>
 #include <vector>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define BEANTOBAR_ARENA_OFF 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define BEANTOBAR_ARENA_OFF 1
-#endif
-#endif
 
 namespace engine {
 
@@ -59,7 +53,7 @@ struct Arena {
         }
         const std::size_t size = (k + 1) * kStep;
         if (static_cast<std::size_t>(slabEnd - slabAt) < size) {
-            slabs.reserve(slabs.size() + 1);
+            slabs.reserve(slabs.size() + 1); // so the slab, once made, is surely listed
             slabAt = static_cast<char*>(::operator new (kSlabBytes, std::align_val_t{kStep}));
             slabEnd = slabAt + kSlabBytes;
             slabs.push_back(slabAt);
@@ -86,7 +80,7 @@ Arena& TheArena() {
 } // namespace
 
 void* ObjectArena::Allocate(std::size_t bytes) {
-#ifndef BEANTOBAR_ARENA_OFF
+#ifndef BEANTOBAR_ADDRESS_CHECKED
     if (bytes != 0 && bytes <= kLargest)
         return TheArena().Take(bytes);
 #endif
@@ -98,7 +92,7 @@ long long ObjectArena::blocksTaken() {
 }
 
 bool ObjectArena::enabled() {
-#ifdef BEANTOBAR_ARENA_OFF
+#ifdef BEANTOBAR_ADDRESS_CHECKED
     return false;
 #else
     return true;
@@ -108,7 +102,7 @@ bool ObjectArena::enabled() {
 void ObjectArena::Free(void* block, std::size_t bytes) noexcept {
     if (!block)
         return;
-#ifndef BEANTOBAR_ARENA_OFF
+#ifndef BEANTOBAR_ADDRESS_CHECKED
     if (bytes != 0 && bytes <= kLargest) {
         TheArena().Give(block, bytes);
         return;
