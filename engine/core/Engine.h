@@ -54,7 +54,7 @@ public:
     void AddDestroyHook(std::function<void(GameObject*)> hook);
 
     // Scene access.
-    const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
+    const ChildList& roots() const { return roots_; }
     // A root by name, or a path from a root ("PlayerF/Char(Clone)"); active objects only.
     GameObject* Find(std::string_view path) const;
     template <class T> T* FindObjectOfType() const;
@@ -134,7 +134,7 @@ private:
     void RunHooks(Stage stage);
     void RunTimedCalls();
 
-    std::vector<std::unique_ptr<GameObject>> roots_;
+    ChildList roots_;
     std::vector<Component*> components_;
     // Grows whenever components_ changes; the typed lists below were made at some version.
     uint64_t componentsVersion_ = 0;

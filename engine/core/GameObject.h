@@ -12,6 +12,11 @@ namespace engine {
 
 class Component;
 class Engine;
+class GameObject;
+
+// The lists an object keeps of what it owns; the engine keeps its roots in the first kind too.
+using ChildList = ArenaVector<std::unique_ptr<GameObject>>;
+using ComponentList = ArenaVector<std::unique_ptr<Component>>;
 
 // A node of the scene: name, tag, layer, activation, placement, children and components.
 // Objects are owned by their parent (roots by the engine); plain pointers observe them.
@@ -61,8 +66,8 @@ public:
     template <class T> T* GetComponentInParent() const;
     template <class T, class... Args> T* AddComponent(Args&&... args);
     Component* AddComponent(std::unique_ptr<Component> component);
-    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
-    const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
+    const ComponentList& components() const { return components_; }
+    const ChildList& children() const { return children_; }
     // Room for this many children and components, for whoever knows how many are coming (a
     // template's copy), so the lists do not grow one step at a time.
     void Reserve(size_t children, size_t components);
@@ -75,8 +80,8 @@ private:
 
     Transform transform_;
     GameObject* parent_ = nullptr;
-    std::vector<std::unique_ptr<GameObject>> children_;
-    std::vector<std::unique_ptr<Component>> components_;
+    ChildList children_;
+    ComponentList components_;
     bool active_ = true;
     bool activeInHierarchy_ = true;
     bool destroyed_ = false;

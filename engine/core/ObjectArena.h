@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <limits>
 #include <new>
+#include <vector>
 
 namespace engine {
 
@@ -45,5 +47,26 @@ public:
     static void operator delete(void* block, std::size_t, std::align_val_t align) noexcept {       \
         ::operator delete(block, align);                                                           \
     }
+
+// Storage from the arena for a standard container: the lists every object keeps (its children,
+// its components) are made as often as the objects, and would cost a general block each.
+template <class T> struct ArenaAllocator {
+    static_assert(alignof(T) <= 16, "the arena aligns its blocks to 16 bytes");
+    using value_type = T;
+
+    ArenaAllocator() noexcept = default;
+    template <class U> ArenaAllocator(const ArenaAllocator<U>&) noexcept {}
+
+    T* allocate(std::size_t n) {
+        if (n > std::numeric_limits<std::size_t>::max() / sizeof(T))
+            throw std::bad_array_new_length();
+        return static_cast<T*>(ObjectArena::Allocate(n * sizeof(T)));
+    }
+    void deallocate(T* block, std::size_t n) noexcept { ObjectArena::Free(block, n * sizeof(T)); }
+
+    template <class U> bool operator==(const ArenaAllocator<U>&) const noexcept { return true; }
+};
+
+template <class T> using ArenaVector = std::vector<T, ArenaAllocator<T>>;
 
 } // namespace engine

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -86,4 +87,17 @@ TEST(ObjectArenaTest, ThreadsTakingAndGivingBlocksAtOnceNeverShareOne) {
     ExpectApart(all);
     for (auto& [block, bytes] : all)
         ObjectArena::Free(block, bytes);
+}
+
+TEST(ObjectArenaTest, AListKeepsItsItemsAsItGrowsPastTheArenaIntoTheHeap) {
+    // 200 pointers outgrow the arena's largest block: the list's storage moves to the heap on
+    // the way, and every item must come along, in order, through each move and each erase.
+    engine::ArenaVector<std::unique_ptr<int>> list;
+    for (int i = 0; i < 200; ++i)
+        list.push_back(std::make_unique<int>(i));
+    list.erase(list.begin() + 10, list.begin() + 190);
+    list.shrink_to_fit(); // and back into the arena
+    ASSERT_EQ(list.size(), 20u);
+    for (std::size_t i = 0; i < list.size(); ++i)
+        EXPECT_EQ(*list[i], i < 10 ? static_cast<int>(i) : static_cast<int>(i) + 180);
 }
