@@ -4,6 +4,7 @@
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/TemplateCache.h"
 #include "engine/platform/HugePageHeap.h"
+#include "engine/platform/ThreadPlacement.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -73,7 +74,7 @@ void TemplatePrefetch::Start(std::vector<std::string> paths) {
     for (const std::string& path : a.order)
         a.entries.try_emplace(path);
     a.stopping = false;
-    a.thread = std::thread([&a] { a.Run(); });
+    a.thread = StartThreadAwayFromCaller([&a] { a.Run(); });
 }
 
 void TemplatePrefetch::Stop() {

@@ -3,11 +3,9 @@
 #include "engine/platform/Sanitizers.h"
 
 #include <malloc.h>
-#include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -16,7 +14,7 @@ namespace engine {
 
 #if defined(BEANTOBAR_ADDRESS_CHECKED) || !defined(__GLIBC__)
 
-bool HugePageHeap::Prepare(std::size_t, std::size_t) {
+bool HugePageHeap::Prepare(std::size_t) {
     return false;
 }
 
@@ -69,43 +67,9 @@ std::size_t HeadBytes(std::uintptr_t top, std::uintptr_t firstHuge) {
     return firstHuge > top + 4096 ? firstHuge - top - 256 : 0;
 }
 
-// Takes the huge pages of [from, from + bytes) one by one, on a thread of its own: the first
-// fault of each zeroes 2 MiB, which costs a fair part of a start-up on a virtual machine, and is
-// better paid while the main thread is still opening the store than when it builds the world.
-// Populating leaves what is in memory as it is, so the heap may hand out and write those pages
-// meanwhile; a page the main thread reaches first is simply skipped.
-void FaultInAhead(std::uintptr_t from, std::size_t bytes) {
-    struct Range {
-        std::uintptr_t from;
-        std::size_t bytes;
-    };
-    pthread_attr_t attr;
-    if (pthread_attr_init(&attr) != 0)
-        return;
-    pthread_attr_setstacksize(&attr, 64 << 10);
-    pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
-    auto* range = new Range{from, bytes};
-    pthread_t thread;
-    const int started = pthread_create(
-        &thread, &attr,
-        [](void* arg) -> void* {
-            const Range r = *static_cast<Range*>(arg);
-            delete static_cast<Range*>(arg);
-            for (std::size_t done = 0; done < r.bytes; done += kHugePage)
-                if (madvise(reinterpret_cast<void*>(r.from + done), kHugePage,
-                            MADV_POPULATE_WRITE) != 0)
-                    break; // an older kernel, or no memory to spare: faulted in on first use
-            return nullptr;
-        },
-        range);
-    if (started != 0)
-        delete range;
-    pthread_attr_destroy(&attr);
-}
-
 } // namespace
 
-bool HugePageHeap::Prepare(std::size_t reserve, std::size_t faultInAhead) {
+bool HugePageHeap::Prepare(std::size_t reserve) {
     // The heap grows by `reserve` whenever it grows, and never gives the tail back: a game's
     // heap only grows while it plays, and giving pages back only to fault them in again costs.
     // Blocks up to the reserve come from the heap too, so the big ones (files read whole, the
@@ -127,9 +91,6 @@ bool HugePageHeap::Prepare(std::size_t reserve, std::size_t faultInAhead) {
         Keep(std::realloc(block, head));
     else
         std::free(block);
-    FaultInAhead(
-        UpToHugePage(before),
-        std::min<std::size_t>(faultInAhead, (after & ~(kHugePage - 1)) - UpToHugePage(before)));
     g_prepared = true;
     return true;
 }

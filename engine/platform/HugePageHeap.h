@@ -18,13 +18,9 @@ class HugePageHeap {
 public:
     static constexpr std::size_t kDefaultReserve = std::size_t{32} << 20;
     static constexpr std::size_t kThreadReserve = std::size_t{16} << 20;
-    // What a full world's start-up uses of the main heap (11.7 MiB), rounded up to huge pages.
-    static constexpr std::size_t kDefaultFaultInAhead = std::size_t{12} << 20;
 
-    // True when the heap was grown and the huge-page advice taken. The first `faultInAhead`
-    // bytes of the stretch are then faulted in on a short-lived thread of their own.
-    static bool Prepare(std::size_t reserve = kDefaultReserve,
-                        std::size_t faultInAhead = kDefaultFaultInAhead);
+    // True when the heap was grown and the huge-page advice taken.
+    static bool Prepare(std::size_t reserve = kDefaultReserve);
     // For the calling thread's own heap, before it allocates much; true when advised.
     static bool PrepareThread(std::size_t reserve = kThreadReserve);
 };

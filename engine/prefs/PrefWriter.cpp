@@ -2,6 +2,8 @@
 
 #include "engine/prefs/PrefBackups.h"
 
+#include "engine/platform/ThreadPlacement.h"
+
 #include <algorithm>
 #include <string_view>
 #include <system_error>
@@ -46,7 +48,7 @@ void Compact(PrefBatch& work) {
 PrefWriter::PrefWriter(std::unique_ptr<PrefFile> file, PrefValueMap committed, Settings settings)
     : file_(std::move(file)), committed_(std::move(committed)), settings_(std::move(settings)),
       identity_(IdentityOf(settings_.path)), changedSinceBackup_(settings_.changedSinceBackup),
-      thread_([this] { Loop(); }) {}
+      thread_(StartThreadAwayFromCaller([this] { Loop(); })) {}
 
 PrefWriter::~PrefWriter() {
     Close();
