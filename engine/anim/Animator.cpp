@@ -651,10 +651,38 @@ std::shared_ptr<const AnimatorController> SharedController(const nlohmann::json&
         kept.emplace_back(v, controller);
     return controller;
 }
+
+// The same for values a template shares among its copies: known by the values' own address,
+// which no other values can take while they are held here, so nothing is copied or compared.
+// Values met for the first time are parsed: a full world's templates give each of their
+// characters and machines a state machine of its own (21 of 22 differ).
+std::shared_ptr<const AnimatorController>
+SharedController(const std::shared_ptr<const nlohmann::json>& v) {
+    constexpr size_t kMostKept = 64;
+    static std::vector<
+        std::pair<std::shared_ptr<const nlohmann::json>, std::shared_ptr<const AnimatorController>>>
+        kept;
+    for (const auto& [values, controller] : kept)
+        if (values == v)
+            return controller;
+    auto controller = AnimatorController::Parse(*v);
+    if (kept.size() < kMostKept)
+        kept.emplace_back(v, controller);
+    return controller;
+}
 } // namespace
 
 void Animator::Load(const nlohmann::json& v) {
     SetController(SharedController(v));
+    LoadSettings(v);
+}
+
+void Animator::LoadShared(const std::shared_ptr<const nlohmann::json>& v) {
+    SetController(SharedController(v));
+    LoadSettings(*v);
+}
+
+void Animator::LoadSettings(const nlohmann::json& v) {
     speed = v.value("speed", speed);
     if (!(speed >= 0.0f))
         throw std::runtime_error("\"speed\" must not be negative");

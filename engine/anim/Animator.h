@@ -190,9 +190,12 @@ public:
 
     std::string TypeName() const override { return "Animator"; }
     void Load(const nlohmann::json& v) override;
+    void LoadShared(const std::shared_ptr<const nlohmann::json>& v) override;
     void Dump(nlohmann::json& out) const override;
 
 private:
+    void LoadSettings(const nlohmann::json& v);
+
     friend class Animators;
 
     struct Value {

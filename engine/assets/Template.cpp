@@ -336,7 +336,7 @@ void Build(const TemplateNode& n, GameObject* go) {
         auto c = entry.make ? (*entry.make)() : nullptr;
         if (!c)
             continue; // checked at parse time; a registry change in between is not ours to fix
-        c->Load(*entry.values);
+        c->LoadShared(entry.values);
         go->AddComponent(std::move(c));
     }
     for (auto& child : n.children)

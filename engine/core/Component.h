@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <typeinfo>
 
@@ -63,6 +64,10 @@ public:
     // Values from a template (whose reader refuses keys the type was not registered with); a
     // value it can't take throws.
     virtual void Load(const nlohmann::json& /*values*/) {}
+    // The same, from values every copy of one template shares and that stay as they are while
+    // `values` is held: what a type derives from them alone can be derived once, for all the
+    // copies (an animator's state machine).
+    virtual void LoadShared(const std::shared_ptr<const nlohmann::json>& values) { Load(*values); }
     // The main fields, for the state dump.
     virtual void Dump(nlohmann::json& /*out*/) const {}
 

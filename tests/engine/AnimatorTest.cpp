@@ -1,6 +1,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/assets/ComponentRegistry.h"
 #include "engine/assets/EngineComponents.h"
+#include "engine/assets/Template.h"
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
 
@@ -9,6 +10,7 @@
 
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -429,6 +431,31 @@ TEST_F(AnimatorTest, TheRegistryMakesAnimatorsFromTemplateValues) {
     ASSERT_NE(c, nullptr);
     c->Load(kCharacter);
     EXPECT_EQ(static_cast<Animator*>(c.get())->GetCurrentAnimatorStateInfo(0).name, "Idle");
+}
+
+TEST_F(AnimatorTest, CopiesOfOneTemplateShareOneMachineAndStillRunApart) {
+    RegisterEngineComponents();
+    json node = {{"name", "walker"}, {"components", json::array({kCharacter})}};
+    node["components"][0]["type"] = "Animator";
+    std::string error;
+    auto t = Templates::Parse("walker", node.dump(), error);
+    ASSERT_NE(t, nullptr) << error;
+    auto* first = Templates::Instantiate(*t)->GetComponent<Animator>();
+    auto* second = Templates::Instantiate(*t)->GetComponent<Animator>();
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(&first->controller(), &second->controller()) << "parsed once for both copies";
+    first->SetTrigger("getCocoa");
+    Frames(1);
+    EXPECT_EQ(first->GetCurrentAnimatorStateInfo(0).name, "Chop");
+    EXPECT_EQ(second->GetCurrentAnimatorStateInfo(0).name, "Idle");
+}
+
+TEST_F(AnimatorTest, SharedValuesThatAreNoMachineAreRefusedEachTime) {
+    const auto bad = std::make_shared<const json>(
+        json::parse(R"({"layers": [{"states": [{"name": "A", "length": 0}]}]})"));
+    Animator a;
+    EXPECT_THROW(a.LoadShared(bad), std::exception);
+    EXPECT_THROW(a.LoadShared(bad), std::exception) << "a refused machine is not kept";
 }
 
 struct BadMachine {
