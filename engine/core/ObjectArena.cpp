@@ -26,12 +26,18 @@ struct FreeBlock {
 class SpinLock {
 public:
     void lock() noexcept {
-        while (busy_.exchange(true, std::memory_order_acquire))
-            std::this_thread::yield();
+        if (busy_.exchange(true, std::memory_order_acquire)) [[unlikely]]
+            Wait();
     }
     void unlock() noexcept { busy_.store(false, std::memory_order_release); }
 
 private:
+    [[gnu::noinline]] void Wait() noexcept {
+        do
+            std::this_thread::yield();
+        while (busy_.exchange(true, std::memory_order_acquire));
+    }
+
     std::atomic<bool> busy_{false};
 };
 
@@ -52,15 +58,19 @@ struct Arena {
             return b;
         }
         const std::size_t size = (k + 1) * kStep;
-        if (static_cast<std::size_t>(slabEnd - slabAt) < size) {
-            slabs.reserve(slabs.size() + 1); // so the slab, once made, is surely listed
-            slabAt = static_cast<char*>(::operator new (kSlabBytes, std::align_val_t{kStep}));
-            slabEnd = slabAt + kSlabBytes;
-            slabs.push_back(slabAt);
-        }
+        if (static_cast<std::size_t>(slabEnd - slabAt) < size) [[unlikely]]
+            NewSlab();
         void* block = slabAt;
         slabAt += size;
         return block;
+    }
+    // Once every 64 KiB: kept out of line, so that taking a block stays a handful of
+    // instructions with no registers to save.
+    [[gnu::noinline]] void NewSlab() {
+        slabs.reserve(slabs.size() + 1); // so the slab, once made, is surely listed
+        slabAt = static_cast<char*>(::operator new (kSlabBytes, std::align_val_t{kStep}));
+        slabEnd = slabAt + kSlabBytes;
+        slabs.push_back(slabAt);
     }
     void Give(void* block, std::size_t bytes) noexcept {
         const std::size_t k = (bytes + kStep - 1) / kStep - 1;
@@ -72,7 +82,7 @@ struct Arena {
 };
 
 // Never destroyed: objects may still be freed by the last destructors that run at exit.
-Arena& TheArena() {
+[[gnu::always_inline]] inline Arena& TheArena() {
     static auto* arena = new Arena();
     return *arena;
 }
