@@ -640,35 +640,36 @@ namespace {
 // Every copy of a character carries the same controller values: they are parsed once and the
 // controller, which never changes, is shared. A bounded number of distinct sets is kept, so
 // that a stream of different ones (a fuzzer's) cannot grow it without end.
-std::shared_ptr<const AnimatorController> SharedController(const nlohmann::json& v) {
+template <class Key>
+std::shared_ptr<const AnimatorController>
+KeptOrParsed(std::vector<std::pair<Key, std::shared_ptr<const AnimatorController>>>& kept,
+             const Key& key, const nlohmann::json& values) {
     constexpr size_t kMostKept = 64;
-    static std::vector<std::pair<nlohmann::json, std::shared_ptr<const AnimatorController>>> kept;
-    for (const auto& [values, controller] : kept)
-        if (values == v)
+    for (const auto& [known, controller] : kept)
+        if (known == key)
             return controller;
-    auto controller = AnimatorController::Parse(v);
+    auto controller = AnimatorController::Parse(values);
     if (kept.size() < kMostKept)
-        kept.emplace_back(v, controller);
+        kept.emplace_back(key, controller);
     return controller;
 }
 
-// The same for values a template shares among its copies: known by the values' own address,
-// which no other values can take while they are held here, so nothing is copied or compared.
-// Values met for the first time are parsed: a full world's templates give each of their
-// characters and machines a state machine of its own (21 of 22 differ).
+// Plain values are known by what they hold.
+std::shared_ptr<const AnimatorController> SharedController(const nlohmann::json& v) {
+    static std::vector<std::pair<nlohmann::json, std::shared_ptr<const AnimatorController>>> kept;
+    return KeptOrParsed(kept, v, v);
+}
+
+// Values a template shares among its copies are known by their own address, which no other
+// values can take while they are held here, so nothing is copied or compared. A full world's
+// templates give each of their characters and machines a state machine of its own (21 of 22
+// differ), so nothing is lost by not looking for the same values at another address.
 std::shared_ptr<const AnimatorController>
 SharedController(const std::shared_ptr<const nlohmann::json>& v) {
-    constexpr size_t kMostKept = 64;
     static std::vector<
         std::pair<std::shared_ptr<const nlohmann::json>, std::shared_ptr<const AnimatorController>>>
         kept;
-    for (const auto& [values, controller] : kept)
-        if (values == v)
-            return controller;
-    auto controller = AnimatorController::Parse(*v);
-    if (kept.size() < kMostKept)
-        kept.emplace_back(v, controller);
-    return controller;
+    return KeptOrParsed(kept, v, *v);
 }
 } // namespace
 
