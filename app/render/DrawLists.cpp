@@ -351,9 +351,7 @@ WorldView CollectWorld(const glm::ivec2& size) {
 std::vector<UiItem> CollectUi() {
     std::vector<engine::Canvas*> canvases =
         engine::Engine::Current().FindObjectsOfType<engine::Canvas>();
-    std::stable_sort(canvases.begin(), canvases.end(), [](engine::Canvas* a, engine::Canvas* b) {
-        return a->sortingOrder < b->sortingOrder;
-    });
+    std::stable_sort(canvases.begin(), canvases.end(), engine::Canvas::DrawsBefore);
     const float scaleFactor = engine::UIScreen::ScaleFactor();
     std::vector<UiItem> out;
     for (engine::Canvas* canvas : canvases) {

@@ -101,10 +101,11 @@ struct UiItem {
     glm::vec2 scale{1.0f};
 };
 
-// Every screen-space canvas in sorting order (ties in scene order), each drawn depth first in
-// child order; a node's image goes under its text, and both under its children. Inactive nodes,
-// disabled graphics and subtrees faded to nothing are left out; a canvas inside another canvas
-// draws in its own turn, not its parent's.
+// Every screen-space canvas in sorting order (ties: a canvas inside another after it, then scene
+// order), each drawn depth first in child order; a node's image goes under its text, and both
+// under its children. Inactive nodes, disabled graphics and subtrees faded to nothing are left
+// out; a canvas inside another canvas draws in its own turn, not its parent's, where its parent's
+// layout puts it.
 std::vector<UiItem> CollectUi();
 
 } // namespace app

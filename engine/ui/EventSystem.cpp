@@ -23,8 +23,12 @@ std::map<int, Press>& Presses() {
     return presses;
 }
 
-GameObject* HitIn(GameObject* go, const glm::vec2& p) {
+// The topmost target at `p` in `go` and under it. A canvas met on the way is left for its own
+// turn, as it draws in its own.
+GameObject* HitIn(GameObject* go, const glm::vec2& p, bool canvasItself = false) {
     if (!go->activeSelf() || go->destroyed())
+        return nullptr;
+    if (!canvasItself && go->GetComponent<Canvas>())
         return nullptr;
     if (auto* g = go->GetComponent<CanvasGroup>(); g && !g->blocksRaycasts)
         return nullptr;
@@ -61,13 +65,18 @@ GameObject* EventSystem::RaycastAt(const glm::vec2& p) {
     // By sorting order, highest first, canvases of one order as found. Sorted in place: there are
     // a few, and a stable sort would take a buffer for them on every tap.
     for (size_t i = 1; i < canvases.size(); ++i)
-        for (size_t j = i; j > 0 && canvases[j - 1]->sortingOrder < canvases[j]->sortingOrder; --j)
+        for (size_t j = i; j > 0 && Canvas::DrawsBefore(canvases[j - 1], canvases[j]); --j)
             std::swap(canvases[j - 1], canvases[j]);
     for (Canvas* c : canvases) {
-        GameObject* go = c->gameObject();
-        for (size_t i = go->childCount(); i-- > 0;)
-            if (GameObject* hit = HitIn(go->GetChild(i), p))
-                return hit;
+        // A canvas inside a group that lets taps through lets them through too.
+        bool blocked = false;
+        for (GameObject* g = c->gameObject()->parent(); g && !blocked; g = g->parent())
+            if (auto* group = g->GetComponent<CanvasGroup>(); group && !group->blocksRaycasts)
+                blocked = true;
+        if (blocked)
+            continue;
+        if (GameObject* hit = HitIn(c->gameObject(), p, true))
+            return hit;
     }
     return nullptr;
 }

@@ -38,7 +38,7 @@ struct Frame {
 Frame FrameOf(const GameObject* go) {
     if (!go)
         return {};
-    if (go->GetComponent<Canvas>())
+    if (const auto* canvas = go->GetComponent<Canvas>(); canvas && canvas->Depth() == 0)
         return {{0, 0}, {1, 1}, {{0, 0}, UIScreen::CanvasSize()}};
     const Frame parent = FrameOf(go->parent());
     const auto* rt = go->GetComponent<RectTransform>();
@@ -102,6 +102,20 @@ void RectTransform::Load(const nlohmann::json& v) {
 void RectTransform::Dump(nlohmann::json& out) const {
     const UIRect r = WorldRect();
     out["rect"] = {r.min.x, r.min.y, r.max.x, r.max.y};
+}
+
+int Canvas::Depth() const {
+    int depth = 0;
+    for (const GameObject* g = gameObject()->parent(); g; g = g->parent())
+        if (g->GetComponent<Canvas>())
+            ++depth;
+    return depth;
+}
+
+bool Canvas::DrawsBefore(const Canvas* a, const Canvas* b) {
+    if (a->sortingOrder != b->sortingOrder)
+        return a->sortingOrder < b->sortingOrder;
+    return a->Depth() < b->Depth();
 }
 
 void Canvas::Load(const nlohmann::json& v) {

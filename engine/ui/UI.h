@@ -58,9 +58,16 @@ public:
 };
 
 // A screen-space canvas; its children are the UI drawn on one layer. Higher orders draw later.
+// A canvas inside another one keeps its place in its parent's layout but draws, and takes taps,
+// in its own turn: by its order, and after the canvases it sits in when the orders are equal. So
+// one counter can stay above a panel's backdrop drawn later in the same window.
 class Canvas : public Component {
 public:
     int sortingOrder = 0;
+    // How many canvases this one sits inside.
+    int Depth() const;
+    // Whether `a` draws before (under) `b`.
+    static bool DrawsBefore(const Canvas* a, const Canvas* b);
     std::string TypeName() const override { return "Canvas"; }
     void Load(const nlohmann::json& v) override;
     void Dump(nlohmann::json& out) const override;

@@ -15,6 +15,7 @@ const UpgradeStation::Kind disintegratorControl::kDisintegrator{
     .levelUpScale = 5.0f,
     .levelLabelOffset = 0,
     .ownAnimator = true,
+    .speedPerLevel = 0.0f,
 };
 
 } // namespace game

@@ -15,6 +15,7 @@ const UpgradeStation::Kind MoldControl::kMold{
     .levelUpScale = 2.0f,
     .levelLabelOffset = 1,
     .ownAnimator = false,
+    .speedPerLevel = 0.15f,
 };
 
 void MoldControl::FindLevelModels() {

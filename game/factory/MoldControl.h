@@ -15,7 +15,7 @@ public:
     int MoldEmployMoney() const { return Owed(); }
     void SetMoldEmployMoney(int v) { SetOwed(v); }
     // What the line's buffer adds to its pace: 0.15 a level.
-    float GetSpeed() const { return 0.15f * static_cast<float>(Level()); }
+    float GetSpeed() const { return kMold.speedPerLevel * static_cast<float>(Level()); }
 
 protected:
     const Kind& kind() const override { return kMold; }

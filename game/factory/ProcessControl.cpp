@@ -15,6 +15,7 @@ const UpgradeStation::Kind ProcessControl::kProcess{
     .levelUpScale = 2.0f,
     .levelLabelOffset = 0,
     .ownAnimator = false,
+    .speedPerLevel = 0.0f,
 };
 
 } // namespace game

@@ -19,6 +19,7 @@ const UpgradeStation::Kind RoasterTrigger::kRoaster{
     .levelUpScale = 0.0f,
     .levelLabelOffset = 1,
     .ownAnimator = false,
+    .speedPerLevel = 0.8f,
 };
 
 void RoasterTrigger::Start() {

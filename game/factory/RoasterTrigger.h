@@ -23,7 +23,8 @@ public:
     void SetRoasterEmployLv(int v) { SetLevel(v); }
     int RoasterEmployMoney() const { return Owed(); }
     void SetRoasterEmployMoney(int v) { SetOwed(v); }
-    float GetSpeedRate() const { return 0.8f * static_cast<float>(Level()); }
+    // What the intake machine adds to its pace: 0.8 a level.
+    float GetSpeedRate() const { return kRoaster.speedPerLevel * static_cast<float>(Level()); }
     void FxActive(bool on);
 
     void Dump(nlohmann::json& out) const override;

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <string>
 
 namespace game {
@@ -74,11 +75,16 @@ void UpgradeStation::ShowLevel() {
     for (auto* list : {&lvSum, &lvSum2})
         for (size_t i = 0; i < list->size(); ++i)
             (*list)[i]->SetActive(static_cast<int>(i) == level);
-    // The panel's figure grows by a fifth a level; kept in whole percent so it reads 140, not
-    // the 139 a float would give.
-    speedRate = 1.0f + 0.2f * static_cast<float>(level);
-    if (speedText)
-        speedText->text = "Speed:\n" + std::to_string(100 + 20 * level) + "%";
+    // The panel shows the pace the level really gives the machine it drives, so a player who
+    // pays for a level sees what it bought; a station whose level drives nothing promises nothing.
+    const float perLevel = kind().speedPerLevel;
+    speedRate = 1.0f + perLevel * static_cast<float>(level);
+    if (!speedText)
+        return;
+    speedText->gameObject()->SetActive(perLevel > 0.0f);
+    if (perLevel > 0.0f)
+        // Rounded to whole percent, so 1.45 reads 145 and not the 144 a float gives.
+        speedText->text = "Speed:\n" + std::to_string(std::lround(speedRate * 100.0f)) + "%";
 }
 
 void UpgradeStation::AddFxLvTrue() {

@@ -19,8 +19,8 @@ namespace game {
 
 // What the factory's four upgradeable stations share (the roaster, each line's mold and process
 // station, the disintegrator): an upgrade pad with levels 0 to 4, its panel with the amount
-// owed, the level and the speed, the models that change with the level, and a burst when a
-// level is bought. Each member says how it differs through its `Kind`.
+// owed, the level and the pace it gives, the models that change with the level, and a burst when
+// a level is bought. Each member says how it differs through its `Kind`.
 class UpgradeStation : public engine::Component {
 public:
     struct Kind {
@@ -36,6 +36,9 @@ public:
         float levelUpScale; // 0: as the effect comes
         int levelLabelOffset;
         bool ownAnimator; // "Up" plays on the station itself rather than on its parent
+        // What each level adds to the pace of the machine the station drives (the intake's, the
+        // line buffer's); 0 when its level drives nothing, and then its panel promises nothing.
+        float speedPerLevel;
     };
 
     UnlockPad pad;
@@ -75,7 +78,8 @@ protected:
                               bool anyLv = false);
 
 private:
-    // The level's own view: its models and the speed figure.
+    // The level's own view: its models and, for a station whose level drives a machine, the
+    // pace that machine runs at.
     void ShowLevel();
 };
 

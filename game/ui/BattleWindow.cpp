@@ -36,11 +36,13 @@ void BattleWindow::InitCtrl() {
     SourceObj.clear();
     SourceTxt.clear();
     SourceNum.clear();
+    sourceSlots.clear();
     if (SourceRoot) {
         for (auto& counter : SourceRoot->children()) {
             SourceObj.push_back(counter.get());
             SourceTxt.push_back(Util::GetChildControl<engine::Text>(counter.get(), "num"));
             SourceNum.push_back(0);
+            sourceSlots.push_back(counter->transform().localPosition);
         }
     }
     if (!SourceNum.empty())
@@ -64,6 +66,7 @@ void BattleWindow::OnPreOpen() {
         player.initheight = size.y;
     }
     ResetUI();
+    ReSetEmployAffordable(); // the wallet holds its stored balance only now
     engine::Log::Info("inter");
     if (AdsManager* ads = AdsManager::Instance())
         ads->ShowInterstitial();
@@ -114,6 +117,7 @@ void BattleWindow::ChangeGold(MsgPayload payload) {
     if (!SourceNum.empty())
         SourceNum[0] = payload.GetInt(1);
     ResetUI();
+    ReSetEmployAffordable();
 }
 
 void BattleWindow::ChangeChocoaCarry(MsgPayload payload) {
@@ -151,6 +155,11 @@ void BattleWindow::ResetUI() {
             SourceObj[n]->SetActive(false);
         }
     }
+    // The counters shown stand one under another from the top, in their order.
+    size_t place = 0;
+    for (size_t n = 0; n < SourceObj.size(); ++n)
+        if (SourceObj[n]->activeSelf())
+            SourceObj[n]->transform().localPosition = sourceSlots[place++];
     if (i % 11 == 0) {
         engine::Log::Info("inter");
         if (AdsManager* ads = AdsManager::Instance())

@@ -4,15 +4,19 @@
 #include "game/currency/GoldLedger.h"
 #include "game/ui/WindowMgr.h"
 
+#include <glm/glm.hpp>
+
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
 class Button;
 class EventTrigger;
+class Graphic;
 class Text;
 struct PointerEventData;
 } // namespace engine
@@ -23,6 +27,19 @@ class EmployControl;
 class EmployFarmerControl;
 class EmployPorterControl;
 class EmploySellerControl;
+
+// How a buy button on the hiring panel looks: in its own colours while the gold covers its
+// price, greyed (a grey fill, dimmer writing) while it does not. It still takes a tap then, which
+// tells the player the gold is short.
+struct BuyButtonLook {
+    // The button's fill first, then what is written and drawn on it, each with its own colour.
+    std::vector<std::pair<engine::Graphic*, glm::vec4>> parts;
+
+    // Keeps the colours of `button` and of what lies on it, leaving out `except` (the level text
+    // that hangs beside the upgrade button).
+    void Capture(engine::Button* button, const engine::Graphic* except = nullptr);
+    void SetBright(bool on);
+};
 
 // The parts of one slot on the hiring panel, as the panel finds them in the slot's node.
 struct EmploySlotView {
@@ -38,6 +55,8 @@ struct EmploySlotView {
     engine::Text* uplv_lv = nullptr;
     engine::GameObject* Max = nullptr;  // "bar/Btn/LevelMax"
     engine::Text* efficiency = nullptr; // "bar/efficiency"
+    BuyButtonLook employLook;
+    BuyButtonLook uplvLook;
     // The frame of the slot's last purchase: a second tap in that frame lands on a button the
     // player has not seen yet (the upgrade button where hire just was), and buys nothing.
     int64_t boughtFrame = -1;
@@ -55,6 +74,9 @@ public:
     std::vector<engine::GameObject*> SourceObj;
     std::vector<engine::Text*> SourceTxt;
     std::vector<int> SourceNum;
+    // Where the template stands its counters, top first: the counters shown take these places in
+    // order, so a hidden one leaves no gap.
+    std::vector<glm::vec3> sourceSlots;
     int i = 0;
     std::array<engine::GameObject*, 2> tip{nullptr, nullptr};
     std::array<std::string, 2> objName{"TipBG", "TipBG_Shelf"};
@@ -69,6 +91,8 @@ public:
     engine::Button* WorkerBtn = nullptr;
     engine::GameObject* WorkerStatus = nullptr;
     engine::Button* WorkerStatusClose = nullptr;
+    // "WorkerBtn/badge": shown while the gold covers a hire or a level-up on an open slot.
+    engine::GameObject* workerBadge = nullptr;
     std::vector<engine::Button*> btnPage;
     std::vector<engine::GameObject*> UnSelect;
     std::vector<engine::GameObject*> Select;
@@ -106,6 +130,12 @@ public:
     // Redraws every slot of the hiring panel from its station: hire or upgrade button with the
     // price, level, efficiency or the level-cap marker, and the lock covers.
     void ReSetEmployUI();
+    // Greys the buy buttons the gold does not cover and brightens the others, and shows the
+    // Workers button's badge while any open slot's next step is within reach.
+    void ReSetEmployAffordable();
+    // Whether the gold covers the next step (hire or level-up) of slot `slot` of `page`, and the
+    // slot is open to take it.
+    bool AffordableAt(int page, int slot) const;
     int LockPorterNum() const { return m_LockPorterNum; }
     void SetLockPorterNum(int value);
     int LockSellerNum() const { return m_LockSellerNum; }
@@ -133,6 +163,7 @@ private:
     void InitEmployMsg();
     void ClearEmployMsg();
     void AddEmploySlot(int page, engine::GameObject* slot);
+    std::vector<EmploySlotView>& MutableSlotViews(int page);
     void ReSetEmploySlot(const EmploySlotView& view, const EmployControl& station);
     // Whether slot `slot` of `page` takes a purchase now: open, and not bought this frame.
     bool CanBuyAt(int page, int slot) const;

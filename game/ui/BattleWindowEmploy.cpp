@@ -51,7 +51,39 @@ void ClearClicks(engine::Button* button) {
         button->RemoveAllListeners();
 }
 
+// A greyed button's fill, and how much of their own strength its writing and coin keep.
+constexpr glm::vec3 kGreyFill{0.58f, 0.56f, 0.54f};
+constexpr float kGreyedAlpha = 0.6f;
+
+glm::vec4 Greyed(const glm::vec4& c) {
+    const float grey = 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b;
+    return {grey, grey, grey, c.a * kGreyedAlpha};
+}
+
+void CaptureGraphics(engine::GameObject* go, const engine::Graphic* except,
+                     std::vector<std::pair<engine::Graphic*, glm::vec4>>& out) {
+    for (const auto& component : go->components())
+        if (auto* g = dynamic_cast<engine::Graphic*>(component.get()); g && g != except)
+            out.emplace_back(g, g->color);
+    for (auto& child : go->children())
+        CaptureGraphics(child.get(), except, out);
+}
+
 } // namespace
+
+void BuyButtonLook::Capture(engine::Button* button, const engine::Graphic* except) {
+    parts.clear();
+    if (button)
+        CaptureGraphics(button->gameObject(), except, parts);
+}
+
+void BuyButtonLook::SetBright(bool on) {
+    // The button's own fill, first, greys to one shade; what lies on it keeps its lightness.
+    for (size_t n = 0; n < parts.size(); ++n) {
+        const auto& [graphic, own] = parts[n];
+        graphic->color = on ? own : n == 0 ? glm::vec4(kGreyFill, own.a) : Greyed(own);
+    }
+}
 
 BattleWindow::BattleWindow() = default;
 BattleWindow::~BattleWindow() = default;
@@ -61,6 +93,7 @@ void BattleWindow::InitEmployUI() {
     WorkerBtn = Util::GetChildControl<engine::Button>(go, "WorkerBtn");
     WorkerStatus = go->Find("employUI");
     WorkerStatusClose = Util::GetChildControl<engine::Button>(go, "employUI/close");
+    workerBadge = go->Find("WorkerBtn/badge");
     btnPage.clear();
     UnSelect.clear();
     Select.clear();
@@ -131,6 +164,8 @@ void BattleWindow::AddEmploySlot(int page, engine::GameObject* slot) {
     view.uplv_lv = Util::GetChildControl<engine::Text>(slot, std::string(kUpgradeBtnPath) + "/lv");
     view.Max = slot->Find("bar/Btn/LevelMax");
     view.efficiency = Util::GetChildControl<engine::Text>(slot, "bar/efficiency");
+    view.employLook.Capture(view.employ);
+    view.uplvLook.Capture(view.uplv, view.uplv_lv);
 
     // Slots are numbered from 1 in row order; the station restores its worker as it is made.
     switch (page) {
@@ -195,6 +230,10 @@ const std::vector<EmploySlotView>& BattleWindow::SlotViews(int page) const {
     }
 }
 
+std::vector<EmploySlotView>& BattleWindow::MutableSlotViews(int page) {
+    return const_cast<std::vector<EmploySlotView>&>(std::as_const(*this).SlotViews(page));
+}
+
 EmployControl* BattleWindow::Station(int page, int slot) const {
     if (slot < 0)
         return nullptr;
@@ -248,6 +287,32 @@ void BattleWindow::ReSetEmployUI() {
             Show(views[n].Lock, static_cast<int>(n) >= unlocked);
         }
     }
+    ReSetEmployAffordable();
+}
+
+bool BattleWindow::AffordableAt(int page, int slot) const {
+    const EmployControl* station = Station(page, slot);
+    if (!station || slot >= UnlockedSlots(page) || station->IsMax())
+        return false;
+    return CurrencyMgr::Instance().Gold() >= station->EmployMoney();
+}
+
+void BattleWindow::ReSetEmployAffordable() {
+    bool any = false;
+    for (int page = FarmerPage; page <= SellerPage; ++page) {
+        std::vector<EmploySlotView>& views = MutableSlotViews(page);
+        for (size_t n = 0; n < views.size(); ++n) {
+            const EmployControl* station = Station(page, static_cast<int>(n));
+            // A covered slot's price is greyed by the same rule, so it reads right the moment
+            // its cover lifts.
+            const bool paysFor =
+                station && CurrencyMgr::Instance().Gold() >= station->EmployMoney();
+            views[n].employLook.SetBright(paysFor);
+            views[n].uplvLook.SetBright(paysFor);
+            any = any || AffordableAt(page, static_cast<int>(n));
+        }
+    }
+    Show(workerBadge, any);
 }
 
 void BattleWindow::ReSetEmploySlot(const EmploySlotView& view, const EmployControl& station) {
@@ -334,9 +399,7 @@ bool BattleWindow::CanBuyAt(int page, int slot) const {
 }
 
 void BattleWindow::MarkBought(int page, int slot) {
-    std::vector<EmploySlotView>* pages[] = {&por_farmer, &por_worker, &por_seller};
-    (*pages[std::clamp(page, FarmerPage, SellerPage)])[static_cast<size_t>(slot)].boughtFrame =
-        engine::Time::frameCount();
+    MutableSlotViews(page)[static_cast<size_t>(slot)].boughtFrame = engine::Time::frameCount();
 }
 
 void BattleWindow::OnEmployBtn(int page, int slot) {

@@ -117,6 +117,27 @@ TEST_F(UiInputTest, TopmostTargetWinsAndCoverSwallowsTaps) {
     EXPECT_EQ(events, (std::vector<std::string>{"pad:down@100"}));
 }
 
+TEST_F(UiInputTest, ACanvasInsideAnotherTakesTapsWhereItStandsAboveWhatItsParentDrawsLater) {
+    GameObject* window = Panel("window", canvas, {0, 0}, {1, 1});
+    window->GetComponent<Image>()->raycastTarget = false;
+    GameObject* left = Panel("left", window, {0, 0}, {0.5f, 1}); // the left half
+    left->AddComponent<Canvas>();
+    int clicks = 0;
+    left->AddComponent<Button>()->AddListener([&] { ++clicks; });
+    Panel("cover", window, {0, 0}, {1, 1})->AddComponent<Button>(); // later sibling: blocks
+    EventSystem::PointerDown({100, 100});
+    EventSystem::PointerUp({100, 100});
+    EXPECT_EQ(clicks, 1);
+    EventSystem::PointerDown({400, 100}); // right half: the cover's
+    EventSystem::PointerUp({400, 100});
+    EXPECT_EQ(clicks, 1);
+    // A group above it that lets taps through lets them through the inner canvas too.
+    window->AddComponent<CanvasGroup>()->blocksRaycasts = false;
+    EventSystem::PointerDown({100, 100});
+    EventSystem::PointerUp({100, 100});
+    EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(UiInputTest, GroupThatDoesNotBlockRaycastsIsSkipped) {
     GameObject* pad = Panel("pad", canvas, {0, 0}, {1, 1});
     Trigger(pad);

@@ -102,6 +102,9 @@ TEST_P(CounterPaymentTest, FrontCustomerPaysThePriceRateTimesItsPurchase) {
     const int before = Gold();
     ASSERT_TRUE(RunUntil([&] { return c->customerSearchCdt == CustomerSearchCdt::Home; }, 7.0f));
     EXPECT_EQ(Gold() - before, GetParam().paid);
+    // The upgrade panel's figure is the share of its purchase the customer really paid.
+    EXPECT_EQ(Till(0)->speedText->text,
+              "Price:\n" + std::to_string(GetParam().paid * 100 / 120) + "%");
     EXPECT_EQ(CurrencyMgr::Instance().ledger.Earning("counter0").lifetime, GetParam().paid);
     EXPECT_TRUE(Till(0)->onceAddMoney);
     EXPECT_EQ(c->customerFace, game::CustomerFace::Happy);

@@ -509,3 +509,130 @@ INSTANTIATE_TEST_SUITE_P(
                       Damaged{"MorePorterSlotsThanLines", "LOCKPORTERNUM", 40, kPorters, 0, 0, 5},
                       Damaged{"NegativeSellerSlots", "LOCKSELLERNUM", -1, kSellers, 0, 0, 0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// A buy button greyed: a grey fill and the price dimmer than the button's own writing.
+bool Greyed(const engine::Button* button, const engine::Text* price) {
+    const glm::vec4 fill = button->gameObject()->GetComponent<engine::Image>()->color;
+    const float chroma = std::max({fill.r, fill.g, fill.b}) - std::min({fill.r, fill.g, fill.b});
+    return chroma < 0.05f && price->color.a < 0.8f;
+}
+
+// A buy button in its own colours: a coloured fill and the price at full strength.
+bool Bright(const engine::Button* button, const engine::Text* price) {
+    const glm::vec4 fill = button->gameObject()->GetComponent<engine::Image>()->color;
+    const float chroma = std::max({fill.r, fill.g, fill.b}) - std::min({fill.r, fill.g, fill.b});
+    return chroma > 0.2f && price->color.a == 1.0f;
+}
+
+struct AffordCase {
+    const char* name;
+    int page;
+    int hire;    // slot 1's hire price
+    int upgrade; // and its first level-up's
+};
+
+struct HiringPanelAffordTest : HiringPanelTest, ::testing::WithParamInterface<AffordCase> {};
+
+} // namespace
+
+TEST_P(HiringPanelAffordTest, BuyButtonsAndTheBadgeFollowWhatTheGoldCovers) {
+    const AffordCase& c = GetParam();
+    Start();
+    OpenSlot(c.page, 1);
+    const auto& v = View(c.page, 0);
+    engine::GameObject* badge = hud->workerBadge;
+    ASSERT_NE(badge, nullptr);
+    auto& wallet = CurrencyMgr::Instance();
+
+    wallet.SetGold(c.hire - 1);
+    EXPECT_TRUE(Greyed(v.employ, v.employ_num));
+    EXPECT_FALSE(Shown(badge));
+    wallet.SetGold(c.hire);
+    EXPECT_TRUE(Bright(v.employ, v.employ_num)) << "bright as soon as the gold covers it";
+    EXPECT_TRUE(Shown(badge));
+    wallet.SetGold(c.hire - 1);
+    EXPECT_TRUE(Greyed(v.employ, v.employ_num)) << "and grey again when it no longer does";
+    EXPECT_FALSE(Shown(badge));
+
+    // Hiring with one gold short of hire and level-up together: the level-up is out of reach.
+    wallet.SetGold(c.hire + c.upgrade - 1);
+    ShowPage(c.page);
+    Tap(v.employ);
+    ASSERT_EQ(hud->Station(c.page, 0)->EmployLv(), 1);
+    EXPECT_TRUE(Greyed(v.uplv, v.uplv_num));
+    EXPECT_FALSE(Shown(badge));
+    EXPECT_EQ(v.uplv_lv->color, glm::vec4(0.85f, 0.45f, 0.1f, 1.0f))
+        << "the level beside the button keeps its colour";
+    wallet.SetGold(c.upgrade);
+    EXPECT_TRUE(Bright(v.uplv, v.uplv_num));
+    EXPECT_TRUE(Shown(badge));
+    // A greyed button still answers a tap with the tip that the gold is short.
+    wallet.SetGold(c.upgrade - 1);
+    session->Step(kFrame);
+    Tap(v.uplv);
+    EXPECT_EQ(hud->Station(c.page, 0)->EmployLv(), 1);
+    EXPECT_EQ(ShownTips(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, HiringPanelAffordTest,
+                         ::testing::Values(AffordCase{"Farmer", kFarmers, 200, 500},
+                                           AffordCase{"Porter", kPorters, 200, 600},
+                                           AffordCase{"Seller", kSellers, 2000, 2500}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+struct BadgeCase {
+    const char* name;
+    std::vector<std::pair<std::string, int>> stored;
+    int farmerSlots; // open
+    int gold;
+    bool badge;
+};
+
+void PrintTo(const BadgeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+struct WorkersBadgeTest : HiringPanelTest, ::testing::WithParamInterface<BadgeCase> {};
+
+} // namespace
+
+TEST_P(WorkersBadgeTest, ShowsOnlyWhileAnOpenSlotsNextStepIsWithinReach) {
+    const BadgeCase& c = GetParam();
+    Start(c.stored);
+    OpenSlot(kFarmers, c.farmerSlots);
+    CurrencyMgr::Instance().SetGold(c.gold);
+    EXPECT_EQ(Shown(hud->workerBadge), c.badge);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WorkersBadgeTest,
+    ::testing::Values(BadgeCase{"EveryCoveredSlotAffordable", {}, 0, 100000, false},
+                      BadgeCase{"OpenSlotAffordable", {}, 1, 200, true},
+                      BadgeCase{"OpenSlotOutOfReach", {}, 1, 199, false},
+                      BadgeCase{"OnlySlotAtTheCap",
+                                {{"FARMEREMPLOYLV1", 6}, {"FARMEREMPLOYMONEY1", 0}},
+                                1,
+                                100000,
+                                false},
+                      BadgeCase{"SecondSlotAffordableBesideOneAtTheCap",
+                                {{"FARMEREMPLOYLV1", 6}, {"FARMEREMPLOYMONEY1", 0}},
+                                2,
+                                300,
+                                true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HiringPanelStartTest, TheBadgeShowsAtStartForAStoredBalanceThatCoversAHire) {
+    // The wallet reads its balance after the panel is built, so the look must follow it then.
+    auto session = Boot({}, 1080, 1920, {{"EMPLOYOBJ", 1}, {"GARDENLV", 1}, {"Gold", 250}});
+    BattleWindow* hud = BattleWindow::Instance();
+    ASSERT_NE(hud, nullptr);
+    ASSERT_EQ(hud->UnlockedSlots(kFarmers), 1);
+    EXPECT_TRUE(Shown(hud->workerBadge));
+    EXPECT_TRUE(Bright(hud->SlotViews(kFarmers)[0].employ, hud->SlotViews(kFarmers)[0].employ_num));
+    EXPECT_TRUE(Greyed(hud->SlotViews(kFarmers)[1].employ, hud->SlotViews(kFarmers)[1].employ_num))
+        << "slot 2 asks 300 under its cover";
+}

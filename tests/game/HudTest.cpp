@@ -127,3 +127,53 @@ INSTANTIATE_TEST_SUITE_P(Stores, MoveHintTest,
                          ::testing::Values(MoveHintCase{"Fresh", nullptr, true},
                                            MoveHintCase{"WithProgress", "COCOALV0", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// What the player carries, and which counters then show, top first.
+struct CarriedCase {
+    const char* name;
+    int cocoa;
+    std::vector<int> chocolates; // the carry message's five kinds, 0 for an empty place
+    std::vector<size_t> shown;   // counter indices: 0 gold, 1 cocoa, 2 to 6 kinds 1 to 5
+};
+
+void PrintTo(const CarriedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+struct HudLayoutTest : HudTest, ::testing::WithParamInterface<CarriedCase> {};
+
+} // namespace
+
+TEST_P(HudLayoutTest, ShownCountersStandOneUnderAnotherWithNoGap) {
+    const CarriedCase& c = GetParam();
+    // From a HUD with every counter shown, so each case also shows counters moving back up.
+    game::Send::SendMsg(game::SendType::ChocoaCarryChange, 3);
+    game::Send::SendMsg(game::SendType::ChocolateNumChange, 1, 2, 3, 4, 5);
+    game::Send::SendMsg(game::SendType::ChocoaCarryChange, c.cocoa);
+    const auto& k = c.chocolates;
+    game::Send::SendMsg(game::SendType::ChocolateNumChange, k[0], k[1], k[2], k[3], k[4]);
+
+    std::vector<size_t> shown;
+    for (size_t n = 0; n < hud->SourceObj.size(); ++n)
+        if (hud->SourceObj[n]->activeSelf())
+            shown.push_back(n);
+    EXPECT_EQ(shown, c.shown);
+    // The template stands its counters 104 units apart from the top of their column.
+    constexpr float kStep = 104.0f;
+    for (size_t place = 0; place < shown.size(); ++place) {
+        const glm::vec3 at = hud->SourceObj[shown[place]]->transform().localPosition;
+        EXPECT_FLOAT_EQ(at.y, -kStep * static_cast<float>(place)) << "counter " << shown[place];
+        EXPECT_FLOAT_EQ(at.x, 0.0f) << "counter " << shown[place];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Carried, HudLayoutTest,
+    ::testing::Values(CarriedCase{"Nothing", 0, {0, 0, 0, 0, 0}, {0}},
+                      CarriedCase{"ACrate", 10, {0, 0, 0, 0, 0}, {0, 1}},
+                      CarriedCase{"KindsTwoAndFive", 0, {2, 2, 5, 0, 0}, {0, 3, 6}},
+                      CarriedCase{"KindFiveAlone", 0, {5, 0, 0, 0, 0}, {0, 6}},
+                      CarriedCase{"CocoaAndKindFour", 4, {4, 0, 0, 0, 0}, {0, 1, 5}}),
+    [](const auto& info) { return std::string(info.param.name); });

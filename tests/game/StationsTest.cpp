@@ -1,11 +1,15 @@
 #include "support/FactoryWorld.h"
 
 #include "game/currency/CurrencyMgr.h"
+#include "game/factory/DisintegratorControl.h"
 #include "game/factory/RecycleFx.h"
 
 #include "engine/ui/UI.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
 
 using namespace testing_support;
 
@@ -46,7 +50,7 @@ TEST_F(StationsTest, MoldTakesOneLevelPerVisitAndShowsItsNextPriceLevelAndSpeed)
     EXPECT_EQ(Stored("MOLDERMPLOYLV2"), 1);
     EXPECT_EQ(Stored("MOLDEREMPLOYMONEY2"), 300);
     EXPECT_EQ(PanelText(mold, "level"), "lv 2");
-    EXPECT_EQ(PanelText(mold, "speed"), "Speed:\n120%");
+    EXPECT_EQ(PanelText(mold, "speed"), "Speed:\n115%");
     EXPECT_EQ(ShownLevelModel(mold->lvSum), 1);
     EXPECT_EQ(ShownLevelModel(mold->lvSum2), 1);
     EXPECT_NEAR(mold->GetSpeed(), 0.15f, 1e-6);
@@ -61,7 +65,7 @@ TEST_F(StationsTest, MoldTakesOneLevelPerVisitAndShowsItsNextPriceLevelAndSpeed)
     Run(1.0f);
     EXPECT_EQ(mold->MoldEmployLv(), 2);
     EXPECT_EQ(wallet().Gold(), 450);
-    EXPECT_EQ(PanelText(mold, "speed"), "Speed:\n140%");
+    EXPECT_EQ(PanelText(mold, "speed"), "Speed:\n130%");
     Run(2.0f);
     EXPECT_FALSE(fx->activeInHierarchy()) << "the burst goes back to the pool after 2 s";
 }
@@ -138,3 +142,78 @@ TEST_F(StationsTest, RoasterGlowsWhilePiecesPass) {
     ASSERT_TRUE(RunUntil([&] { return Roaster()->piecesInside == 0; }, 10.0f));
     EXPECT_FALSE(Roaster()->light->activeSelf());
 }
+
+namespace {
+
+enum class Station { Mold, Roaster, Process, Disintegrator };
+
+struct PaceCase {
+    const char* name;
+    Station station;
+    int level;
+    int percent; // the pace the level gives, 0 when it drives nothing
+};
+
+void PrintTo(const PaceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+struct StationPaceTest : StationsTest, ::testing::WithParamInterface<PaceCase> {};
+
+} // namespace
+
+TEST_P(StationPaceTest, PanelShowsThePaceTheLevelReallyGivesOrNoneWhenItGivesNone) {
+    const PaceCase& c = GetParam();
+    const char* keys[] = {"MOLDERMPLOYLV1", "ROASTERMPLOYLV", "PROCSEEERMPLOYLV1", "DISERMPLOYLV"};
+    BootOpen(1, {{keys[static_cast<int>(c.station)], c.level}});
+    Frames(2);
+    game::UpgradeStation* station = nullptr;
+    switch (c.station) {
+    case Station::Mold:
+        station = Mold(1);
+        break;
+    case Station::Roaster:
+        station = Roaster();
+        break;
+    case Station::Process:
+        station = Process(1);
+        break;
+    case Station::Disintegrator:
+        station = session->engine().FindObjectOfType<game::disintegratorControl>();
+        break;
+    }
+    ASSERT_NE(station, nullptr);
+    ASSERT_EQ(station->Level(), c.level);
+    // The paces the intake machine and line 1's buffer run at now, in percent.
+    const long intake = std::lround(Intake()->speedRate * 100.0f);
+    const long buffer = std::lround(Buffer(1)->chocolateSpeednow * 100.0f);
+    engine::GameObject* label = station->gameObject()->Find("UIRoot/upgradeUI/bg/speed");
+    ASSERT_NE(label, nullptr);
+    if (c.percent == 0) {
+        EXPECT_FALSE(label->activeSelf()) << "no promise from a level that drives nothing";
+        EXPECT_EQ(intake, 100);
+        EXPECT_EQ(buffer, 100);
+        return;
+    }
+    const long driven = c.station == Station::Mold ? buffer : intake;
+    EXPECT_EQ(driven, c.percent);
+    EXPECT_EQ(c.station == Station::Mold ? intake : buffer, 100) << "the other machine is unmoved";
+    EXPECT_TRUE(label->activeSelf());
+    EXPECT_EQ(PanelText(station, "speed"), "Speed:\n" + std::to_string(driven) + "%");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, StationPaceTest,
+    ::testing::Values(PaceCase{"MoldAtZero", Station::Mold, 0, 100},
+                      PaceCase{"MoldAtOne", Station::Mold, 1, 115},
+                      PaceCase{"MoldAtThree", Station::Mold, 3, 145},
+                      PaceCase{"MoldAtTheTop", Station::Mold, 4, 160},
+                      PaceCase{"RoasterAtZero", Station::Roaster, 0, 100},
+                      PaceCase{"RoasterAtOne", Station::Roaster, 1, 180},
+                      PaceCase{"RoasterAtTheTop", Station::Roaster, 4, 420},
+                      PaceCase{"ProcessAtZero", Station::Process, 0, 0},
+                      PaceCase{"ProcessAtTwo", Station::Process, 2, 0},
+                      PaceCase{"ProcessAtTheTop", Station::Process, 4, 0},
+                      PaceCase{"DisintegratorAtOne", Station::Disintegrator, 1, 0},
+                      PaceCase{"DisintegratorAtTheTop", Station::Disintegrator, 4, 0}),
+    [](const auto& info) { return std::string(info.param.name); });

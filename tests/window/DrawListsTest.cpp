@@ -64,6 +64,26 @@ TEST_F(DrawLists, CanvasesDrawBySortingOrderAndNodesDepthFirstImageUnderText) {
                                                                  "text:a2", "rect:3", "rect:9"}));
 }
 
+TEST_F(DrawLists, ACanvasInsideAnotherKeepsItsPlaceAndDrawsOverWhatItsParentDrawsLater) {
+    GameObject* modal = Canvas("Modal", 1);
+    Node("Dialog", modal, 0.9f);
+    // The outer canvas is made a canvas last, so scene order alone would draw it on top.
+    GameObject* normal = GameObject::Create("Normal");
+    GameObject* column = Node("Column", normal); // the upper left quarter of the screen
+    auto* rt = column->GetComponent<engine::RectTransform>();
+    rt->anchorMin = {0.0f, 0.5f};
+    rt->anchorMax = {0.5f, 1.0f};
+    GameObject* counter = Node("Counter", column, 0.1f);
+    counter->AddComponent<engine::Canvas>();
+    Node("Backdrop", normal, 0.5f); // a later sibling over the whole screen
+    normal->AddComponent<engine::Canvas>();
+    const std::vector<UiItem> items = app::CollectUi();
+    EXPECT_EQ(Order(items), (std::vector<std::string>{"rect:5", "rect:1", "rect:9"}));
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[1].rect.size(), glm::vec2(270, 480));
+    EXPECT_EQ(items[1].rect.max.x, 270.0f);
+}
+
 TEST_F(DrawLists, HiddenNodesDisabledGraphicsAndEmptyTextsAreLeftOut) {
     GameObject* c = Canvas("C", 0);
     GameObject* hidden = Node("Hidden", c, 0.1f);

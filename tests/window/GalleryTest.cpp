@@ -65,6 +65,9 @@ const Moment kMoments[] = {
      kFactoryOpen},
     // The hall with everything bought: sellers at both counters, customers coming in to shop.
     {"customers", kIntoTheHall, 900, kEverything},
+    // The hiring panel opened from the Workers button with 250 gold and two farmer slots open:
+    // the first hire (200) bright, the second (300) greyed, the gold bright above the backdrop.
+    {"hiring", "0.3 down 472 883\n0.35 up 472 883\n", 40, "GARDENLV=2 EMPLOYOBJ=2 Gold=250"},
 };
 
 // How far two pictures may drift apart before the look counts as changed: a pixel differs when a
