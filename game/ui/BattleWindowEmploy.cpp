@@ -321,10 +321,9 @@ void BattleWindow::ReSetEmploySlot(const EmploySlotView& view, const EmployContr
     Show(view.employ, lv <= 0);
     Show(view.uplv, lv > 0 && lv < cap);
     Show(view.Max, lv >= cap);
-    // Each level adds a quarter to what the worker gets done; shown from the first level on,
-    // the cap included, so a worker at the cap after a restart shows its real efficiency.
-    if (lv > 0)
-        SetText(view.efficiency, "Efficiency:\n" + std::to_string(100 + 25 * lv) + "%");
+    // What the worker does at its level, the cap included, so a worker at the cap after a
+    // restart shows its real figure; a slot not hired yet shows what the hire gives.
+    SetText(view.efficiency, station.EffectText(std::max(lv, 1)));
     if (lv <= 0) {
         SetText(view.employ_num, std::to_string(station.EmployMoney()));
     } else if (lv < cap) {

@@ -42,6 +42,9 @@ public:
     void SetEmployLv(int value);
     void SetEmployMoney(int value);
     bool IsMax() const { return m_EmployLv >= LvMax; }
+    // What a worker of `level` does, as the panel shows it: the figure its level really sets
+    // (pods a blow, pieces carried, the counter's pace), so a player sees what a step buys.
+    virtual std::string EffectText(int level) const = 0;
     // The price of the step from `level` for this slot.
     int PriceOf(int level) const;
     engine::GameObject* Worker() const { return worker_; }

@@ -28,6 +28,10 @@ public:
     void SetFarmerEmployLv(int value) { SetEmployLv(value); }
     int FarmerEmployMoney() const { return EmployMoney(); }
     static float WalkSpeed(int level) { return 3.0f + 0.5f * static_cast<float>(level); }
+    // A blow knocks off one pod up to the level's number, chosen at random.
+    std::string EffectText(int level) const override {
+        return level <= 1 ? "Pods a blow:\n1" : "Pods a blow:\n1 to " + std::to_string(level);
+    }
 
 protected:
     engine::GameObject* CreateWorker() override;

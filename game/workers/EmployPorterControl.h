@@ -28,6 +28,9 @@ public:
     void SetPorterEmployLv(int value) { SetEmployLv(value); }
     int PorterEmployMoney() const { return EmployMoney(); }
     static float WalkSpeed(int level) { return 3.0f + 0.5f * static_cast<float>(level); }
+    std::string EffectText(int level) const override {
+        return "Carries:\n" + std::to_string(level);
+    }
 
 protected:
     void SetUpWorker(int level) override;

@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+
 namespace game {
 
 EmploySellerControl::EmploySellerControl(int _bh)
@@ -34,6 +36,11 @@ void EmploySellerControl::SetUpWorker(int level) {
 void EmploySellerControl::ApplyUpgrade(int level) {
     if (counterUnLockTrigger)
         counterUnLockTrigger->SetCheckoutRate(CheckoutRate(level));
+}
+
+std::string EmploySellerControl::EffectText(int level) const {
+    // Whole percent, so 1.8 reads 180 and not the 179 a float gives.
+    return "Checkout:\n" + std::to_string(std::lround(CheckoutRate(level) * 100.0f)) + "%";
 }
 
 void EmploySellerControl::Dump(nlohmann::json& out) const {

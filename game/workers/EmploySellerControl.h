@@ -28,6 +28,7 @@ public:
         return level >= 2 ? 1.0f + 0.4f * static_cast<float>(level) : 1.0f;
     }
     void Dump(nlohmann::json& out) const override;
+    std::string EffectText(int level) const override;
 
 protected:
     engine::GameObject* CreateWorker() override;

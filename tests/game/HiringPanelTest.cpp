@@ -216,6 +216,8 @@ struct StepPrices {
     const char* name;
     int page;
     std::vector<int> paid; // slot 1, from the hire to the cap
+    // What the panel says the worker does before the hire and after each step
+    std::vector<std::string> effects;
 };
 
 struct HiringPanelPriceTest : HiringPanelTest, ::testing::WithParamInterface<StepPrices> {};
@@ -227,11 +229,14 @@ TEST_P(HiringPanelPriceTest, SlotOneCostsItsTableFromHireToTheCapWhereOnlyTheMar
     CurrencyMgr::Instance().SetGold(100000);
     ShowPage(c.page);
     const auto& v = View(c.page, 0);
+    ASSERT_EQ(c.effects.size(), c.paid.size() + 1);
+    EXPECT_EQ(v.efficiency->text, c.effects[0]) << "before the hire";
     for (size_t step = 0; step < c.paid.size(); ++step) {
         const int before = CurrencyMgr::Instance().Gold();
         Tap(step == 0 ? v.employ : v.uplv);
         EXPECT_EQ(before - CurrencyMgr::Instance().Gold(), c.paid[step]) << "step " << step;
         session->Step(kFrame);
+        EXPECT_EQ(v.efficiency->text, c.effects[step + 1]) << "step " << step;
     }
     game::EmployControl* station = hud->Station(c.page, 0);
     EXPECT_EQ(station->EmployLv(), station->LvMax);
@@ -248,9 +253,22 @@ TEST_P(HiringPanelPriceTest, SlotOneCostsItsTableFromHireToTheCapWhereOnlyTheMar
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, HiringPanelPriceTest,
-    ::testing::Values(StepPrices{"Farmer", kFarmers, {200, 500, 700, 1000, 1400, 1600}},
-                      StepPrices{"Porter", kPorters, {200, 600, 1000, 1500, 2000}},
-                      StepPrices{"Seller", kSellers, {2000, 2500, 3600}}),
+    ::testing::Values(StepPrices{"Farmer",
+                                 kFarmers,
+                                 {200, 500, 700, 1000, 1400, 1600},
+                                 {"Pods a blow:\n1", "Pods a blow:\n1", "Pods a blow:\n1 to 2",
+                                  "Pods a blow:\n1 to 3", "Pods a blow:\n1 to 4",
+                                  "Pods a blow:\n1 to 5", "Pods a blow:\n1 to 6"}},
+                      StepPrices{"Porter",
+                                 kPorters,
+                                 {200, 600, 1000, 1500, 2000},
+                                 {"Carries:\n1", "Carries:\n1", "Carries:\n2", "Carries:\n3",
+                                  "Carries:\n4", "Carries:\n5"}},
+                      StepPrices{"Seller",
+                                 kSellers,
+                                 {2000, 2500, 3600},
+                                 {"Checkout:\n100%", "Checkout:\n100%", "Checkout:\n180%",
+                                  "Checkout:\n220%"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HiringPanelTest, HiringWithExactlyThePriceLeavesNoGoldAndShowsTheFirstLevel) {
@@ -265,7 +283,7 @@ TEST_F(HiringPanelTest, HiringWithExactlyThePriceLeavesNoGoldAndShowsTheFirstLev
     EXPECT_TRUE(Shown(v.uplv));
     EXPECT_EQ(v.uplv_lv->text, "Lv 1");
     EXPECT_EQ(v.uplv_num->text, "500");
-    EXPECT_EQ(v.efficiency->text, "Efficiency:\n125%");
+    EXPECT_EQ(v.efficiency->text, "Pods a blow:\n1");
     EXPECT_EQ(session->store().GetInt("FARMEREMPLOYLV1", -1), 1);
     EXPECT_EQ(session->store().GetInt("FARMEREMPLOYMONEY1", -1), 500);
 }
