@@ -22,7 +22,7 @@ constexpr std::string_view kIntKeys[] = {
     "FACTORYLV",      "COCOANUM",         "ROASTEREMPLOYMONEY",
     "ROASTERMPLOYLV", "DISEREMPLOYMONEY", "DISERMPLOYLV",
     "COUNTERLV",      "COUNTERMONEY",     "LOCKPORTERNUM",
-    "LOCKSELLERNUM",
+    "LOCKSELLERNUM",  "PLAYERCARRYCOCOA",
 };
 constexpr std::string_view kNumberedIntKeys[] = {
     "ISLOCK",
@@ -40,7 +40,28 @@ constexpr std::string_view kNumberedIntKeys[] = {
     "PORTEREMPLOYMONEY",
     "SELLEREMPLOYLV",
     "SELLEREMPLOYMONEY",
+    "DISPLAYCHOCOLATE",
+    "PLAYERCARRYCHOCOLATE",
+    "PORTERCARRY",
+    "CRATECOCOA",
+    "FARMERCARRY",
 };
+// Keys that carry two numbers, joined by "_".
+constexpr std::string_view kDoubleNumberedIntKeys[] = {
+    "SHELFCHOCOLATE",
+};
+// The goods in hand and on show, each 0 (nothing) by default, kept by their holders:
+//   "DISPLAYCHOCOLATE" + line     chocolate in the line's pickup rack (0..20)  DisplayControl
+//   "SHELFCHOCOLATE" + kind + "_" + shelf (0-based)
+//                                 chocolate on the shelf, landed or on its way  DisplayGoodsRoot
+//   "PLAYERCARRYCOCOA"            cocoa in the crate on, or flying onto, the
+//                                 player's back (0..10)                         PlayerControl
+//   "PLAYERCARRYCHOCOLATE" + slot kind (1..5) of the chocolate the player
+//                                 carries in that slot (0..4), 0 for none       PlayerControl
+//   "PORTERCARRY" + kind          chocolate on that kind's porter (0..its level) PorterControl
+//   "CRATECOCOA" + tree (0-based) cocoa in the tree's crate, landed or flying   cocoaControl
+//   "FARMERCARRY" + farmer        1 while the farmer carries a crate (always a
+//                                 full one, 10 cocoa), else 0                   FarmerControl
 
 bool IsNumber(std::string_view digits) {
     if (digits.empty() || (digits.size() > 1 && digits[0] == '0'))
@@ -134,6 +155,12 @@ int LocalSave::GetCount(std::string_view key, int maxValue, int defaultValue) {
     return GetLevel(key, 0, maxValue, defaultValue);
 }
 
+void LocalSave::SetCount(std::string_view key, int value) {
+    if (value == 0 && !HasKey(key))
+        return;
+    SetInt(key, value);
+}
+
 std::optional<engine::PrefKind> LocalSave::ExpectedKind(std::string_view key) {
     for (std::string_view k : kIntKeys)
         if (key == k)
@@ -141,6 +168,15 @@ std::optional<engine::PrefKind> LocalSave::ExpectedKind(std::string_view key) {
     for (std::string_view prefix : kNumberedIntKeys)
         if (key.substr(0, prefix.size()) == prefix && IsNumber(key.substr(prefix.size())))
             return engine::PrefKind::Int;
+    for (std::string_view prefix : kDoubleNumberedIntKeys) {
+        if (key.substr(0, prefix.size()) != prefix)
+            continue;
+        const std::string_view numbers = key.substr(prefix.size());
+        const size_t joint = numbers.find('_');
+        if (joint != std::string_view::npos && IsNumber(numbers.substr(0, joint)) &&
+            IsNumber(numbers.substr(joint + 1)))
+            return engine::PrefKind::Int;
+    }
     return std::nullopt;
 }
 
@@ -179,6 +215,13 @@ void LocalSave::DeleteAll() {
 std::string LocalSave::NumberedKey(std::string_view prefix, int n) {
     std::string key(prefix);
     key += std::to_string(n);
+    return key;
+}
+
+std::string LocalSave::NumberedKey(std::string_view prefix, int n, int m) {
+    std::string key = NumberedKey(prefix, n);
+    key += '_';
+    key += std::to_string(m);
     return key;
 }
 

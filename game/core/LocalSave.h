@@ -55,6 +55,10 @@ public:
     static int GetOwed(std::string_view key, int price);
     // A count that can only be 0..`maxValue` (stored cocoa, slots): nearest end.
     static int GetCount(std::string_view key, int maxValue, int defaultValue);
+    // The goods a holder keeps (a pickup's rack, a shelf, a carried stack, a crate), written
+    // whenever they change; a holder that never held anything leaves no key, so a store gains
+    // only the holders that were used.
+    static void SetCount(std::string_view key, int value);
     // A balance (the wallet): no play leaves one below 0, so a negative one is damage and
     // warned about, but it is read as it stands, since raising it would hand out gold the
     // store never held. Pads take nothing from a wallet in debt.
@@ -72,6 +76,9 @@ public:
 
     // A key that carries an object's number: "ISLOCK" and 3 make "ISLOCK3".
     static std::string NumberedKey(std::string_view prefix, int n);
+    // A key that carries two numbers, a row's and a place's in it: "SHELFCHOCOLATE", 2 and 0
+    // make "SHELFCHOCOLATE2_0".
+    static std::string NumberedKey(std::string_view prefix, int n, int m);
 };
 
 } // namespace game

@@ -1,6 +1,7 @@
 #include "game/factory/DisplayControl.h"
 
 #include "game/core/EMath.h"
+#include "game/core/LocalSave.h"
 #include "game/core/ObjectPool.h"
 #include "game/factory/Bodies.h"
 #include "game/factory/ChocolateControl.h"
@@ -40,7 +41,21 @@ void DisplayControl::Start() {
         }
     engine::GameObject* sign = gameObject()->Find("sign/num");
     numtext = sign ? sign->GetComponent<engine::Text>() : nullptr;
+    // The rack fills again with what it held when the game closed, never past its slots.
+    if (nowbh >= 1) {
+        countKey_ = LocalSave::NumberedKey(DISPLAYCHOCOLATE, nowbh);
+        const int room = std::max(0, std::min(maxNum, static_cast<int>(productionSum.size())));
+        nowNum = LocalSave::GetCount(countKey_, room, std::clamp(nowNum, 0, room));
+        for (int i = 0; i < nowNum; ++i)
+            productionSum[static_cast<size_t>(i)]->SetActive(true);
+    }
     ReSetUI();
+}
+
+void DisplayControl::CountChanged() {
+    ReSetUI();
+    if (!countKey_.empty())
+        LocalSave::SetCount(countKey_, nowNum);
 }
 
 void DisplayControl::Load(const nlohmann::json& v) {
@@ -108,7 +123,7 @@ void DisplayControl::Arrived(engine::GameObject* model, Flight* f) {
     }
     productionSum[static_cast<size_t>(nowNum)]->SetActive(true);
     ++nowNum;
-    ReSetUI();
+    CountChanged();
 }
 
 int DisplayControl::DecreaseChorolate(engine::GameObject* target) {
@@ -126,8 +141,9 @@ int DisplayControl::DecreaseChorolate(engine::GameObject* target) {
     if (auto* looks = model->GetComponent<ChocolateEndControl>())
         looks->OnStart(code);
     top->SetActive(false);
+    // The carrier counts the piece in this same frame, so the store never loses nor doubles it.
     --nowNum;
-    ReSetUI();
+    CountChanged();
 
     // The flight is in the carrier's own space, so it follows a carrier that walks on.
     const glm::vec3 start = model->transform().localPosition;

@@ -5,6 +5,7 @@
 #include <glm/glm.hpp>
 
 #include <array>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -26,6 +27,8 @@ public:
     static constexpr float FlightSeconds = 0.5f;
     static constexpr const char* PlayerTick = "MoveChocolate2Player";
     static constexpr const char* PorterTick = "MoveChocolate2Porter";
+    // What the rack holds, kept for the next start ("DISPLAYCHOCOLATE" + line).
+    static constexpr const char* DISPLAYCHOCOLATE = "DISPLAYCHOCOLATE";
 
     int nowbh = 0;
     engine::GameObject* production = nullptr;
@@ -78,10 +81,13 @@ private:
     static constexpr size_t MaxFlights = 24;
 
     Flight* FreeFlight();
+    // The rack's count changed: it is shown and stored.
+    void CountChanged();
     void Arrived(engine::GameObject* model, Flight* f);
     static void Landed(Flight* f);
 
     std::array<Flight, MaxFlights> flights_{};
+    std::string countKey_; // empty for a rack that belongs to no line
 };
 
 } // namespace game

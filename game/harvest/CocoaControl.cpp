@@ -1,6 +1,7 @@
 #include "game/harvest/CocoaControl.h"
 
 #include "game/core/EMath.h"
+#include "game/core/LocalSave.h"
 #include "game/core/ObjectPool.h"
 #include "game/harvest/AttrackControl.h"
 #include "game/harvest/BoxControl.h"
@@ -71,6 +72,10 @@ void cocoaControl::OnStart(bool active, int _money, int _bh) {
     money = _money;
     bh = _bh;
     FindParts();
+    crateKey_ = LocalSave::NumberedKey(CRATECOCOA, bh);
+    // Only a tree that grows has cocoa in its crate.
+    if (active)
+        RestoreCrate();
     ResetCocoaUI();
     isUnlock = active;
     if (!active) {
@@ -218,7 +223,9 @@ void cocoaControl::MoveToBox(engine::GameObject* ObjectGo) {
     engine::DOScale(*tr, 0.65f, 0.4f)->SetLink(ObjectGo);
     engine::DOLocalRotate(*tr, slot->transform().localEulerAngles(), 0.4f)->SetLink(ObjectGo);
     isMoveCocoa = true;
+    // Counted in the crate from the throw on: the pods on the tree are not kept.
     ++nowBoxNumTrue;
+    SaveCrate();
     if (nowBoxNumTrue >= BoxNumMax)
         isFull = true;
     const engine::Tween* key = flight.get();
@@ -234,6 +241,10 @@ void cocoaControl::MoveBoxEnd(engine::GameObject* ObjectGo, const engine::Tween*
     flyTween.erase(std::remove_if(flyTween.begin(), flyTween.end(),
                                   [tween](const engine::TweenPtr& t) { return t.get() == tween; }),
                    flyTween.end());
+    LandInCrate();
+}
+
+void cocoaControl::LandInCrate() {
     if (nowBoxNum < static_cast<int>(BoxCocoaSum.size()))
         BoxCocoaSum[static_cast<size_t>(nowBoxNum)]->SetActive(true);
     // The crate counts as settled only once every pod of this tree has landed; a farmer must
@@ -268,6 +279,8 @@ void cocoaControl::BoxClearTo0() {
         slot->SetActive(false);
     nowBoxNumTrue = 0;
     nowBoxNum = 0;
+    // Whoever took the crate counts its cocoa in this same frame.
+    SaveCrate();
     isFull = false;
     if (boxControl) {
         boxControl->BoxMoveOnce = false;
@@ -276,6 +289,22 @@ void cocoaControl::BoxClearTo0() {
         boxControl->nowNum = 0;
     }
     ResetCocoaUI();
+}
+
+void cocoaControl::SaveCrate() const {
+    if (!crateKey_.empty())
+        LocalSave::SetCount(crateKey_, nowBoxNumTrue);
+}
+
+void cocoaControl::RestoreCrate() {
+    const int room = std::min(BoxNumMax, static_cast<int>(BoxCocoaSum.size()));
+    const int stored = LocalSave::GetCount(crateKey_, std::max(room, 0), 0);
+    // Each piece settles as a landing would, so the crate is offered to a farmer once full.
+    for (int i = 0; i < stored; ++i) {
+        ++nowBoxNumTrue;
+        LandInCrate();
+    }
+    isFull = nowBoxNumTrue >= BoxNumMax;
 }
 
 bool cocoaControl::BoxToPlayer(engine::GameObject* Person, int /*nowNum*/) {

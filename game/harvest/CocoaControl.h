@@ -7,6 +7,7 @@
 
 #include <glm/glm.hpp>
 
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -24,6 +25,9 @@ class BoxControl;
 // bought on its pad while it is still locked.
 class cocoaControl : public engine::Component {
 public:
+    // What the crate holds, kept for the next start ("CRATECOCOA" + tree).
+    static constexpr const char* CRATECOCOA = "CRATECOCOA";
+
     engine::GameObject* cocoaTree = nullptr;
     engine::Animator* animator = nullptr;
     engine::GameObject* Unlock = nullptr;
@@ -94,8 +98,15 @@ public:
 private:
     void Unlocked();
     void HandCrateToPlayer();
+    // A pod settles in the crate's next slot.
+    void LandInCrate();
+    // Stores the crate's pieces, landed and on their way.
+    void SaveCrate() const;
+    // At start: the crate holds again what the store says it held.
+    void RestoreCrate();
     // The flights a crate being emptied completes, kept so that emptying allocates nothing.
     std::vector<engine::TweenPtr> completing_;
+    std::string crateKey_;
 };
 
 // The volume round a tree's base: passes its contacts on to the tree.

@@ -1,6 +1,7 @@
 #include "game/harvest/PlayerControl.h"
 
 #include "game/core/EMath.h"
+#include "game/core/LocalSave.h"
 #include "game/core/ObjectPool.h"
 #include "game/core/Send.h"
 #include "game/core/Util.h"
@@ -10,13 +11,32 @@
 #include "game/harvest/WoodBacketControl.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/log/Log.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <array>
+#include <string>
 
 namespace game {
+
+namespace {
+constexpr size_t kSlots = 5;       // the stack's slots on the back
+constexpr int kChocolateKinds = 5; // kinds 1 to 5
+
+// The slots' keys, made once so that a piece picked up or put down builds no text.
+const std::array<std::string, kSlots>& ChocolateKeys() {
+    static const std::array<std::string, kSlots> keys = [] {
+        std::array<std::string, kSlots> made;
+        for (size_t i = 0; i < kSlots; ++i)
+            made[i] =
+                LocalSave::NumberedKey(PlayerControl::PLAYERCARRYCHOCOLATE, static_cast<int>(i));
+        return made;
+    }();
+    return keys;
+}
+} // namespace
 
 const char* ToString(PlayerCondition c) {
     switch (c) {
@@ -63,6 +83,32 @@ void PlayerControl::Start() {
     if (Box && Box->childCount() > 0)
         for (auto& piece : Box->GetChild(0)->children())
             cocoaSum.push_back(piece.get());
+    RestoreCarry();
+}
+
+void PlayerControl::RestoreCarry() {
+    const size_t slots = std::min(ChocolateEnds.size(), kSlots);
+    std::array<int, kSlots> codes{};
+    size_t carried = 0;
+    for (size_t i = 0; i < slots; ++i)
+        if (const int kind = LocalSave::GetCount(ChocolateKeys()[i], kChocolateKinds, 0); kind > 0)
+            codes[carried++] = 2 * kind + 1;
+    const int cocoa = LocalSave::GetCount(PLAYERCARRYCOCOA, CrateCocoaMax, 0);
+    if (carried > 0) {
+        // Hands hold a crate or chocolate, never both; only a damaged store says so.
+        if (cocoa > 0)
+            engine::Log::Warning(std::string("stored \"") + PLAYERCARRYCOCOA + "\" " +
+                                 std::to_string(cocoa) +
+                                 " beside carried chocolate: the chocolate is kept");
+        CarryChocolates(std::span<const int>(codes.data(), carried));
+        // In play the slot shows once the piece thrown to it lands; these are there already.
+        for (size_t i = 0; i < carried; ++i)
+            ChocolateEnds[i]->SetActive(true);
+    } else if (cocoa > 0) {
+        StopAttrack();
+        AxeActive(false);
+        LandCrate(cocoa);
+    }
 }
 
 void PlayerControl::OnAnimationEvent(const std::string& name) {
@@ -99,12 +145,27 @@ bool PlayerControl::SearchChocolateMax() const {
 void PlayerControl::IsCarryChocolate(int bh) {
     if (SearchChocolateMax())
         return;
+    CarryChocolates(std::span<const int>(&bh, 1));
+}
+
+void PlayerControl::CarryChocolates(std::span<const int> codes) {
     playerCondition = PlayerCondition::CarryChocolate;
     AxeActive(false);
     SetCarrying(true);
-    chocoNum.push_back(bh);
+    int added = 0;
+    for (int code : codes)
+        if (m_nowChocolateNum + added < static_cast<int>(ChocolateEnds.size())) {
+            chocoNum.push_back(code);
+            ++added;
+        }
     SetChocolateUI();
-    SetNowChocolateNum(m_nowChocolateNum + 1);
+    SaveChocolates();
+    SetNowChocolateNum(m_nowChocolateNum + added);
+}
+
+void PlayerControl::SaveChocolates() const {
+    for (size_t i = 0; i < kSlots; ++i)
+        LocalSave::SetCount(ChocolateKeys()[i], i < chocoNum.size() ? chocoNum[i] / 2 : 0);
 }
 
 bool PlayerControl::GetEndChocolatebh2D(int _bh) const {
@@ -121,6 +182,7 @@ void PlayerControl::RemoveChocolate(int bh) {
         playerCondition = PlayerCondition::CutTree;
     }
     SetChocolateUI();
+    SaveChocolates();
     SetNowChocolateNum(m_nowChocolateNum - 1);
 }
 
@@ -154,12 +216,18 @@ void PlayerControl::AddBox(const glm::vec3& startPos, int nowNum) {
                  tr->localPosition = EMath::Parabola(start, end, 1.0f, t);
              })->SetLink(crate);
     playerCondition = PlayerCondition::CarryFlyCocoa;
+    // Counted on the back from the hand-over on, in the frame the tree's crate is emptied.
+    LocalSave::SetCount(PLAYERCARRYCOCOA, nowNum);
     flybox->OnComplete([this, crate, nowNum] { RecycleBox(crate, nowNum); });
 }
 
 void PlayerControl::RecycleBox(engine::GameObject* ObjectGo, int nowNum) {
     flybox.reset();
     ObjectPool::Instance().Recycle(ObjectGo, true);
+    LandCrate(nowNum);
+}
+
+void PlayerControl::LandCrate(int nowNum) {
     if (Box) {
         if (auto* wood = Box->GetComponent<WoodBacketControl>())
             wood->OnStart(nowNum);
@@ -167,6 +235,7 @@ void PlayerControl::RecycleBox(engine::GameObject* ObjectGo, int nowNum) {
     }
     cocoaNum = nowNum;
     playerCondition = PlayerCondition::CarryCocoa;
+    LocalSave::SetCount(PLAYERCARRYCOCOA, nowNum);
     Send::SendMsg(SendType::ChocoaCarryChange, nowNum);
     SetCarrying(true);
 }
@@ -185,6 +254,8 @@ void PlayerControl::ReSetCondition0() {
         Box->SetActive(false);
     SetCarrying(false);
     playerCondition = PlayerCondition::CutTree;
+    // The intake counts the crate's cocoa in this same frame.
+    LocalSave::SetCount(PLAYERCARRYCOCOA, 0);
     AxeActive(true);
     if (attrackControl)
         attrackControl->CanAttrack = true;

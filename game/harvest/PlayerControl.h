@@ -5,6 +5,7 @@
 
 #include <glm/glm.hpp>
 
+#include <span>
 #include <vector>
 
 namespace engine {
@@ -33,6 +34,11 @@ public:
         "Armature/mixamorig:Hips/mixamorig:Spine/mixamorig:Spine1/mixamorig:Spine2/"
         "mixamorig:RightShoulder/"
         "mixamorig:RightArm/mixamorig:RightForeArm/mixamorig:RightHand/axe";
+    // What the hands hold, kept for the next start: the cocoa in the crate on the back, and the
+    // kind of the chocolate in each slot ("PLAYERCARRYCHOCOLATE" + slot, 0 for none).
+    static constexpr const char* PLAYERCARRYCOCOA = "PLAYERCARRYCOCOA";
+    static constexpr const char* PLAYERCARRYCHOCOLATE = "PLAYERCARRYCHOCOLATE";
+    static constexpr int CrateCocoaMax = 10; // a tree's crate holds ten
 
     int cocoaNum = 0;
     engine::GameObject* axe = nullptr;
@@ -78,6 +84,13 @@ public:
 
 private:
     void SetCarrying(bool on);
+    // Puts chocolates of these codes on the stack, as many as it has room for.
+    void CarryChocolates(std::span<const int> codes);
+    // The crate lands on the back with `nowNum` pieces.
+    void LandCrate(int nowNum);
+    void SaveChocolates() const;
+    // At start: the hands hold again what the store says they held.
+    void RestoreCarry();
 };
 
 } // namespace game

@@ -1,5 +1,6 @@
 #include "game/market/DisplayGoodsRoot.h"
 
+#include "game/core/LocalSave.h"
 #include "game/factory/ChocolateEndControl.h"
 #include "game/harvest/PlayerControl.h"
 #include "game/harvest/UnlockPad.h"
@@ -54,6 +55,12 @@ void DisplayGoodsRoot::FindSlots() {
     const int slots = static_cast<int>(chocolateSum.size());
     nowNum = std::clamp(nowNum, 0, slots);
     nowTureNum = std::clamp(nowTureNum, nowNum, slots);
+    // A bought shelf shows again what it held when the game closed; pieces that were still in
+    // the air were counted on it, and are on it now.
+    if (displayGoodsControl && bh >= 1) {
+        countKey_ = LocalSave::NumberedKey(SHELFCHOCOLATE, bh, shelf->GetSiblingIndex());
+        nowNum = nowTureNum = LocalSave::GetCount(countKey_, slots, nowTureNum);
+    }
     for (int i = 0; i < slots; ++i)
         chocolateSum[static_cast<size_t>(i)]->SetActive(i < nowNum);
     if (nowTureNum >= slots)
@@ -172,6 +179,7 @@ void DisplayGoodsRoot::DisplayChocolateCustomer() {
         goodsRootCondition = GoodsRootCondition::None;
         --nowNum;
         --nowTureNum;
+        SaveCount();
         if (nowNum == 0)
             return;
     }
@@ -184,7 +192,9 @@ void DisplayGoodsRoot::GetChocolateView(const glm::vec3& startPos, int kindTimes
     if (nowTureNum >= slots)
         return;
     engine::GameObject* target = chocolateSum[static_cast<size_t>(nowTureNum)];
+    // Counted on the shelf from the throw on, in the frame the carrier lets go of it.
     ++nowTureNum;
+    SaveCount();
     if (nowTureNum >= slots)
         goodsRootCondition = GoodsRootCondition::Full;
     flights_.Launch(nullptr, kindTimesTwo + 1, startPos, startRotation, target,
@@ -196,6 +206,11 @@ void DisplayGoodsRoot::Landed() {
     if (nowNum < static_cast<int>(chocolateSum.size()))
         chocolateSum[static_cast<size_t>(nowNum)]->SetActive(true);
     ++nowNum;
+}
+
+void DisplayGoodsRoot::SaveCount() {
+    if (!countKey_.empty())
+        LocalSave::SetCount(countKey_, nowTureNum);
 }
 
 void DisplayGoodsRoot::Load(const nlohmann::json& v) {

@@ -6,6 +6,7 @@
 
 #include <glm/glm.hpp>
 
+#include <string>
 #include <vector>
 
 namespace game {
@@ -22,6 +23,8 @@ enum class GoodsRootCondition : int { None = 0, Full = 1 };
 class DisplayGoodsRoot : public engine::Component {
 public:
     static constexpr float TickSeconds = 0.25f;
+    // What the shelf holds, kept for the next start ("SHELFCHOCOLATE" + kind + "_" + shelf).
+    static constexpr const char* SHELFCHOCOLATE = "SHELFCHOCOLATE";
 
     int bh = 0;
     DisplayGoodsControl* displayGoodsControl = nullptr;
@@ -57,9 +60,12 @@ public:
 private:
     void FindSlots();
     void Landed();
+    // Stores what the shelf holds: the pieces shown and those on their way to it.
+    void SaveCount();
 
     ChocolateFlights flights_;
     bool found_ = false;
+    std::string countKey_; // empty for a stack that is no shelf's
 };
 
 } // namespace game

@@ -1,6 +1,7 @@
 #include "game/workers/FarmerControl.h"
 
 #include "game/core/EMath.h"
+#include "game/core/LocalSave.h"
 #include "game/core/ObjectPool.h"
 #include "game/core/Util.h"
 #include "game/harvest/CocoaThrow.h"
@@ -75,6 +76,19 @@ void FarmerControl::OnStart(int _bh) {
     farmerCondition = FarmerCondition::None;
     nowTime = 0.0f;
     started_ = true;
+    crateKey_ = LocalSave::NumberedKey(FARMERCARRY, bh);
+    // A farmer that was on its way with a crate when the game closed still carries it there.
+    if (LocalSave::GetLevel(crateKey_, 0, 1, 0) == 1) {
+        hasBox = true;
+        RecycleBox(nullptr);
+        SetCondition(FarmerCondition::MoveBox);
+        GetMachinePos();
+    }
+}
+
+void FarmerControl::SaveCrate() const {
+    if (!crateKey_.empty())
+        LocalSave::SetCount(crateKey_, hasBox ? 1 : 0);
 }
 
 void FarmerControl::Update() {
@@ -180,6 +194,8 @@ void FarmerControl::FaceTree() {
 
 void FarmerControl::AddBox(const glm::vec3& startPos) {
     hasBox = true;
+    // Counted on its back from the hand-over on, in the frame the tree's crate is emptied.
+    SaveCrate();
     engine::GameObject* crate = ObjectPool::Instance().Get(kGarden, kCrate, gameObject(), false);
     if (!crate || !Box) {
         // Nothing to fly: the crate is on the back at once.
@@ -225,6 +241,7 @@ void FarmerControl::UseBox(const glm::vec3& EndPos) {
         ThrowCocoaPiece(source, EndPos);
     IsBoxEmpty = true;
     hasBox = false;
+    SaveCrate(); // the intake counts the crate in this same frame
     ReturnBox();
 }
 

@@ -10,6 +10,7 @@
 #include <glm/glm.hpp>
 
 #include <array>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -32,6 +33,9 @@ class FarmerControl : public engine::Component,
                       public CocoaCourier,
                       public SleepyWorker {
 public:
+    // Whether it carries a crate, kept for the next start ("FARMERCARRY" + farmer, 1 or 0).
+    static constexpr const char* FARMERCARRY = "FARMERCARRY";
+
     engine::Animator* animator = nullptr;
     engine::GameObject* Box = nullptr;
     std::vector<engine::GameObject*> CocoaSum;
@@ -95,10 +99,13 @@ private:
     void SetCondition(FarmerCondition next);
     // Turns to face its tree while it stands chopping.
     void FaceTree();
+    // Stores whether it carries a crate.
+    void SaveCrate() const;
 
     engine::GameObject* tree_ = nullptr; // the tree it walked to last
     engine::TweenPtr flyBox_;            // the crate flying onto the back
     bool started_ = false;
+    std::string crateKey_;
 };
 
 } // namespace game

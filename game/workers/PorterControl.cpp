@@ -1,5 +1,6 @@
 #include "game/workers/PorterControl.h"
 
+#include "game/core/LocalSave.h"
 #include "game/core/ObjectPool.h"
 #include "game/core/Util.h"
 #include "game/factory/ChocolateEndControl.h"
@@ -17,6 +18,9 @@
 #include "engine/ui/UI.h"
 
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <utility>
 
 namespace game {
 
@@ -57,6 +61,22 @@ const char* CarryName(PorterCarryCondition c) {
 void PorterControl::Start() {
     FindParts();
     ReSetCapacity();
+    RestoreLoad();
+}
+
+void PorterControl::RestoreLoad() {
+    // Its slot set the kind and the capacity when it made the porter, before this start.
+    if (bh < 1)
+        return;
+    std::string key = LocalSave::NumberedKey(PORTERCARRY, bh);
+    const int room = std::max(0, std::min(maxNum, static_cast<int>(ChocolateSum.size())));
+    const int load = LocalSave::GetCount(key, room, 0);
+    // Loaded as at the pickup; a full stack then sends it to the shelves on its next frame.
+    for (int i = 0; i < load; ++i) {
+        IsCarryChocolate(2 * bh + 1);
+        ChocolateSum[static_cast<size_t>(i)]->SetActive(true);
+    }
+    loadKey_ = std::move(key); // from now on every change of the load is stored
 }
 
 void PorterControl::FindParts() {
@@ -183,8 +203,14 @@ void PorterControl::IsCarryChocolate(int code) {
         look->OnStart(code);
     ++nowNum;
     ReSetCapacity();
+    SaveLoad();
     if (nowNum >= maxNum)
         porterCarryCondition = PorterCarryCondition::full;
+}
+
+void PorterControl::SaveLoad() const {
+    if (!loadKey_.empty())
+        LocalSave::SetCount(loadKey_, nowNum);
 }
 
 int PorterControl::GetEndChocolatebh2D() const {
@@ -202,6 +228,7 @@ void PorterControl::RemoveChocolate() {
         --nowNum;
         porterCarryCondition = PorterCarryCondition::Carry;
         ReSetCapacity();
+        SaveLoad();
         return;
     }
     if (animator)
@@ -210,6 +237,7 @@ void PorterControl::RemoveChocolate() {
     ChocolateSum[0]->SetActive(false);
     nowNum = 0;
     ReSetCapacity();
+    SaveLoad();
     // The timer keeps its value: back to the pickup at the next five-second check.
     porterCondition = PorterCondition::Chocolate;
 }

@@ -7,6 +7,7 @@
 #include "engine/core/Component.h"
 
 #include <array>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -33,6 +34,8 @@ class PorterControl : public engine::Component,
 public:
     // After waking it waits this long before it heads for a shelf.
     static constexpr float WakeUpSeconds = 1.5f;
+    // Its load, kept for the next start ("PORTERCARRY" + kind).
+    static constexpr const char* PORTERCARRY = "PORTERCARRY";
 
     int bh = 0;
     PorterCondition porterCondition = PorterCondition::Chocolate;
@@ -84,10 +87,14 @@ public:
 private:
     void FindParts();
     void ReSetCapacity();
+    // At start: the stack holds again what the store says it held, at most its capacity.
+    void RestoreLoad();
+    void SaveLoad() const;
     // Once full: one time in nine it falls asleep, else it heads for a shelf.
     void FullUp(float timerAfterwards);
     void WalkTo(engine::GameObject* target);
     bool partsFound_ = false;
+    std::string loadKey_; // made once its slot has given it its kind
     // Holds its sleep effect: set on falling asleep, cleared on the one wake that counts.
     bool asleep_ = false;
 };

@@ -137,7 +137,7 @@ TEST_F(ShelfTest, SadCustomerOfTheKindEndsThePassItIsMetIn) {
     EXPECT_EQ(Stack(1, 0)->nowNum, 6);
 }
 
-TEST_F(ShelfTest, RestartShowsBoughtShelvesEmpty) {
+TEST_F(ShelfTest, RestartShowsBoughtShelvesWithTheirStock) {
     testing_support::TempDir dir;
     Boot({{"CHOCOLATENUM1", 3}, {"CHOCOLATENUM2", 0}}, dir / "prefs.sqlite3");
     Stock(1, 0, 4);
@@ -147,7 +147,7 @@ TEST_F(ShelfTest, RestartShowsBoughtShelvesEmpty) {
         EXPECT_EQ(Shelf(1, j)->displayGoodsCondition, DisplayGoodsCondition::UnLock);
         EXPECT_TRUE(Shelf(1, j)->Model->activeSelf()) << "a bought shelf shows after a restart";
         EXPECT_TRUE(Shelf(1, j)->ChocolateRoot->activeSelf());
-        EXPECT_EQ(Stack(1, j)->nowNum, 0);
+        EXPECT_EQ(Stack(1, j)->nowNum, j == 0 ? 4 : 0) << "shelf " << j + 1;
     }
     EXPECT_TRUE(Shelf(1, 3)->Sign->activeSelf());
 }

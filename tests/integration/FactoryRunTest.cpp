@@ -172,7 +172,7 @@ TEST(FactoryRunTest, RestartBringsBackTheLinesTheirStationsAndTheStoredCocoa) {
                 .exitCode,
             0);
     // Production runs a while, then the game stops and starts again.
-    RunAndDump({"--seconds", "20", "--save", save}, dump);
+    const auto before = RunAndDump({"--seconds", "20", "--save", save}, dump);
     const int cocoaLeft = Read(save).cocoa;
     EXPECT_LT(cocoaLeft, 40);
     const auto d = RunAndDump({"--frames", "2", "--save", save}, dump);
@@ -209,11 +209,15 @@ TEST(FactoryRunTest, RestartBringsBackTheLinesTheirStationsAndTheStoredCocoa) {
         Component(Object(d, kLine + "3/UnlockMachine/processMachine/Process"), "ProcessControl")
             ->at("level"),
         1);
-    // Pieces on the belts and the pickups' stock are not kept.
-    for (int k = 1; k <= 3; ++k)
-        EXPECT_EQ(Component(Object(d, kLine + std::to_string(k) +
-                                          "/UnlockMachine/productionDisplay/Display"),
-                            "DisplayControl")
-                      ->at("nowNum"),
-                  0);
+    // The pickups hold what they held when the game closed; the belts start empty.
+    int stocked = 0;
+    for (int k = 1; k <= 3; ++k) {
+        const std::string pickup =
+            kLine + std::to_string(k) + "/UnlockMachine/productionDisplay/Display";
+        const int held = Component(Object(before, pickup), "DisplayControl")->at("nowNum");
+        EXPECT_EQ(Component(Object(d, pickup), "DisplayControl")->at("nowNum"), held)
+            << "line " << k;
+        stocked += held;
+    }
+    EXPECT_GT(stocked, 0) << "production reached the pickups before the restart";
 }

@@ -1,4 +1,5 @@
 #include "support/Process.h"
+#include "support/StoreGoods.h"
 #include "support/StoreLedger.h"
 
 #include "engine/prefs/PrefStore.h"
@@ -27,6 +28,8 @@ struct MarketStore {
     int gold = 0;
     long long ledgerBalance = 0; // opening + earned - spent
     int shelves1 = -1, owed1 = 0, counterLv = -1, counterMoney = 0;
+    testing_support::StoredGoods goods;
+    bool carriesCrate = false, carriesChocolate = false;
 };
 
 MarketStore Read(const std::string& save) {
@@ -44,7 +47,36 @@ MarketStore Read(const std::string& save) {
     m.owed1 = s.GetInt("CHOCOLATEMONEY1", 0);
     m.counterLv = s.GetInt("COUNTERLV", -1);
     m.counterMoney = s.GetInt("COUNTERMONEY", 0);
+    m.goods = testing_support::GoodsIn(s);
+    m.carriesCrate = s.GetInt("PLAYERCARRYCOCOA", 0) > 0;
+    m.carriesChocolate = testing_support::StoredUnder(s, "PLAYERCARRYCHOCOLATE", true) > 0;
     return m;
+}
+
+// The goods the game shows in hand and on show, counted as the store counts them.
+testing_support::StoredGoods ShownGoods(const nlohmann::json& d) {
+    testing_support::StoredGoods g;
+    for (const auto& o : d["objects"])
+        for (const auto& c : o["components"]) {
+            const std::string type = c["type"];
+            if (type == "DisplayControl")
+                g.chocolate += c["nowNum"].get<int>();
+            else if (type == "DisplayGoodsRoot")
+                g.chocolate += c["nowTureNum"].get<int>();
+            else if (type == "PorterControl")
+                g.chocolate += c["nowNum"].get<int>();
+            else if (type == "cocoaControl")
+                g.cocoa += c["nowBoxNumTrue"].get<int>();
+            else if (type == "FarmerControl")
+                g.cocoa += c["hasBox"].get<bool>() ? 10 : 0;
+            else if (type == "PlayerControl") {
+                g.chocolate += c["nowChocolateNum"].get<int>();
+                const std::string held = c["playerCondition"];
+                if (held == "CarryCocoa" || held == "CarryFlyCocoa")
+                    g.cocoa += c["cocoaNum"].get<int>();
+            }
+        }
+    return g;
 }
 
 // Every coin accounted for, and nothing bought by halves: what is owed on the next kind-1 shelf
@@ -62,6 +94,7 @@ void ExpectConsistent(const MarketStore& m, const std::string& when) {
     EXPECT_LE(m.counterLv, 2) << when;
     EXPECT_GE(m.counterMoney, 0) << when;
     EXPECT_LE(m.counterMoney, 1000) << when;
+    EXPECT_FALSE(m.carriesCrate && m.carriesChocolate) << when << ": hands hold one or the other";
 }
 
 int Stored(const nlohmann::json& d, const std::string& key) {
@@ -160,7 +193,7 @@ TEST(MarketRunTest, KilledAtRandomMomentsTheStoreIsWholeAndTheLedgerBalances) {
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> moment(0.0, wholeRunMs);
     constexpr int kKills = 8;
-    int sold = 0;
+    int sold = 0, kept = 0;
     for (int i = 0; i < kKills; ++i) {
         testing_support::TempDir dir;
         const std::string save = (dir / "p.db").string(), dump = (dir / "d.json").string();
@@ -175,6 +208,15 @@ TEST(MarketRunTest, KilledAtRandomMomentsTheStoreIsWholeAndTheLedgerBalances) {
         ExpectConsistent(m, when);
         sold += m.shelves1 >= 1 ? 1 : 0;
 
+        // Started again, the game shows the goods the kill left in the store, every one a
+        // sound count: a kill is never damage.
+        const auto started =
+            RunProcess(kBinary, {"--headless", "--frames", "1", "--save", save, "--dump", dump});
+        ASSERT_EQ(started.exitCode, 0) << when << "\n" << started.err;
+        EXPECT_EQ(started.err.find("is outside"), std::string::npos) << when << "\n" << started.err;
+        EXPECT_EQ(ShownGoods(nlohmann::json::parse(ReadFile(dump))), m.goods) << when;
+        kept += m.goods.chocolate + m.goods.cocoa > 0 ? 1 : 0;
+
         // The restarted game shows what the store says, and plays on from it with every coin
         // still accounted for.
         const auto r = RunProcess(kBinary, {"--headless", "--autopilot", "--seconds", "120",
@@ -186,6 +228,7 @@ TEST(MarketRunTest, KilledAtRandomMomentsTheStoreIsWholeAndTheLedgerBalances) {
         ExpectConsistent(Read(save), when + ", then played on");
     }
     EXPECT_GT(sold, 0) << "no kill came after the first shelf was bought";
+    EXPECT_GT(kept, 0) << "no kill left goods in hand or on show";
 }
 
 TEST(MarketRunTest, AutopilotHiresASellerThroughThePanelsButtonsOnEveryScreen) {

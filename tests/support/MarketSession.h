@@ -50,7 +50,8 @@ struct MarketSession : ::testing::Test {
     }
     // A market with kind 1 open and `shelves` kind-1 shelves bought (the first counter's pad
     // shown, or bought when `counters` says so).
-    void BootMarket(int shelves = 1, int counters = 1, std::map<std::string, int> more = {}) {
+    void BootMarket(int shelves = 1, int counters = 1, std::map<std::string, int> more = {},
+                    const std::filesystem::path& save = {}) {
         std::map<std::string, int> stored = {
             {"CHOCOLATENUM1", shelves},
             {"CHOCOLATEMONEY1", game::MarketMgr::ShelfPrice(1, shelves)},
@@ -60,7 +61,7 @@ struct MarketSession : ::testing::Test {
             stored["CHOCOLATENUM2"] = 0, stored["CHOCOLATEMONEY2"] = 500;
         for (const auto& [k, v] : more)
             stored[k] = v;
-        Boot(stored);
+        Boot(stored, save);
     }
 
     void Run(float seconds) { RunFor(*session, seconds); }

@@ -26,14 +26,16 @@ namespace testing_support {
 // The real game with the garden's first tree, line 1, kind 1's first shelf and the first
 // counter bought, and the workers a test hires in the store before start-up.
 struct WorkersSession : MarketSession {
-    // `hires` adds stored keys, such as {"FARMEREMPLOYLV1", 1}.
-    void BootWorld(const std::map<std::string, int>& hires = {}) {
+    // `hires` adds stored keys, such as {"FARMEREMPLOYLV1", 1}; with `save` the store is that
+    // file, so a second boot on it is the game started again.
+    void BootWorld(const std::map<std::string, int>& hires = {},
+                   const std::filesystem::path& save = {}) {
         std::map<std::string, int> stored = {{"GARDENLV", 1},      {"EMPLOYOBJ", 1},
                                              {"FACTORYLV", 1},     {"ISLOCK1", 0},
                                              {"LOCKPORTERNUM", 1}, {"LOCKSELLERNUM", 1}};
         for (const auto& [k, v] : hires)
             stored[k] = v;
-        BootMarket(1, 1, stored);
+        BootMarket(1, 1, stored, save);
         NoSpawning();
     }
 

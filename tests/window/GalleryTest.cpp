@@ -46,6 +46,11 @@ constexpr const char* kEverything =
     "ENDNOW=1 LOCKPORTERNUM=5 LOCKSELLERNUM=2 PORTEREMPLOYLV1=1 PORTEREMPLOYLV2=1 "
     "PORTEREMPLOYLV3=1 PORTEREMPLOYLV4=1 PORTEREMPLOYLV5=1 FARMEREMPLOYLV1=1 FARMEREMPLOYLV2=1 "
     "FARMEREMPLOYLV3=1 SELLEREMPLOYLV1=1 SELLEREMPLOYLV2=1 Gold=5000";
+// The open factory of kFactoryOpen started again on a store that kept its goods: six pods in the
+// first tree's crate, twelve bars in line 1's pickup and three carried.
+constexpr const char* kGoodsKept =
+    "GARDENLV=1 FACTORYLV=1 ISLOCK1=0 COCOANUM=20 CHOCOLATENUM1=1 COUNTERLV=0 CRATECOCOA0=6 "
+    "DISPLAYCHOCOLATE1=12 PLAYERCARRYCHOCOLATE0=1 PLAYERCARRYCHOCOLATE1=1 PLAYERCARRYCHOCOLATE2=1";
 // Up through the back door into the hall, then a little to the right.
 const char* kIntoTheHall = "0.2 down 270 250\n0.3 drag 270 330\n2.2 drag 300 270\n2.8 up 300 270\n";
 
@@ -63,6 +68,9 @@ const Moment kMoments[] = {
     // first counter's.
     {"market", "0.2 down 270 250\n0.3 drag 270 330\n2.2 drag 330 250\n2.45 up 330 250\n", 200,
      kFactoryOpen},
+    // Goods restored after a restart: the pickup's rack and its count, the bars on the back and
+    // the HUD's counter of them.
+    {"goods_restored", "", 30, kGoodsKept},
     // The hall with everything bought: sellers at both counters, customers coming in to shop.
     {"customers", kIntoTheHall, 900, kEverything},
     // The hiring panel opened from the Workers button with 250 gold and two farmer slots open:
