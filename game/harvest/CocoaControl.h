@@ -11,6 +11,7 @@
 
 namespace engine {
 class Animator;
+class CapsuleCollider;
 class Collider;
 class GameObject;
 class Text;
@@ -87,6 +88,9 @@ public:
     void BoxEmpty();
     void BoxDisEmpty(int nownum);
 
+    // The trunk's collider, which the chopping triggers touch.
+    const engine::CapsuleCollider* trunk() const { return trunk_; }
+
     // Contacts of the base volume, forwarded by its CocoaBaseTrigger.
     void OnTriggerEnterDemo(engine::Collider* other);
     void OnTriggerExitDemo(engine::Collider* other);
@@ -94,6 +98,7 @@ public:
 private:
     void Unlocked();
     void HandCrateToPlayer();
+    const engine::CapsuleCollider* trunk_ = nullptr;
     // The flights a crate being emptied completes, kept so that emptying allocates nothing.
     std::vector<engine::TweenPtr> completing_;
 };
