@@ -123,14 +123,8 @@ int RunHeadless(const RunOptions& options, const std::string& programPath, std::
             << "; see the log\n";
         return 1;
     }
-    // The summary names the store only once everything played is on disk in it.
-    if (!session->store().inMemory() && !session->store().Commit()) {
-        err << "beantobar: the progress of this run could not be saved: "
-            << session->store().commitError() << "\n";
+    if (!SaveAndSummarise(*session, so.savePath, options.dump != "-", out, err))
         return 1;
-    }
-    if (options.dump != "-")
-        out << PlaySummary(*session, so.savePath) << "\n";
     QuickExit::Leave(std::move(session));
     return 0;
 }

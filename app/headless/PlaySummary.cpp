@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <ostream>
 
 namespace app {
 
@@ -38,6 +39,19 @@ std::string PlaySummary(GameSession& session, const std::filesystem::path& store
                        played, session.engine().time().frameCount,
                        game::CurrencyMgr::Instance().Gold(), game::GardenMgr::Instance().GardenLv(),
                        LinesUnlocked(), ShelvesBought(), store.string());
+}
+
+bool SaveAndSummarise(GameSession& session, const std::filesystem::path& store, bool print,
+                      std::ostream& out, std::ostream& err) {
+    // The summary names the store only once everything played is on disk in it.
+    if (!session.store().inMemory() && !session.store().Commit()) {
+        err << "beantobar: the progress of this run could not be saved: "
+            << session.store().commitError() << "\n";
+        return false;
+    }
+    if (print)
+        out << PlaySummary(session, store) << "\n";
+    return true;
 }
 
 } // namespace app

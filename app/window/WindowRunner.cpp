@@ -4,6 +4,7 @@
 #include "app/headless/GameSession.h"
 #include "app/headless/InputRecorder.h"
 #include "app/headless/InputScript.h"
+#include "app/headless/PlaySummary.h"
 #include "app/headless/autopilot/Autopilot.h"
 #include "app/render/Renderer.h"
 #include "app/render/Screenshot.h"
@@ -76,6 +77,7 @@ private:
     // The built-in player, playing in view (--autopilot): its milestones go to the console.
     std::unique_ptr<Autopilot> pilot_;
     engine::DesktopAdsSdk* ads_ = nullptr;
+    std::filesystem::path savePath_;
     glm::ivec2 screen_{DefaultWindowWidth, DefaultWindowHeight};
     bool paused_ = false;
     bool redraw_ = false; // while paused: the window lost its picture
@@ -112,10 +114,21 @@ bool WindowGame::Open(const std::string& programPath) {
         const glm::ivec2 size = o_.screenGiven
                                     ? glm::ivec2{o_.screenWidth, o_.screenHeight}
                                     : glm::ivec2{DefaultWindowWidth, DefaultWindowHeight};
+        // A screenshot steps the fixed --dt too; only play in the window goes at real frame
+        // times, which a replay cannot match to the bit.
+        const bool fixedDt = o_.dtGiven || screenshot;
+        const std::string replay =
+            fmt::format("beantobar --headless --screen {}x{} --seed {}{} --input FILE", size.x,
+                        size.y, o_.seed, fixedDt ? fmt::format(" --dt {}", o_.dt) : "");
         const std::string about =
-            fmt::format("input recorded in a {}x{} window, seed {}; replay it with: beantobar "
-                        "--headless --screen {}x{} --seed {} --input FILE",
-                        size.x, size.y, o_.seed, size.x, size.y, o_.seed);
+            fixedDt ? fmt::format("input recorded in a {}x{} window, seed {}, frames of {} s; "
+                                  "replay it exactly with: {}",
+                                  size.x, size.y, o_.seed, o_.dt, replay)
+                    : fmt::format("input recorded in a {}x{} window, seed {}, at real frame "
+                                  "times; replay it with: {} (frames of 1/60 s: each event "
+                                  "comes at its time, the state may differ by a fraction of a "
+                                  "frame)",
+                                  size.x, size.y, o_.seed, replay);
         std::string why;
         if (!recorder_.Open(o_.record, about, why)) {
             err_ << "beantobar: " << why << "\n";
@@ -152,6 +165,7 @@ bool WindowGame::Open(const std::string& programPath) {
     screen_ = screenshot ? wo.size : window_->drawableSize();
     SessionOptions so;
     so.savePath = o_.save.empty() ? DefaultSavePath() : std::filesystem::path(o_.save);
+    savePath_ = so.savePath;
     so.assetRoot = assets;
     so.seed = o_.seed;
     so.screenWidth = screen_.x;
@@ -356,6 +370,10 @@ int WindowGame::Finish(int code) {
             code = 1;
         }
     }
+    // A window that played ends as a headless run does: saved, with the same summary line.
+    if (code == 0 && session_->InPlay() &&
+        !SaveAndSummarise(*session_, savePath_, o_.dump != "-", out_, err_))
+        code = 1;
     // The scene goes before the renderer and the window, the SDK's demo mode with the window.
     session_.reset();
     renderer_.reset();

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <ctime>
+#include <functional>
+#include <map>
 #include <memory>
 
 namespace game {
@@ -13,6 +15,9 @@ namespace {
 engine::PrefStore* g_store = nullptr;
 std::unique_ptr<engine::PrefStore> g_runOnly; // stands in while no store is set
 bool g_noticeTaken = false;
+// The damaged values warned about in this run, by key: a value read again (the summary reads
+// what start-up already read) is not warned about twice; a key damaged anew is.
+std::map<std::string, int, std::less<>> g_warned;
 
 // Every key the game stores, all of them ints (flags as 1 and 0); the numbered ones carry
 // their object's number in decimal after the name.
@@ -80,6 +85,7 @@ void LocalSave::SetStore(engine::PrefStore* store) {
     g_store = store;
     g_runOnly.reset();
     g_noticeTaken = false;
+    g_warned.clear();
 }
 
 engine::PrefStore& LocalSave::Store() {
@@ -126,7 +132,18 @@ void LocalSave::SetBool(std::string_view key, bool value) {
 
 namespace {
 
+// True the first time this damaged value of the key is met in the run.
+bool FirstWarning(std::string_view key, int stored) {
+    const auto it = g_warned.find(key);
+    if (it != g_warned.end() && it->second == stored)
+        return false;
+    g_warned.insert_or_assign(std::string(key), stored);
+    return true;
+}
+
 void WarnOutOfRange(std::string_view key, int stored, int lo, int hi, int used) {
+    if (!FirstWarning(key, stored))
+        return;
     engine::Log::Warning("stored \"" + std::string(key) + "\" " + std::to_string(stored) +
                          " is outside " + std::to_string(lo) + ".." + std::to_string(hi) +
                          ", using " + std::to_string(used));
@@ -196,7 +213,7 @@ std::string LocalSave::TakeRestoreNotice() {
 
 int LocalSave::GetBalance(std::string_view key, int defaultValue) {
     const int stored = GetInt(key, defaultValue);
-    if (stored < 0)
+    if (stored < 0 && FirstWarning(key, stored))
         engine::Log::Warning(
             "stored \"" + std::string(key) + "\" " + std::to_string(stored) +
             " is below 0, where play never leaves it; it is kept, since raising it "

@@ -47,7 +47,7 @@ public:
 
     // Stored amounts the game spends or earns by. A damaged store must never create gold, so a
     // value outside its range is read as the nearest sound one, with one warning naming the
-    // key; the stored value itself is left as it is.
+    // key, once in a run however often it is read; the stored value itself is left as it is.
     // A level: below `minLevel` reads as `minLevel`, above `maxLevel` as `maxLevel`.
     static int GetLevel(std::string_view key, int minLevel, int maxLevel, int defaultValue);
     // What is still owed on a purchase of `price`: missing, below 0 or above the price reads as

@@ -1,6 +1,7 @@
 #include "game/harvest/AttrackControl.h"
 
 #include "game/harvest/CocoaControl.h"
+#include "game/harvest/GardenMgr.h"
 #include "game/harvest/PlayerControl.h"
 #include "game/harvest/SleepyWorker.h"
 #include "game/world/PlayerMgr.h"
@@ -12,9 +13,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include <string>
-
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 namespace game {
 
@@ -28,6 +30,7 @@ const std::string ChopTick = "AniAttackCocoaTree";
 void AttrackControl::Start() {
     if (gameObject()->parent())
         playerControl = gameObject()->parent()->GetComponent<PlayerControl>();
+    trigger_ = GetComponent<engine::Collider>();
 }
 
 void AttrackControl::Update() {
@@ -38,26 +41,87 @@ bool AttrackControl::Chopping() const {
     return IsIn && CanAttrack && !IsMove && _cocoaControl && _cocoaControl->isUnlock;
 }
 
+namespace {
+
+// A volume as it stands once its body has turned about `pivot` by `degrees` of yaw.
+engine::WorldShape Turned(engine::WorldShape s, const glm::vec3& pivot, float degrees) {
+    // A positive yaw turns clockwise seen from above: +z towards +x, +x towards -z.
+    const float c = std::cos(glm::radians(degrees)), sn = std::sin(glm::radians(degrees));
+    const glm::vec2 off{s.center.x - pivot.x, s.center.z - pivot.z};
+    s.center.x = pivot.x + off.x * c + off.y * sn;
+    s.center.z = pivot.z - off.x * sn + off.y * c;
+    s.axisX = {s.axisX.x * c + s.axisX.y * sn, -s.axisX.x * sn + s.axisX.y * c};
+    return s;
+}
+
+float YawTowards(const glm::vec3& from, const glm::vec3& to) {
+    return glm::degrees(std::atan2(to.x - from.x, to.z - from.z));
+}
+
+} // namespace
+
+cocoaControl* AttrackControl::TreeInReach(const engine::GameObject& body) const {
+    if (!trigger_ || !CanAttrack || !playerControl ||
+        playerControl->playerCondition != PlayerCondition::CutTree)
+        return nullptr;
+    const engine::Transform& t = body.transform();
+    const glm::vec3 at = t.position();
+    cocoaControl* nearest = nullptr;
+    float nearestDistance = 0.0f;
+    for (cocoaControl* tree : GardenMgr::Instance().cocoaControls) {
+        if (!tree || !tree->isUnlock || tree->isFull || !tree->trunk())
+            continue;
+        const std::vector<engine::GameObject*>& inside = tree->nowInTreePlayer;
+        if (std::find(inside.begin(), inside.end(), &body) == inside.end())
+            continue;
+        // The trigger, turned to face this trunk, must meet it with room to spare.
+        const glm::vec3 trunkAt = tree->trunk()->shape().center;
+        const engine::WorldShape facing =
+            Turned(trigger_->shape(), at, YawTowards(at, trunkAt) - t.eulerAngles().y);
+        engine::WorldShape trunk = tree->trunk()->shape();
+        trunk.radius -= ReachMargin;
+        if (!engine::Overlaps(facing, trunk))
+            continue;
+        const float distance = glm::length(glm::vec2(trunkAt.x - at.x, trunkAt.z - at.z));
+        if (!nearest || distance < nearestDistance) {
+            nearest = tree;
+            nearestDistance = distance;
+        }
+    }
+    return nearest;
+}
+
 void AttrackControl::LateUpdate() {
     engine::GameObject* body = gameObject()->parent();
-    // Only the player's character turns by itself; workers are steered by their own walks.
-    if (!body || body != PlayerMgr::Instance().Player || !Chopping()) {
+    const PlayerMgr& player = PlayerMgr::Instance();
+    // Only the player's character turns by itself; workers are steered by their own walks. And
+    // never against the joystick: while it moves the character, the walk's direction is the
+    // player's own.
+    if (!body || body != player.Player || !player.canMove ||
+        player.nowDirection != glm::vec3(0.0f)) {
         facing_ = false;
         return;
     }
+    cocoaControl* tree = Chopping() ? _cocoaControl : TreeInReach(*body);
+    if (!tree && !facing_)
+        return;
     engine::Transform& turn = body->transform();
     // The movement set the walking direction this frame; the turn goes on from last frame's.
     if (!facing_)
         facedYaw_ = turn.localEulerAngles().y;
     facing_ = true;
-    const glm::vec3 d = _cocoaControl->transform().position() - turn.position();
-    if (d.x * d.x + d.z * d.z < 1e-6f)
-        return;
-    const float target = glm::degrees(std::atan2(d.x, d.z));
-    const float gap = std::remainder(target - facedYaw_, 360.0f);
-    const float step = TurnSpeed * engine::Time::deltaTime();
-    facedYaw_ += std::abs(gap) <= step ? gap : std::copysign(step, gap);
-    facedYaw_ = std::remainder(facedYaw_, 360.0f);
+    if (tree) {
+        const glm::vec3 d = tree->transform().position() - turn.position();
+        if (d.x * d.x + d.z * d.z >= 1e-6f) {
+            const float target = YawTowards(turn.position(), tree->transform().position());
+            const float gap = std::remainder(target - facedYaw_, 360.0f);
+            const float step = TurnSpeed * engine::Time::deltaTime();
+            facedYaw_ += std::abs(gap) <= step ? gap : std::copysign(step, gap);
+            facedYaw_ = std::remainder(facedYaw_, 360.0f);
+        }
+    }
+    // With nothing left to chop the character stays turned as it is, rather than springing back
+    // to the direction of the last walk.
     turn.SetLocalEulerAngles({0.0f, facedYaw_, 0.0f});
 }
 

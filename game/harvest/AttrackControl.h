@@ -23,11 +23,15 @@ public:
 
     // Degrees a second the character turns towards the trunk it chops.
     static constexpr float TurnSpeed = 720.0f;
+    // How far into the trigger's reach a trunk must stand for the character to turn to it, so
+    // that the turn always ends with the trigger on the trunk.
+    static constexpr float ReachMargin = 0.05f;
 
     void Start() override;
     void Update() override;
-    // While the player stands chopping, the character turns to face the trunk. The look only:
-    // the blows still come from this trigger's contact, which facing the trunk can only keep.
+    // While the player stands still by a tree it may chop, the character turns to face the
+    // trunk, and keeps that facing until the joystick moves it again. The blows still come from
+    // this trigger's contact, which the turn brings about or keeps.
     void LateUpdate() override;
     void OnTriggerEnter(engine::Collider* other) override;
     void OnTriggerExit(engine::Collider* other) override;
@@ -45,12 +49,17 @@ public:
 
     // The player standing at an unlocked tree with free hands: the chopping this trigger does.
     bool Chopping() const;
+    // The nearest tree that `body` may chop and whose trunk this trigger would touch once the
+    // character faces it: bought, its crate not reserved full, the hands free, the body inside
+    // the tree's base volume. None when there is no such tree.
+    cocoaControl* TreeInReach(const engine::GameObject& body) const;
     bool facingTrunk() const { return facing_; }
 
 private:
     void WakeWorker(engine::GameObject* body);
     bool facing_ = false;
     float facedYaw_ = 0.0f;
+    const engine::Collider* trigger_ = nullptr; // this trigger's volume
 };
 
 } // namespace game

@@ -66,6 +66,11 @@ void cocoaControl::FindParts() {
     if (cocoaTree)
         for (auto& pod : cocoaTree->children())
             cocoaSum.push_back(pod.get());
+    trunk_ = nullptr;
+    for (auto& child : gameObject()->children())
+        if (auto* capsule = child->GetComponent<engine::CapsuleCollider>();
+            capsule && capsule->CompareTag("cocoaTree"))
+            trunk_ = capsule;
 }
 
 void cocoaControl::OnStart(bool active, int _money, int _bh) {

@@ -12,6 +12,7 @@
 
 namespace engine {
 class Animator;
+class CapsuleCollider;
 class Collider;
 class GameObject;
 class Text;
@@ -91,6 +92,9 @@ public:
     void BoxEmpty();
     void BoxDisEmpty(int nownum);
 
+    // The trunk's collider, which the chopping triggers touch.
+    const engine::CapsuleCollider* trunk() const { return trunk_; }
+
     // Contacts of the base volume, forwarded by its CocoaBaseTrigger.
     void OnTriggerEnterDemo(engine::Collider* other);
     void OnTriggerExitDemo(engine::Collider* other);
@@ -104,6 +108,7 @@ private:
     void SaveCrate() const;
     // At start: the crate holds again what the store says it held.
     void RestoreCrate();
+    const engine::CapsuleCollider* trunk_ = nullptr;
     // The flights a crate being emptied completes, kept so that emptying allocates nothing.
     std::vector<engine::TweenPtr> completing_;
     std::string crateKey_;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 using game::FarmerCondition;
@@ -81,6 +82,27 @@ TEST_F(FarmerTest, AFarmerWhoseFullCrateThePlayerTookGoesBackToChopping) {
         RunUntil([&] { return farmer->farmerCondition == FarmerCondition::AttrackTree; }, 2.0f));
     EXPECT_FALSE(farmer->hasBox);
     EXPECT_TRUE(RunUntil([&] { return farmer->hasBox; }, 90.0f)) << "and fetches the next one";
+}
+
+TEST_F(FarmerTest, AFarmerChoppingAtItsTreeFacesTheTrunk) {
+    game::FarmerControl* farmer = Farmer();
+    const auto chopping = [&] {
+        return farmer->farmerCondition == FarmerCondition::AttrackTree &&
+               farmer->m_Agent->hasArrived() && farmer->attrackControl_Farmer->IsIn;
+    };
+    // Its first walk comes from the spawn on the garden's left, past the trunk to the chop spot
+    // on its right: it arrives facing away.
+    ASSERT_TRUE(RunUntil(chopping, 30.0f));
+    Run(kFrame);
+    int seen = 0;
+    for (int f = 0; f < 60 && chopping(); ++f, ++seen) {
+        const glm::vec3 to = Tree()->transform().position() - farmer->transform().position();
+        const glm::vec3 ahead = farmer->transform().forward();
+        const float cosine = (ahead.x * to.x + ahead.z * to.z) / glm::length(glm::vec2(to.x, to.z));
+        ASSERT_GT(cosine, std::cos(glm::radians(5.0f))) << "frame " << f;
+        session->Step(kFrame);
+    }
+    EXPECT_GT(seen, 30) << "it stood chopping for a while";
 }
 
 struct BlowCase {

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,22 @@ struct HarvestTest : ::testing::Test {
         player->transform().SetPosition(p);
         player->transform().SetLocalEulerAngles({0, -90, 0});
         Run(2 * kFrame);
+    }
+
+    // Walks a step to the right, then is put at `p` standing still: it faces +x, away from the
+    // trunks on its left.
+    void FaceRightAt(const glm::vec3& p) {
+        const glm::vec2 start{540, 600};
+        engine::EventSystem::PointerDown(start);
+        engine::EventSystem::PointerDrag(start + glm::vec2(40, 0));
+        Run(kFrame);
+        engine::EventSystem::PointerUp(start + glm::vec2(40, 0));
+        game::PlayerMgr::Instance().Player->transform().SetPosition(p);
+        Run(2 * kFrame);
+    }
+    float Yaw() const {
+        return std::remainder(game::PlayerMgr::Instance().Player->transform().localEulerAngles().y,
+                              360.0f);
     }
 
     game::cocoaControl* Tree(size_t i) {
@@ -250,6 +267,70 @@ TEST_F(HarvestTest, ChoppingTurnsTheCharacterToTheTrunkAndWalkingTurnsItBack) {
     EXPECT_FLOAT_EQ(yaw(), 90.0f);
     EXPECT_FALSE(attrack->facingTrunk());
     engine::EventSystem::PointerUp(start + glm::vec2(40, 0));
+}
+
+TEST_F(HarvestTest, StandingStillBesideATrunkFacingAwayTurnsToItAndChops) {
+    GrownTree0();
+    game::cocoaControl* tree = Tree(0);
+    FaceRightAt(kBesideTree0);
+    ASSERT_FALSE(attrack->IsIn) << "facing away, the trigger misses the trunk";
+    EXPECT_TRUE(RunUntil([&] { return std::abs(Yaw() + 90.0f) < 0.01f; }, 0.5f))
+        << "it turns to the trunk on its left: " << Yaw();
+    EXPECT_TRUE(attrack->IsIn);
+    EXPECT_TRUE(RunUntil([&] { return tree->nowBoxNum > 0; }, 1.5f))
+        << "chopping starts and the pods land in the crate";
+}
+
+// Standing still inside a tree's base volume facing away turns the character only to a tree
+// it may chop, within the chopping trigger's reach, and never while the joystick walks it.
+TEST_F(HarvestTest, NoTurnToATreeThatCannotBeChopped) {
+    struct Case {
+        const char* what;
+        std::function<void(HarvestTest&)> prepare; // after tree 0 is bought and grown
+        glm::vec3 at;
+        bool walking = false;
+    };
+    const Case cases[] = {
+        // Tree 1, on sale for 50, beside its trunk with an empty wallet.
+        {"a tree still for sale",
+         [](HarvestTest&) { game::CurrencyMgr::Instance().SetGold(0); },
+         {-12.0f, 0.0f, -14.75f}},
+        {"a crate reserved full", [](HarvestTest& t) { t.Tree(0)->isFull = true; }, kBesideTree0},
+        {"hands full of chocolate", [](HarvestTest& t) { t.pc->IsCarryChocolate(3); },
+         kBesideTree0},
+        // Inside the base volume, which reaches 2.2 from the trunk, but too far for the trigger.
+        {"a trunk out of reach", [](HarvestTest&) {}, {-3.75f, 0.0f, -14.75f}},
+        {"the joystick held", [](HarvestTest&) {}, kBesideTree0, true},
+    };
+    GrownTree0();
+    game::cocoaControl* tree = Tree(0);
+    ASSERT_FALSE(Tree(1)->isUnlock);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlaceAt(kOutsideTree0);
+        c.prepare(*this);
+        FaceRightAt(c.at);
+        const int pods = tree->nowCocoaNum;
+        const glm::vec2 start{540, 600};
+        if (c.walking) {
+            engine::EventSystem::PointerDown(start);
+            engine::EventSystem::PointerDrag(start + glm::vec2(40, 0));
+        }
+        for (int f = 0; f < 60; ++f) {
+            if (c.walking)
+                game::PlayerMgr::Instance().Player->transform().SetPosition(c.at);
+            session->Step(kFrame);
+        }
+        if (c.walking)
+            engine::EventSystem::PointerUp(start + glm::vec2(40, 0));
+        EXPECT_FLOAT_EQ(Yaw(), 90.0f);
+        EXPECT_FALSE(attrack->facingTrunk());
+        EXPECT_GE(tree->nowCocoaNum, pods) << "no pod left the tree";
+        // Back to a tree that may be chopped, with free hands.
+        tree->isFull = false;
+        if (pc->playerCondition == game::PlayerCondition::CarryChocolate)
+            pc->RemoveChocolate(3);
+    }
 }
 
 TEST_F(HarvestTest, BlowLandsOneToThreePodsAndNeverMoreThanTheTreeHolds) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -208,4 +209,43 @@ TEST_F(LocalSaveTest, NegativeBalanceIsWarnedAboutButNeverRaised) {
     engine::LogCapture quiet;
     EXPECT_EQ(LocalSave::GetBalance("Gold", 50), 0);
     EXPECT_TRUE(quiet.Lines().empty());
+}
+
+TEST_F(LocalSaveTest, ADamagedValueIsWarnedAboutOnceARunHoweverOftenItIsRead) {
+    struct Step {
+        const char* what;
+        std::function<void()> read;
+        const char* key;
+        bool warns;
+    };
+    const auto level = [] { LocalSave::GetLevel("FACTORYLV", -1, 5, -1); };
+    const Step steps[] = {
+        {"first read", level, "FACTORYLV", true},
+        {"read again, as the summary does", level, "FACTORYLV", false},
+        {"another damaged key", [] { LocalSave::GetOwed("LOCKMONEY", 50); }, "LOCKMONEY", true},
+        {"the first key once more", level, "FACTORYLV", false},
+        {"a damaged balance", [] { LocalSave::GetBalance("Gold", 50); }, "Gold", true},
+        {"the balance read again", [] { LocalSave::GetBalance("Gold", 50); }, "Gold", false},
+        {"the first key damaged anew",
+         [&] {
+             LocalSave::SetInt("FACTORYLV", 12);
+             level();
+         },
+         "FACTORYLV", true},
+        {"a new run",
+         [&] {
+             LocalSave::SetStore(store.get());
+             level();
+         },
+         "FACTORYLV", true},
+    };
+    LocalSave::SetInt("FACTORYLV", 9);
+    LocalSave::SetInt("LOCKMONEY", -5);
+    LocalSave::SetInt("Gold", -7);
+    for (const Step& s : steps) {
+        engine::LogCapture log;
+        s.read();
+        EXPECT_EQ(log.Lines().size(), s.warns ? 1u : 0u) << s.what;
+        EXPECT_EQ(Mentions(log, std::string("\"") + s.key + "\""), s.warns) << s.what;
+    }
 }

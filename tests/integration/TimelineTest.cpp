@@ -1,12 +1,18 @@
 #include "support/Process.h"
 #include "support/TempAssets.h"
 
+#include "engine/prefs/PrefStore.h"
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 // The economy timeline a headless run writes, and the report drawn from it.
@@ -67,6 +73,17 @@ std::vector<Row> ReadTimeline(const std::filesystem::path& path, std::string& he
 }
 
 enum Column { Gold, Earned, Spent, Trees };
+
+// The events of the milestone rows among the whole lines of a timeline being written.
+std::vector<std::string> Milestones(const std::string& text) {
+    std::vector<std::string> events;
+    for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string line = text.substr(at, end - at);
+        if (line.find(",milestone,") != std::string::npos)
+            events.push_back(ParseRow(line).event);
+    }
+    return events;
+}
 
 TEST(Timeline, AnAutopilotRunWritesSecondsAndMilestonesThatTheReportDraws) {
     TempDir dir;
@@ -136,3 +153,81 @@ TEST(Timeline, TheFlagNeedsAPathAndAHeadlessRun) {
 }
 
 } // namespace
+
+// A run that is stopped has already printed every milestone it reached, even with its output
+// going into a file, where it would otherwise be held back a block at a time.
+TEST(Timeline, AStoppedAutopilotRunHasPrintedEveryMilestoneItReached) {
+    TempDir dir;
+    const auto csv = dir / "t.csv", out = dir / "out.txt";
+    const pid_t pid = testing_support::StartProcess(
+        kBinary,
+        {"--headless", "--autopilot", "--seconds", "86400", "--save",
+         (dir / "prefs.sqlite3").string(), "--timeline", csv.string()},
+        out.string());
+    // Each row of the timeline is on disk once written: the milestones in it were reached.
+    const auto reached = [&] { return Milestones(ReadFile(csv)); };
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (reached().size() < 4 && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    testing_support::KillProcess(pid);
+    const std::vector<std::string> events = reached();
+    ASSERT_GE(events.size(), 4u) << ReadFile(csv);
+    const std::string printed = ReadFile(out);
+    for (const std::string& event : events)
+        EXPECT_NE(printed.find("  " + event + "\n"), std::string::npos) << event << "\n" << printed;
+}
+
+// Every purchase the autopilot reports names what it paid: the ledger's spending grows by just
+// that much from one purchase to the next. A line just bought shows its stations a frame before
+// they have read what they cost.
+TEST(Timeline, EveryPurchaseNamesWhatItPaid) {
+    TempDir dir;
+    const auto save = dir / "prefs.sqlite3", csv = dir / "t.csv";
+    // A business with everything bought but line 5 and what comes with it, and gold for it.
+    std::map<std::string, int> keys = {
+        {"Gold", 3000},         {"GARDENLV", 6},
+        {"LOCKMONEY", 0},       {"EMPLOYOBJ", 4},
+        {"ENDNOW", 1},          {"FACTORYLV", 4},
+        {"ISLOCK5", 1},         {"FACTORYLOCKMONEY", 2500},
+        {"ROASTERMPLOYLV", 4},  {"DISERMPLOYLV", 4},
+        {"CHOCOLATENUM1", 6},   {"CHOCOLATENUM2", 4},
+        {"CHOCOLATENUM3", 3},   {"CHOCOLATENUM4", 2},
+        {"COUNTERLV", 2},       {"COUNTERMPLOYLV0", 4},
+        {"COUNTERMPLOYLV1", 4}, {"LOCKPORTERNUM", 4},
+        {"LOCKSELLERNUM", 2},   {"SELLEREMPLOYLV1", 3},
+        {"SELLEREMPLOYLV2", 3},
+    };
+    for (int n = 1; n <= 4; ++n)
+        for (const auto& [prefix, value] : std::map<std::string, int>{{"ISLOCK", 0},
+                                                                      {"PROCSEEERMPLOYLV", 4},
+                                                                      {"MOLDERMPLOYLV", 4},
+                                                                      {"FARMEREMPLOYLV", 6},
+                                                                      {"PORTEREMPLOYLV", 5}})
+            keys[prefix + std::to_string(n)] = value;
+    {
+        auto opened = engine::PrefStore::Open(save);
+        ASSERT_TRUE(opened.store) << opened.error;
+        for (const auto& [key, value] : keys)
+            opened.store->SetInt(key, value);
+        ASSERT_TRUE(opened.store->Commit());
+    }
+    const auto r = RunProcess(kBinary, {"--headless", "--autopilot", "--seconds", "40", "--save",
+                                        save.string(), "--timeline", csv.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+
+    std::string header;
+    long long spent = -1;
+    bool mold = false;
+    const std::regex paid(R"(for (\d+) gold$)");
+    for (const Row& row : ReadTimeline(csv, header)) {
+        if (spent < 0)
+            spent = row.numbers[Spent];
+        std::smatch m;
+        if (row.row != "milestone" || !std::regex_search(row.event, m, paid))
+            continue;
+        EXPECT_EQ(std::stoll(m[1]), row.numbers[Spent] - spent) << row.event;
+        spent = row.numbers[Spent];
+        mold = mold || row.event.rfind("bought the mold of line 5 to level 1 ", 0) == 0;
+    }
+    EXPECT_TRUE(mold) << r.out;
+}

@@ -73,19 +73,32 @@ inline ProcessResult RunProcess(const std::string& program, const std::vector<st
     return r;
 }
 
-// Starts a program with arguments, output thrown away, and kills it with SIGKILL after
-// `delayMs` milliseconds, as a power cut or the system would.
-inline void RunAndKill(const std::string& program, const std::vector<std::string>& args,
-                       int delayMs) {
+// Starts a program with arguments, its standard output into `outPath` and its errors thrown
+// away, and returns at once with its process id.
+inline pid_t StartProcess(const std::string& program, const std::vector<std::string>& args,
+                          const std::string& outPath = "/dev/null") {
     const pid_t pid = fork();
     if (pid == 0) {
-        if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr))
+        if (!freopen(outPath.c_str(), "w", stdout) || !freopen("/dev/null", "w", stderr))
             _exit(127);
         Exec(program, args);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    return pid;
+}
+
+// Kills a started program with SIGKILL, as a power cut or the system would, and waits for it.
+inline void KillProcess(pid_t pid) {
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
+}
+
+// Starts a program with arguments, output thrown away, and kills it after `delayMs`
+// milliseconds.
+inline void RunAndKill(const std::string& program, const std::vector<std::string>& args,
+                       int delayMs) {
+    const pid_t pid = StartProcess(program, args);
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+    KillProcess(pid);
 }
 
 } // namespace testing_support

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -50,16 +51,40 @@ void ExpectSameEvents(const std::vector<app::InputEvent>& recorded,
     }
 }
 
+// Plays the walks and the tap in a window stepping a fixed `dt` for `frames`, recording them into
+// dir/recorded.txt, the window's final state in dir/window.json.
+testing_support::ProcessResult PlayAndRecord(const TempDir& dir, const std::string& dt,
+                                             int frames) {
+    std::ofstream(dir / "played.txt") << kPlayed;
+    return RunGame({"--frames", std::to_string(frames), "--dt", dt, "--input",
+                    (dir / "played.txt").string(), "--record", (dir / "recorded.txt").string(),
+                    "--dump", (dir / "window.json").string(), "--save",
+                    (dir / "window.sqlite3").string()});
+}
+
+// The headless replay's state (dir/replay.json) is the window's, object for object.
+void ExpectTheWindowsState(const TempDir& dir) {
+    const auto window = nlohmann::json::parse(ReadFile(dir / "window.json"));
+    const auto replay = nlohmann::json::parse(ReadFile(dir / "replay.json"));
+    // The walks moved the character: the replay has something to agree on.
+    EXPECT_NE(window["managers"]["PlayerMgr"]["position"],
+              nlohmann::json::array({0.0, 0.0, -21.0}));
+    EXPECT_EQ(window["managers"]["PlayerMgr"], replay["managers"]["PlayerMgr"]);
+    EXPECT_EQ(window["prefs"], replay["prefs"]);
+    EXPECT_EQ(window, replay) << "the whole state, object for object";
+}
+
+std::string FirstLine(const std::string& path) {
+    const std::string text = ReadFile(path);
+    return text.substr(0, text.find('\n'));
+}
+
 TEST(RecordReplay, AWindowSessionRecordedReplaysHeadlessToTheSameState) {
     testing_support::UseSoftwareDisplay();
     TempDir dir;
     const std::string played = (dir / "played.txt").string();
     const std::string recorded = (dir / "recorded.txt").string();
-    std::ofstream(played) << kPlayed;
-
-    auto r = RunGame({"--frames", "240", "--dt", kDtText, "--input", played, "--record", recorded,
-                      "--dump", (dir / "window.json").string(), "--save",
-                      (dir / "window.sqlite3").string()});
+    auto r = PlayAndRecord(dir, kDtText, 240);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto events = Events(recorded);
     EXPECT_EQ(events.size(), Events(played).size()) << ReadFile(recorded);
@@ -70,14 +95,38 @@ TEST(RecordReplay, AWindowSessionRecordedReplaysHeadlessToTheSameState) {
                  recorded, "--dump", (dir / "replay.json").string(), "--save",
                  (dir / "replay.sqlite3").string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    const auto window = nlohmann::json::parse(ReadFile(dir / "window.json"));
-    const auto replay = nlohmann::json::parse(ReadFile(dir / "replay.json"));
-    // The walks moved the character: the replay has something to agree on.
-    EXPECT_NE(window["managers"]["PlayerMgr"]["position"],
-              nlohmann::json::array({0.0, 0.0, -21.0}));
-    EXPECT_EQ(window["managers"]["PlayerMgr"], replay["managers"]["PlayerMgr"]);
-    EXPECT_EQ(window["prefs"], replay["prefs"]);
-    EXPECT_EQ(window, replay) << "the whole state, object for object";
+    ExpectTheWindowsState(dir);
+}
+
+// The recording's first line names the frame time the window ran at: followed as written, it
+// replays the session to the same state. A window at real frame times says so.
+TEST(RecordReplay, TheFirstLineSaysHowToReplayTheRecording) {
+    testing_support::UseSoftwareDisplay();
+    TempDir dir;
+    const std::string recorded = (dir / "recorded.txt").string();
+    // Not the replay's own default of 1/60 s, which a line without the frame time would give.
+    auto r = PlayAndRecord(dir, "0.025", 150);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::string first = FirstLine(recorded);
+    EXPECT_NE(first.find("--dt 0.025"), std::string::npos) << first;
+    const std::string with = "replay it exactly with: beantobar ";
+    const size_t at = first.find(with);
+    ASSERT_NE(at, std::string::npos) << first;
+    std::vector<std::string> args;
+    std::istringstream words(first.substr(at + with.size()));
+    for (std::string word; words >> word;)
+        args.push_back(word == "FILE" ? recorded : word);
+    args.insert(args.end(), {"--frames", "150", "--dump", (dir / "replay.json").string(), "--save",
+                             (dir / "replay.sqlite3").string()});
+    r = RunGame(args);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ExpectTheWindowsState(dir);
+
+    r = RunGame({"--frames", "3", "--record", recorded, "--save", (dir / "real.sqlite3").string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    first = FirstLine(recorded);
+    EXPECT_NE(first.find("at real frame times"), std::string::npos) << first;
+    EXPECT_EQ(first.find("--dt"), std::string::npos) << first;
 }
 
 // A window that is killed still leaves every event recorded up to then, as a script that reads.

@@ -125,6 +125,23 @@ TEST(GameWindow, TheRealGameDrawsAScreenshotAndPlaysForAFewFrames) {
     EXPECT_EQ(r.exitCode, 0) << r.err;
 }
 
+// A window run ends as a headless run of the same frames does: the same line in a player's
+// words, naming its own store.
+TEST(GameWindow, AWindowRunEndsWithTheSummaryOfAHeadlessRun) {
+    testing_support::UseSoftwareDisplay();
+    TempDir dir;
+    const std::string window = dir / "window.db", headless = dir / "headless.db";
+    const auto w = RunGame({"--frames", "60", "--dt", "0.016666666666666666", "--save", window});
+    ASSERT_EQ(w.exitCode, 0) << w.err;
+    const auto h =
+        RunGame({"--headless", "--screen", "540x960", "--frames", "60", "--save", headless});
+    ASSERT_EQ(h.exitCode, 0) << h.err;
+    ASSERT_EQ(h.out.rfind("played 1.0 s (60 frames): ", 0), 0u) << h.out;
+    std::string expected = h.out;
+    expected.replace(expected.find(headless), headless.size(), window);
+    EXPECT_EQ(w.out, expected);
+}
+
 // The built-in player plays in the window as it does headless: the same joystick, the same
 // milestones, the purchase in the store.
 TEST(GameWindow, TheAutopilotPlaysInView) {

@@ -48,7 +48,9 @@ void Pilot::Note(const char* format, ...) {
     va_end(args);
     char line[sizeof m.text + 32];
     std::snprintf(line, sizeof line, "autopilot %8.2f s  %s\n", now_, m.text.data());
-    out_ << line;
+    // Each line goes out as it is reached: into a pipe or a file the output is otherwise held
+    // back in blocks, and a run that is stopped would lose the milestones it had reached.
+    out_ << line << std::flush;
     if (milestoneCount_ < milestones_.size())
         milestones_[milestoneCount_++] = m;
 }

@@ -134,8 +134,10 @@ bool ShopStep::OnSale(const Offer& o, int& price) const {
         price = game::FactoryMgr::Instance().FactoryLockMoney();
         return game::FactoryMgr::Instance().FactoryLv() >= 1 && o.line->isLock() && Shown(o.pad);
     case What::Station:
+        // A station shown this frame starts on the next: until then it has not read what it
+        // costs (its key names it), and would look free.
         price = o.station->pad.owed;
-        return Shown(o.pad) && !o.station->pad.endLv;
+        return Shown(o.pad) && !o.station->levelKey.empty() && !o.station->pad.endLv;
     case What::Shelf:
         // A shelf is worth its price once its kind is made: line k makes kind k.
         price = game::MarketMgr::Instance().chocolateMoney()[static_cast<size_t>(o.index - 1)];
@@ -337,10 +339,15 @@ void ShopStep::Bought(Pilot& pilot) {
     const Offer& o = offers_[static_cast<size_t>(current_)];
     char what[48];
     Describe(o, false, what, sizeof what);
+    // What this purchase took from the wallet since it was chosen, as the ledger has it: the
+    // price read when choosing may be out of date by the time the pad has sold.
+    const long long paid =
+        game::CurrencyMgr::Instance().ledger.Total(game::GoldLedger::Side::Spent, true) -
+        spentAtChoice_;
     if (o.what == What::Hire && Progress(o) <= 1)
-        pilot.Note("%s for %d gold", what, price_);
+        pilot.Note("%s for %lld gold", what, paid);
     else
-        pilot.Note("bought %s for %d gold", what, price_);
+        pilot.Note("bought %s for %lld gold", what, paid);
     if (purchases_ > 0 && pilot.now() - lastPurchase_ > longestGap_)
         longestGap_ = pilot.now() - lastPurchase_;
     lastPurchase_ = pilot.now();
@@ -401,7 +408,8 @@ bool ShopStep::Play(Pilot& pilot) {
         if (current_ < 0)
             return false;
         const Offer& o = offers_[static_cast<size_t>(current_)];
-        OnSale(o, price_);
+        spentAtChoice_ =
+            game::CurrencyMgr::Instance().ledger.Total(game::GoldLedger::Side::Spent, true);
         progressBefore_ = Progress(o);
         padSince_ = -1.0;
         steppingOff_ = false;

@@ -100,7 +100,7 @@ private:
     std::array<Offer, MaxOffers> offers_{};
     size_t count_ = 0;
     int current_ = -1;
-    int price_ = 0;
+    int64_t spentAtChoice_ = 0; // the ledger's spending this run when the purchase was chosen
     int progressBefore_ = 0;
     double padSince_ = -1.0;
     double paidAt_ = 0.0;
