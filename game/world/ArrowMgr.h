@@ -86,8 +86,6 @@ public:
     void UnActive();
     // True when step `step`'s goal holds now.
     static bool StepDone(int step);
-    // The pad to buy before step `step`'s goal can be reached, or none when it can be.
-    PadSpot* BlockingPad(int step);
 
     // After the guide, once a frame: the hint shows over the nearest pad still selling whose
     // owed amount the wallet covers (a free pad too), and hides when there is none or the
@@ -98,17 +96,18 @@ public:
     // What the guide's marker or the hint shows now, for the camera; false when nothing shows.
     bool FramedGoal(Goal& out);
 
-    // The tile a pad is drawn on, or none.
-    static PadLook* LookOf(PadSpot& spot);
-    // Where a marker hangs over a tile at `height`: past the far edge of its price (up the
-    // screen), so that nothing of it is drawn over the digits.
-    static glm::vec3 OverPrice(const PadLook& look, float height);
-
     // The guide has ended for good (customers then ask for more than one piece).
     bool endnow() const { return m_endnow; }
     void Setendnow(bool value);
 
 private:
+    // The pad to buy before step `step`'s goal can be reached, or none when it can be.
+    PadSpot* BlockingPad(int step);
+    // The tile a pad is drawn on, or none.
+    static PadLook* LookOf(PadSpot& spot);
+    // Where a marker hangs over a tile at `height`: past the far edge of its price (up the
+    // screen), so that nothing of it is drawn over the digits.
+    static glm::vec3 OverPrice(const PadLook& look, float height);
     // Finds, once, every pad the guide and the hint may show.
     void ResolvePads();
     // Puts marker `step` over its goal, or over the pad the goal waits for.

@@ -96,21 +96,6 @@ void CameraMgr::OnLateUpdate() {
     Camera->transform().SetPosition(pos + (targetCamPos - pos) * f);
 }
 
-glm::vec3 CameraMgr::ViewPoint(const glm::vec3& world, const glm::vec3& rigPosition) const {
-    if (!eye_ || !Camera)
-        return glm::vec3(0.0f);
-    const engine::Transform& eye = eye_->transform();
-    const glm::vec3 from = rigPosition + (eye.position() - Camera->transform().position());
-    const glm::vec3 r = glm::inverse(eye.rotation()) * (world - from);
-    const glm::ivec2 screen = engine::UIScreen::Size();
-    const float aspect = screen.x > 0 && screen.y > 0
-                             ? static_cast<float>(screen.x) / static_cast<float>(screen.y)
-                             : 9.0f / 16.0f;
-    const float t = std::tan(glm::radians(0.5f * eye_->fieldOfView));
-    const float d = std::max(r.z, 1e-4f);
-    return {r.x / (d * t * aspect), r.y / (d * t), r.z};
-}
-
 glm::vec3 CameraMgr::WantedFraming(const glm::vec3& player, bool* shows) const {
     ArrowMgr::Goal goal;
     const bool framed =
@@ -125,10 +110,9 @@ glm::vec3 CameraMgr::WantedFraming(const glm::vec3& player, bool* shows) const {
     if (weight <= 0.0f)
         return glm::vec3(0.0f);
 
-    // The eye is only pitched (the rig never turns or rolls it), so moving the rig across the
-    // ground moves things across the view, and moving it along the ground moves them up and
-    // down it and nearer: each is solved on its own, first along, then across at the depth
-    // that leaves.
+    // The eye is never rolled, so moving the rig across the ground moves things across the
+    // view, and moving it along the ground moves them up and down it and nearer: each is
+    // solved on its own, first along, then across at the depth that leaves.
     const glm::quat turn = eye_->transform().rotation();
     const glm::vec3 right = turn * glm::vec3(1, 0, 0);
     const glm::vec3 up = turn * glm::vec3(0, 1, 0);

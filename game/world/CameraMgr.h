@@ -62,9 +62,6 @@ public:
     void ClearMsg() {}
     void Dump(nlohmann::json& out) const;
 
-    // Where `world` shows with the rig at `rigPosition`: x and y in view coordinates (-1..1
-    // from the centre, y up) and the distance in front of the eye.
-    glm::vec3 ViewPoint(const glm::vec3& world, const glm::vec3& rigPosition) const;
     // The lean that keeps what the guide shows in view with the player at `player`, before it
     // is eased in; `shows` tells whether anything is shown.
     glm::vec3 WantedFraming(const glm::vec3& player, bool* shows = nullptr) const;
