@@ -43,6 +43,7 @@ const std::vector<std::string>& TemplatesOfStartUp() {
         "Prefab/Market/checkOut",
         "Prefab/Market/CustomerPos",
         "Prefab/MainRoad/Arrow",
+        "Prefab/MainRoad/Hint",
         "Prefab/MainRoad/money",
         "Prefab/garden/cocoa",
         "Prefab/garden/woodBacket",

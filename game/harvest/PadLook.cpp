@@ -135,6 +135,7 @@ void PadLook::LayoutPrice() {
     const float height =
         std::min({PriceDepthShare * deep, 0.85f * wide / (coinWidth + digits), LargestPrice});
     const float total = height * (coinWidth + digits);
+    priceSize_ = {total, height};
     const glm::vec3 middle(priceOffset.x, 0.0f, priceOffset.y);
     const glm::vec3 left = middle - across * (0.5f * total);
     if (coin_) {
@@ -188,6 +189,10 @@ void PadLook::Pulse() {
                 ->SetEase(engine::Ease::OutBack)
                 ->SetLink(go);
         });
+}
+
+glm::vec3 PadLook::PriceCentre() const {
+    return transform().TransformPoint({priceOffset.x, PriceHeight, priceOffset.y});
 }
 
 glm::vec3 PadLook::Centre() const {

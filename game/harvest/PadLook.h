@@ -54,6 +54,10 @@ public:
     glm::vec3 Centre() const;
     // The price label, the tile's child "num".
     engine::Text* label();
+    // Where the price (its coin and digits) lies in the world, and how far it reaches across the
+    // screen and up it, as last laid out: what a marker over the pad must leave readable.
+    glm::vec3 PriceCentre() const;
+    glm::vec2 PriceSize() const { return priceSize_; }
 
 private:
     void Resolve();
@@ -71,6 +75,7 @@ private:
     size_t laidOutLength_ = 0;
     bool laidOutPrice_ = true;
     glm::quat laidOutTurn_{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec2 priceSize_{0.0f};
 };
 
 } // namespace game

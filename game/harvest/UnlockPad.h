@@ -122,6 +122,9 @@ public:
 
     bool onPad() const { return onPad_; }
     bool done() const { return done_; }
+    // Something is still for sale here: the pad is set up, its purchase not made and its top
+    // level not reached. A bought tree's pad was never set up.
+    bool onSale() const { return owner_ && !done_ && !endLv; }
     bool ticking() const;
     const Settings& settings() const { return settings_; }
     PadLook* look() const { return look_; }

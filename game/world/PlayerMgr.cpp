@@ -150,8 +150,11 @@ void PlayerMgr::OnUpdate() {
 
 void PlayerMgr::GuideStep() {
     ArrowMgr& guide = ArrowMgr::Instance();
-    if (guide.IsEnd())
+    if (guide.IsEnd()) {
+        // Past the guide, the quieter hint goes on showing what the wallet can buy.
+        guide.HintStep(Player->transform().position());
         return;
+    }
     guide.ArrowBh();
     // The carried arrow is shown for the step reached unless the guide has just ended or the
     // player already stands at its marker; it is switched once a frame, to what it ends up as.

@@ -64,7 +64,8 @@ public:
     // The frame step: nothing happens until play has started.
     void OnUpdate();
     // The guide's part of the frame: moves the guide on and points the carried arrow at the
-    // marker of the step reached, or ends the guide for good after its last step.
+    // marker of the step reached, or ends the guide for good after its last step; once it has
+    // ended, moves the hint.
     void GuideStep();
     // The world rotation that turns +z towards `direction` (a unit vector).
     static glm::quat LookRotation(const glm::vec3& direction);

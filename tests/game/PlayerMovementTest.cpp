@@ -159,7 +159,8 @@ TEST_F(PlayerMovementTest, CameraCutAwayAimsAtHalfDistanceThenFollowsAgain) {
     EXPECT_FALSE(cam.isOther) << "this frame still aimed at the target, then ended";
     EXPECT_NEAR(cam.Camera->transform().position().x, 10, 1e-4);
     session->Step(0.5f);
-    EXPECT_NEAR(cam.Camera->transform().position().x, Position().x, 1e-4)
+    // Following again: over the player, leaning as far towards the guide's goal as it did.
+    EXPECT_NEAR(cam.Camera->transform().position().x, Position().x + cam.framing.x, 1e-4)
         << "follows the player again";
 
     cam.MoveToOther(target, 1.0f);

@@ -102,6 +102,8 @@ const std::vector<Contract>& Contracts() {
         {"Prefab/MainRoad/factory", {{""}}},
         // The guide shows child i for step i, one for each of its five steps.
         {"Prefab/MainRoad/Arrow", {{.child = "", .childCount = 5}}},
+        // The hint after the guide: the code bobs its "bob".
+        {"Prefab/MainRoad/Hint", {{.child = "bob", .minChildren = 1}}},
         {"Prefab/MainRoad/floor",
          {{.child = "CustomerPosStart", .minChildren = 1},
           {.child = "CustomerPosEnd", .minChildren = 1}}},
