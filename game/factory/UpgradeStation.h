@@ -42,6 +42,9 @@ public:
     };
 
     UnlockPad pad;
+
+    // Whether a level bought here changes anything in play (the pace of a machine).
+    bool LevelDrivesAMachine() const { return kind().speedPerLevel > 0.0f; }
     int bh = 0;
     std::string levelKey;
     std::string moneyKey;

@@ -118,8 +118,11 @@ void ArrowMgr::ResolvePads() {
         EachComponentBelow<FactoryLockTriggerNormal>(
             factory.Factory,
             [this](FactoryLockTriggerNormal& c) { spots_.push_back(SpotOf(c.pad, c)); });
-        EachComponentBelow<UpgradeStation>(
-            factory.Factory, [this](UpgradeStation& c) { spots_.push_back(SpotOf(c.pad, c)); });
+        // A level that changes nothing in play is no step worth pointing a player at.
+        EachComponentBelow<UpgradeStation>(factory.Factory, [this](UpgradeStation& c) {
+            if (c.LevelDrivesAMachine())
+                spots_.push_back(SpotOf(c.pad, c));
+        });
     }
     if (MarketMgr::Exists()) {
         const MarketMgr& market = MarketMgr::Instance();
@@ -133,8 +136,10 @@ void ArrowMgr::ResolvePads() {
                     market.CheckOut->GetChild(0)->GetComponentInChildren<CounterLockTrigger>(true))
                 firstCounter_ = SpotOf(pad->pad, *pad);
         for (engine::GameObject* root : {market.Market, market.CheckOut}) {
-            EachComponentBelow<MarketPad>(
-                root, [this](MarketPad& c) { spots_.push_back(SpotOf(c.pad, c)); });
+            EachComponentBelow<MarketPad>(root, [this](MarketPad& c) {
+                spots_.push_back(SpotOf(c.pad, c));
+                spots_.back().shelf = dynamic_cast<const DisplayGoodsSignTrigger*>(&c);
+            });
             EachComponentBelow<CounterUnLockTrigger>(
                 root, [this](CounterUnLockTrigger& c) { spots_.push_back(SpotOf(c.pad, c)); });
         }
@@ -266,8 +271,12 @@ void ArrowMgr::HintStep(const glm::vec3& player) {
     if (!Hint)
         return;
     const int gold = CurrencyMgr::Exists() ? CurrencyMgr::Instance().Gold() : 0;
-    const auto affordable = [gold](PadSpot& spot) -> PadLook* {
+    const int lines = FactoryMgr::Exists() ? FactoryMgr::Instance().FactoryLv() : 0;
+    const auto affordable = [gold, lines](PadSpot& spot) -> PadLook* {
         if (!spot.pad || !spot.pad->onSale() || spot.pad->owed > gold)
+            return nullptr;
+        // A shelf for a kind no line makes would stand empty.
+        if (spot.shelf && spot.shelf->bh > lines)
             return nullptr;
         PadLook* look = LookOf(spot);
         return look && look->gameObject()->activeInHierarchy() ? look : nullptr;

@@ -16,6 +16,7 @@ class MeshRenderer;
 
 namespace game {
 
+class DisplayGoodsSignTrigger;
 class PadLook;
 class UnlockPad;
 
@@ -53,6 +54,8 @@ public:
         // pad has no price to count).
         PadLook* look = nullptr;
         bool searched = false;
+        // A shelf's pad: worth showing only once its kind's line makes chocolate.
+        const DisplayGoodsSignTrigger* shelf = nullptr;
     };
     // What the camera keeps in view while the player is near: the goal's lowest and highest
     // points and how far it reaches to either side of them.

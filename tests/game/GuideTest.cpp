@@ -341,10 +341,13 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // After the guide, the hint shows the nearest pad the wallet pays for; a nearer one that costs
-// more is passed over, and with too little gold for any there is none.
+// more is passed over, and so is one that buys nothing a player would notice (a level that
+// changes no machine, a shelf for a kind no line makes); with too little gold for any there is
+// none.
 struct HintCase {
     const char* name;
     int gold;
+    glm::vec3 at;    // where the player stands
     const char* pad; // the station whose pad the hint shows; none: no hint
 };
 
@@ -352,12 +355,14 @@ void PrintTo(const HintCase& c, std::ostream* os) {
     *os << c.name;
 }
 
+// Beside the roaster's pad, a little further from line 1's mold pad, further still from its
+// process station's and the disintegrator's.
+constexpr glm::vec3 kBesideTheRoaster{12.5f, 0.0f, -19.5f};
+// In the hall's second aisle, nearest kind 2's first shelf, then kind 1's second shelf.
+constexpr glm::vec3 kInAisleTwo{-4.6f, 0.0f, -4.0f};
+
 class GuideHintTest : public GuideTest, public ::testing::WithParamInterface<HintCase> {
 public:
-    // Beside the roaster's pad, a little further from line 1's mold pad, further still from its
-    // process station's and the disintegrator's.
-    static constexpr glm::vec3 kBesideTheRoaster{12.5f, 0.0f, -21.5f};
-
     engine::GameObject* Station(const std::string& which) {
         game::FactoryMgr& factory = game::FactoryMgr::Instance();
         engine::GameObject* line1 = factory.FactoryControls[0]->gameObject();
@@ -365,9 +370,12 @@ public:
             return factory.factory0Control->roasterTrigger->gameObject();
         if (which == "mold")
             return line1->GetComponentInChildren<game::MoldControl>(true)->gameObject();
-        if (which == "process")
-            return line1->GetComponentInChildren<game::ProcessControl>(true)->gameObject();
+        if (which == "secondShelf")
+            return market().nowShelfs[0].displayGoodsControls[1]->gameObject()->Find("sign");
         return nullptr;
+    }
+    static const char* PriceOf(const std::string& which) {
+        return which == "secondShelf" ? "Unlock/num" : "Pad/num";
     }
 };
 
@@ -378,7 +386,7 @@ TEST_P(GuideHintTest, ShowsTheNearestPadTheWalletPaysFor) {
     BootMarket(
         1, 1, {{"ENDNOW", 1}, {"GARDENLV", 1}, {"FACTORYLV", 1}, {"ISLOCK1", 0}, {"Gold", c.gold}});
     NoSpawning();
-    PlaceAt(kBesideTheRoaster);
+    PlaceAt(c.at);
     Run(0.2f);
     EXPECT_EQ(shownMarker(), -1) << "the guide itself stays gone";
     EXPECT_FALSE(carried()->activeSelf());
@@ -392,18 +400,21 @@ TEST_P(GuideHintTest, ShowsTheNearestPadTheWalletPaysFor) {
     engine::GameObject* station = Station(c.pad);
     ASSERT_NE(station, nullptr);
     ASSERT_NE(guide().hintSpot(), nullptr);
-    EXPECT_EQ(guide().hintSpot()->owner, station);
+    EXPECT_EQ(guide().hintSpot()->owner, station) << guide().hintSpot()->owner->name;
     ASSERT_TRUE(hint->activeSelf());
     // Its head hangs over the pad, past the price.
-    ExpectOverPad(hint->Find("bob")->transform().position(), station, TextAt(station, "Pad/num"));
+    ExpectOverPad(hint->Find("bob")->transform().position(), station,
+                  TextAt(station, PriceOf(c.pad)));
 }
 
-INSTANTIATE_TEST_SUITE_P(Wallets, GuideHintTest,
-                         ::testing::Values(HintCase{"coversTheNearest", 600, "roaster"},
-                                           HintCase{"nearestTooDear", 300, "mold"},
-                                           HintCase{"onlyTheCheapest", 10, "process"},
-                                           HintCase{"coversNothing", 3, ""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Wallets, GuideHintTest,
+    ::testing::Values(HintCase{"coversTheNearest", 600, kBesideTheRoaster, "roaster"},
+                      HintCase{"nearestTooDear", 300, kBesideTheRoaster, "mold"},
+                      HintCase{"levelsThatChangeNothingAreNotShown", 10, kBesideTheRoaster, ""},
+                      HintCase{"aShelfNoLineFillsIsNotShown", 600, kInAisleTwo, "secondShelf"},
+                      HintCase{"coversNothing", 3, kBesideTheRoaster, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct RestartCase {
     const char* name;
