@@ -161,8 +161,7 @@ struct PadPlacement : ::testing::Test {
 
 } // namespace
 
-TEST_F(PadPlacement,
-       DISABLED_NoPadLiesWithinReachOfAnotherPadOrOfAPlaceThePlayerStandsForSomethingElse) {
+TEST_F(PadPlacement, NoPadLiesWithinReachOfAnotherPadOrOfAPlaceThePlayerStandsForSomethingElse) {
     const Areas areas = Build();
     const auto count = [&](bool pad) {
         return std::count_if(areas.all.begin(), areas.all.end(),
