@@ -9,7 +9,6 @@ const UpgradeStation::Kind disintegratorControl::kDisintegrator{
     .LvMoney = {5, 10, 15, 20, 25, 0},
     .pad = PadKind::Chunked,
     .interval = 0.25f,
-    .coinShift = {0, 0, 0},
     .levelUpFx = "levelUp",
     .levelUpPosition = {0, 0, 0},
     .levelUpScale = 5.0f,

@@ -21,9 +21,7 @@ void FactoryLockTriggerNormal::Start() {
     s.kind = PadKind::WholeBalance;
     s.price = FactoryMgr::Instance().FactoryLockMoney();
     s.label = text;
-    s.coinTarget = [this] {
-        return (MoneyEndPos ? MoneyEndPos : gameObject())->transform().position();
-    };
+    s.coinTarget = UnlockPad::CoinsTo(MoneyEndPos, gameObject());
     s.onOwedChanged = [](int owed) { FactoryMgr::Instance().SetFactoryLockMoney(owed); };
     s.onComplete = [this] { Bought(); };
     pad.Init(this, std::move(s));

@@ -9,7 +9,6 @@ const UpgradeStation::Kind MoldControl::kMold{
     .LvMoney = {250, 300, 400, 1000, 2000, 0},
     .pad = PadKind::WholeBalance,
     .interval = 0.25f,
-    .coinShift = {0, 0, 0},
     .levelUpFx = "levelUp",
     .levelUpPosition = {0, 0, 0},
     .levelUpScale = 2.0f,

@@ -13,7 +13,6 @@ const UpgradeStation::Kind RoasterTrigger::kRoaster{
     .LvMoney = {500, 600, 1000, 5000, 10000, 0},
     .pad = PadKind::WholeBalance,
     .interval = 1.5f,
-    .coinShift = {-5, 0, 0}, // into the intake machine it drives
     .levelUpFx = "levelUpFX",
     .levelUpPosition = {0, 0, -4.45f},
     .levelUpScale = 0.0f,

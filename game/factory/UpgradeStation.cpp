@@ -44,8 +44,8 @@ void UpgradeStation::Start() {
     s.owedKey = moneyKey;
     s.levelKey = levelKey;
     s.LvMoney.assign(k.LvMoney.begin(), k.LvMoney.end());
-    const glm::vec3 shift = k.coinShift;
-    s.coinTarget = [this, shift] { return transform().position() + shift; };
+    // The coins fly into the station itself: the press, the roaster's mouth, the intake machine.
+    s.coinTarget = UnlockPad::CoinsTo(go->Find("MoneyEndPos"), go);
     s.onLevelUp = [this](int) { AddFxLvTrue(); };
     s.panel = UIRoot;
     // The tile on the floor in front of the station shows the next level's price.

@@ -30,7 +30,6 @@ public:
         std::array<int, 6> LvMoney;
         PadKind pad;
         float interval;
-        glm::vec3 coinShift; // where the coins fly, from the station
         const char* levelUpFx;
         glm::vec3 levelUpPosition;
         float levelUpScale; // 0: as the effect comes

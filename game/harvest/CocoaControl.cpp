@@ -93,7 +93,7 @@ void cocoaControl::OnStart(bool active, int _money, int _bh) {
         s.fullPrice =
             GardenMgr::Instance().GardenLv() == 0 ? 5 : GardenMgr::Instance().CulCocoaUnlockMoney();
         s.label = text;
-        s.coinTarget = [this] { return gameObject()->transform().position(); };
+        s.coinTarget = UnlockPad::CoinsTo(gameObject(), nullptr); // to the foot of the trunk
         s.onOwedChanged = [this](int owed) {
             money = owed;
             GardenMgr::Instance().SetLockMoney(owed);

@@ -18,8 +18,11 @@ namespace {
 // A bold digit is about 0.7 of the letters' height wide; the coin takes one height and a gap.
 constexpr float DigitWidth = 0.7f;
 constexpr float CoinWidth = 1.0f;
-// The digits fill at most this share of the tile's depth, and never grow beyond this.
-constexpr float PriceDepthShare = 0.42f;
+// The coin and the digits fill at most these shares of the tile's width and depth, so that a
+// narrow tile (a shelf's, on a row 2.1 deep) still shows its price as large as a line's does; and
+// they never grow beyond this.
+constexpr float PriceWidthShare = 0.9f;
+constexpr float PriceDepthShare = 0.5f;
 constexpr float LargestPrice = 1.6f;
 
 void Place(engine::GameObject* go, const glm::vec3& at, const glm::vec3& scale) {
@@ -132,8 +135,8 @@ void PadLook::LayoutPrice() {
     const float coinWidth = price ? CoinWidth : 0.0f;
     const float digits = DigitWidth * static_cast<float>(n);
     // As large as the tile allows: the coin and the digits across most of its width.
-    const float height =
-        std::min({PriceDepthShare * deep, 0.85f * wide / (coinWidth + digits), LargestPrice});
+    const float height = std::min(
+        {PriceDepthShare * deep, PriceWidthShare * wide / (coinWidth + digits), LargestPrice});
     const float total = height * (coinWidth + digits);
     priceSize_ = {total, height};
     const glm::vec3 middle(priceOffset.x, 0.0f, priceOffset.y);

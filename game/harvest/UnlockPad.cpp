@@ -376,12 +376,20 @@ void UnlockPad::Reprice(int owedNow, int wholePrice) {
 }
 
 void UnlockPad::CoinEffect() {
-    // The coins land in the middle of the tile the player pays on; a pad drawn without one
-    // sends them where its owner says.
-    if (look_)
-        PlayerMgr::Instance().ShowDecreaseGold(look_->Centre());
-    else if (settings_.coinTarget)
+    // The coins fly into what they buy: a pad's tile lies where the player stands, so coins
+    // landing there would only drop at the player's feet.
+    if (settings_.coinTarget)
         PlayerMgr::Instance().ShowDecreaseGold(settings_.coinTarget());
+    else if (look_)
+        PlayerMgr::Instance().ShowDecreaseGold(look_->Centre());
+}
+
+std::function<glm::vec3()> UnlockPad::CoinsTo(const engine::GameObject* station,
+                                              const engine::GameObject* fallback) {
+    const engine::GameObject* at = station ? station : fallback;
+    if (!at)
+        return {};
+    return [at] { return at->transform().position(); };
 }
 
 void UnlockPad::CountLabel(engine::Text* label, int target) {

@@ -38,8 +38,9 @@ enum class PadKind {
 //     {"include": "Prefab/Shared/Pad", "name": "Unlock", "position": [0, 0, 0],
 //      "componentValues": {"PadLook": {"size": [3.0, 2.4]}}}
 // and passes that node's "num" as `label`. The pad finds the PadLook above its label, grows its
-// fill with every payment and pulses it when the player steps on, and the coins land in the
-// tile's centre (PadLook::Centre()); `coinTarget` is where they fly from a pad without a tile.
+// fill with every payment and pulses it when the player steps on. The coins fly to `coinTarget`,
+// the thing the gold pays for (the tree, the press, the shelf), so the player sees where it goes;
+// only a pad that names nothing throws them into its tile's centre (PadLook::Centre()).
 // An upgrade pad has no price label of its own: its owner passes the tile as `look`, and the
 // tile's "num" shows what the next level still asks ("MAX" at the top level).
 class UnlockPad {
@@ -65,7 +66,7 @@ public:
         // price, which the look's fill measures payments against. 0: `price` is the whole price.
         int fullPrice = 0;
         std::vector<int> LvMoney;
-        // Where the coins fly; none means no coins.
+        // Where the coins fly: what the gold buys (see CoinsTo).
         std::function<glm::vec3()> coinTarget;
         // Told every new owed amount, after it is stored.
         std::function<void(int)> onOwedChanged;
@@ -130,6 +131,11 @@ public:
     PadLook* look() const { return look_; }
     // How much of the current purchase is paid, 0 to 1; a free pad counts as paid once used.
     float PaidFraction() const;
+
+    // A coin target at `station`, the point of what the pad buys as its template places it, or at
+    // `fallback` when the template has no such point.
+    static std::function<glm::vec3()> CoinsTo(const engine::GameObject* station,
+                                              const engine::GameObject* fallback);
 
     // Label helpers: count a whole-number label to `target` over half a second, or set it.
     static void CountLabel(engine::Text* label, int target);

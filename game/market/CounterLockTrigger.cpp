@@ -13,6 +13,7 @@ void CounterLockTrigger::Start() {
     // Both counters' pads share the one price the market keeps.
     InitPad(
         "Sign/Unlock/num", gameObject()->Find("modelA"),
+        counter ? counter->Find("MoneyEndPos") : nullptr,
         [](int owed) { MarketMgr::Instance().SetcounterMoney(owed); }, [this] { Bought(); });
 }
 

@@ -87,7 +87,10 @@ void CounterUnLockTrigger::Start() {
     engine::GameObject* padGo = gameObject()->Find("upLv");
     engine::GameObject* tile = gameObject()->Find("upLv/Pad");
     s.look = tile ? tile->GetComponent<PadLook>() : nullptr;
-    s.coinTarget = [this, padGo] { return (padGo ? padGo : gameObject())->transform().position(); };
+    // The coins fly to the counter's desk, which the level makes grander.
+    engine::GameObject* counter = gameObject()->parent();
+    s.coinTarget = UnlockPad::CoinsTo(counter ? counter->Find("MoneyEndPos") : nullptr,
+                                      padGo ? padGo : gameObject());
     s.onOwedChanged = [this](int) { ReSetUI(); };
     s.onLevelUp = [this](int) { AddFxLvTrue(); };
     pad.Init(this, std::move(s));

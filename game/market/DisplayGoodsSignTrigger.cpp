@@ -18,6 +18,7 @@ void DisplayGoodsSignTrigger::Start() {
     // The market keeps the amount still owed, under the kind's key.
     InitPad(
         "Unlock/num", shelf ? shelf->Find("modelA") : nullptr,
+        shelf ? shelf->Find("model") : nullptr,
         [this](int owed) {
             if (bh >= 1)
                 MarketMgr::Instance().ChangeChocolateMoney(bh - 1, owed);

@@ -10,7 +10,8 @@
 namespace game {
 
 void MarketPad::InitPad(const char* labelPath, engine::GameObject* preview,
-                        std::function<void(int)> onOwedChanged, std::function<void()> onComplete) {
+                        const engine::GameObject* coinsTo, std::function<void(int)> onOwedChanged,
+                        std::function<void()> onComplete) {
     engine::GameObject* label = gameObject()->Find(labelPath);
     txtMoney = label ? label->GetComponent<engine::Text>() : nullptr;
     modelA = preview;
@@ -21,7 +22,7 @@ void MarketPad::InitPad(const char* labelPath, engine::GameObject* preview,
     s.price = Price();
     s.fullPrice = FullPrice();
     s.label = txtMoney;
-    s.coinTarget = [this] { return gameObject()->transform().position(); };
+    s.coinTarget = UnlockPad::CoinsTo(coinsTo, gameObject());
     s.onOwedChanged = std::move(onOwedChanged);
     s.onComplete = std::move(onComplete);
     pad.Init(this, std::move(s));

@@ -36,9 +36,11 @@ protected:
     virtual int Price() const = 0;
     // What the purchase on sale costs in all, which the tile's fill measures payments against.
     virtual int FullPrice() const = 0;
-    // Finds the label at `labelPath` and the preview, and sets up the payment.
+    // Finds the label at `labelPath` and the preview, and sets up the payment; the coins fly to
+    // `coinsTo`, what the pad buys.
     void InitPad(const char* labelPath, engine::GameObject* preview,
-                 std::function<void(int)> onOwedChanged, std::function<void()> onComplete);
+                 const engine::GameObject* coinsTo, std::function<void(int)> onOwedChanged,
+                 std::function<void()> onComplete);
 
 private:
     bool started_ = false;

@@ -38,9 +38,11 @@ std::vector<Need> LineNeeds(const std::string& k, bool withPad) {
         {um + "moldingMachine/Mold", {"MoldControl", "BoxCollider"}},
         {um + "moldingMachine/Mold/mech_5_root", {"Animator"}},
         {um + "moldingMachine/Mold/moldFX", {"ParticleSystem"}},
+        {um + "moldingMachine/Mold/MoneyEndPos"},
         {um + "processMachine", {"Animator"}},
         {um + "processMachine/Process", {"ProcessControl", "BoxCollider"}},
         {um + "processMachine/Process/mech_6_root", {"Animator"}},
+        {um + "processMachine/Process/MoneyEndPos"},
         {display.substr(0, display.size() - 1), {"DisplayControl"}},
         {.child = display + "production", .minChildren = 20},
         {display + "sign/num", {"Text"}},
@@ -92,10 +94,13 @@ std::vector<Contract> FactoryContracts() {
          {"disintegratorControl", "BoxCollider", "Animator"}},
         {"flowLine/corner0", {"corner0Control", "BoxCollider"}},
     };
-    for (const char* station : {"roaster/roaster", "disintegratorPad"})
+    for (const char* station : {"roaster/roaster", "disintegratorPad"}) {
         for (int i = 1; i <= 5; ++i)
             factory.push_back(
                 {std::string("flowLine/0/UnlockMachine/") + station + "/lv" + std::to_string(i)});
+        // Where the station's coins fly.
+        factory.push_back({std::string("flowLine/0/UnlockMachine/") + station + "/MoneyEndPos"});
+    }
     for (int k = 1; k <= 5; ++k)
         for (Need& n : LineNeeds(std::to_string(k), k > 1))
             factory.push_back(n);

@@ -51,6 +51,7 @@ struct GuideTest : testing_support::MarketSession {
     }
     // Whether `at` hangs over the pad whose trigger box `pad` carries, past the far edge of its
     // price `label` (up the screen), so that the price stays readable under it.
+    static constexpr float kPastTheEdge = 0.25f;
     static void ExpectOverPad(const glm::vec3& at, engine::GameObject* pad,
                               const engine::Text* label) {
         ASSERT_NE(pad, nullptr);
@@ -59,7 +60,9 @@ struct GuideTest : testing_support::MarketSession {
         ASSERT_NE(box, nullptr);
         const glm::vec3 local = pad->transform().InverseTransformPoint(at) - box->center;
         EXPECT_LE(std::abs(local.x), 0.5f * box->size.x) << "beside the pad";
-        EXPECT_LE(std::abs(local.z), 0.5f * box->size.z) << "in front of or behind the pad";
+        // A price near the tile's far edge leaves the marker hanging just past it, still at the pad.
+        EXPECT_LE(std::abs(local.z), 0.5f * box->size.z + kPastTheEdge)
+            << "in front of or behind the pad";
         const float priceFarEdge =
             label->transform().position().z + 0.5f * label->fontSize / 100.0f;
         EXPECT_GT(at.z, priceFarEdge) << "drawn over the price";

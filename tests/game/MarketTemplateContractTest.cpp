@@ -49,6 +49,7 @@ std::vector<Need> CounterNeeds() {
         const std::string unlock = counter + "/UnLock";
         const std::string panel = unlock + "/UIRoot/upgradeUI/bg";
         needs.insert(needs.end(), {{counter, {"CounterOne", "Animator"}},
+                                   {counter + "/MoneyEndPos"},
                                    {counter + "/Lock", {"CounterLockTrigger", "BoxCollider"}},
                                    {counter + "/Lock/Sign/Unlock/num", {"Text"}},
                                    {counter + "/Lock/modelA"},

@@ -3,9 +3,12 @@
 #include "game/core/LocalSave.h"
 #include "game/currency/CurrencyMgr.h"
 
+#include "engine/physics/CharacterController.h"
 #include "engine/ui/UI.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using game::CurrencyMgr;
 using game::DisplayGoodsCondition;
@@ -169,4 +172,40 @@ TEST_F(ShelfTest, OnlyTheShownPadsShelfPreviewsItAndOnlyWhileThePlayerStandsTher
     EXPECT_FALSE(preview(1, 3));
     PlaceAway();
     EXPECT_FALSE(preview(1, 2));
+}
+
+TEST_F(ShelfTest, ThePlayerPressedAgainstARowOfBoughtShelvesSlidesAlongItWithoutCatching) {
+    // Every shelf of kinds 1 and 2 bought: gondola C's two faces are whole rows.
+    BootMarket(6, 1, {{"CHOCOLATENUM2", 4}});
+    NoSpawning();
+    engine::GameObject* body = game::PlayerMgr::Instance().Player;
+    auto* controller = game::PlayerMgr::Instance().characterController;
+    ASSERT_NE(controller, nullptr);
+    const float step = 8.0f / 60.0f; // a running player's move in a frame
+    for (int kind : {1, 2})
+        for (float degrees : {15.0f, 45.0f, 65.0f, 75.0f})
+            for (int way : {1, -1}) {
+                SCOPED_TRACE(testing::Message() << "kind " << kind << ", " << degrees
+                                                << " degrees into the row, way " << way);
+                const int last =
+                    static_cast<int>(market().nowShelfs[kind - 1].CustomerPos.size()) - 1;
+                const glm::vec3 from = StandPoint(kind, way > 0 ? 0 : last);
+                const glm::vec3 to = StandPoint(kind, way > 0 ? last : 0);
+                glm::vec3 into =
+                    Shelf(kind, 0)->gameObject()->transform().position() - StandPoint(kind, 0);
+                into.y = 0.0f;
+                into = glm::normalize(into);
+                const float a = glm::radians(degrees);
+                const glm::vec3 dir =
+                    std::sin(a) * into + std::cos(a) * glm::vec3(0, 0, static_cast<float>(way));
+                body->transform().SetPosition(from);
+                const float length = std::abs(to.z - from.z);
+                const int frames = static_cast<int>(length / (std::cos(a) * step) * 1.5f) + 30;
+                float along = 0.0f;
+                for (int f = 0; f < frames && along < length; ++f) {
+                    controller->Move(dir * step);
+                    along = (body->transform().position().z - from.z) * static_cast<float>(way);
+                }
+                EXPECT_GE(along, length) << "caught at z " << body->transform().position().z;
+            }
 }

@@ -29,14 +29,14 @@
 namespace testing_support {
 
 // The factory's places, from the world layout.
-inline const glm::vec3 kIntakePad{5.48f, 0.0f, -20.4f};
+inline const glm::vec3 kIntakePad{5.48f, 0.0f, -20.43f};
 inline const glm::vec3 kDropZone{2.4f, 0.0f, -17.17f};
 inline const glm::vec3 kAway{-1.0f, 0.0f, -12.0f}; // the back yard: in no volume at all
 inline float LineZ(int k) {
     return -23.0f - 5.0f * static_cast<float>(k - 1);
 }
 inline glm::vec3 LinePad(int k) {
-    return {8.0f, 0.0f, LineZ(k)};
+    return {3.65f, 0.0f, LineZ(k)};
 }
 inline glm::vec3 SignZone(int k) {
     return {0.6f, 0.0f, LineZ(k)};

@@ -62,8 +62,11 @@ const Moment kMoments[] = {
     // Standing at the trunk long enough to chop the crate full.
     {"crate_full", kToFirstTree, 1260},
     // A few steps right, at the open factory: the intake with its drop zone, line 1's machines
-    // and pickup with their pads, and line 2's pad on its fenced plot.
+    // and pickup with their pads, and line 2's pad on its fenced plot beside the pickup alley.
     {"factory", "0.2 down 270 250\n0.25 drag 330 250\n0.75 up 330 250\n", 240, kFactoryOpen},
+    // Between the intake and the roaster: the prices of the roaster, the disintegrator across the
+    // belt and line 1's two stations, none hidden behind a machine.
+    {"stations", "0.2 down 270 250\n0.25 drag 329 261\n1.267 up 329 261\n", 240, kFactoryOpen},
     // In the hall once the factory is open: a bought shelf of kind 1, the next one's pad and the
     // first counter's.
     {"market", "0.2 down 270 250\n0.3 drag 270 330\n2.2 drag 330 250\n2.45 up 330 250\n", 200,
