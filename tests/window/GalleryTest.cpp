@@ -61,6 +61,9 @@ const Moment kMoments[] = {
     {"first_tree", kToFirstTree, 150},
     // Standing at the trunk long enough to chop the crate full.
     {"crate_full", kToFirstTree, 1260},
+    // The first crate full and the intake still locked: the guide's marker hangs over the
+    // intake's free pad, beside the start, not over the drop zone where nothing would happen.
+    {"guide_intake", "", 30, "GARDENLV=1 CRATECOCOA0=10"},
     // A few steps right, at the open factory: the intake with its drop zone, line 1's machines
     // and pickup with their pads, and line 2's pad on its fenced plot beside the pickup alley.
     {"factory", "0.2 down 270 250\n0.25 drag 330 250\n0.75 up 330 250\n", 240, kFactoryOpen},
