@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -72,7 +73,7 @@ std::vector<Row> ReadTimeline(const std::filesystem::path& path, std::string& he
     return rows;
 }
 
-enum Column { Gold, Earned, Spent, Trees };
+enum Column { Gold, Earned, Spent, Trees, Lines, Shelves, Counters, Workers, Served };
 
 // The events of the milestone rows among the whole lines of a timeline being written.
 std::vector<std::string> Milestones(const std::string& text) {
@@ -230,4 +231,44 @@ TEST(Timeline, EveryPurchaseNamesWhatItPaid) {
         mold = mold || row.event.rfind("bought the mold of line 5 to level 1 ", 0) == 0;
     }
     EXPECT_TRUE(mold) << r.out;
+}
+
+// The recorded first ten minutes of a new player who does what the guide shows: nothing on the
+// way may stall them. The first customer pays within the first minute, and from then on one pays
+// about every minute (a pad that took the gold meant for the next step, a tree that would not
+// chop, a guide pointing where nothing happens would each leave minutes without takings).
+TEST(Timeline, ANewPlayersFirstTenMinutesNeverStall) {
+    TempDir dir;
+    const auto csv = dir / "timeline.csv";
+    const std::filesystem::path script =
+        std::filesystem::path(BEANTOBAR_REPLAY_DIR) / "first_ten_minutes" / "input.txt";
+    const auto r =
+        RunProcess(kBinary, {"--headless", "--screen", "540x960", "--seed", "11", "--seconds",
+                             "600", "--input", script.string(), "--save",
+                             (dir / "prefs.sqlite3").string(), "--timeline", csv.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    std::string header;
+    const std::vector<Row> rows = ReadTimeline(csv, header);
+    ASSERT_FALSE(rows.empty());
+    double firstPaid = -1, lastPaid = 0, longestWait = 0;
+    long long served = 0;
+    for (const Row& row : rows) {
+        if (row.row != "second" || row.numbers.size() <= Served)
+            continue;
+        if (row.numbers[Served] > served) {
+            if (firstPaid < 0)
+                firstPaid = row.time;
+            else
+                longestWait = std::max(longestWait, row.time - lastPaid);
+            lastPaid = row.time;
+            served = row.numbers[Served];
+        }
+    }
+    ASSERT_GE(firstPaid, 0) << "no customer paid in ten minutes";
+    EXPECT_LE(firstPaid, 75.0) << "the first customer paid late";
+    EXPECT_LE(longestWait, 75.0) << "more than a minute without takings";
+    EXPECT_LE(rows.back().time - lastPaid, 75.0) << "the takings stopped";
+    EXPECT_GE(served, 20) << "a stalled loop";
+    EXPECT_EQ(rows.back().numbers[Trees], 2);
+    EXPECT_EQ(rows.back().numbers[Shelves], 2);
 }
