@@ -51,7 +51,7 @@ void RegisterEngineComponents() {
                               {"speed", "acceleration", "angularSpeed", "stoppingDistance",
                                "radius", "height", "isStopped"});
     R::Register<NavMeshObstacle>("NavMeshObstacle",
-                                 {"shape", "center", "size", "radius", "height"});
+                                 {"shape", "center", "size", "radius", "height", "carve"});
     R::Register<NavMeshSurface>("NavMeshSurface", {"center", "size"});
 }
 
