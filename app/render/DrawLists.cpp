@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <tuple>
+#include <utility>
 
 namespace app {
 
@@ -153,6 +155,110 @@ void CollectNode(engine::GameObject* go, float alpha, bool isCanvas, float scale
         CollectNode(go->GetChild(i), alpha, false, scaleFactor, out);
 }
 
+// Where the eye stands and what it takes in.
+struct Sight {
+    std::array<glm::vec4, 6> planes;
+    glm::mat4 viewMatrix;
+    float pixelsPerUnit; // one unit in front of the eye, top to bottom of the screen
+    float nearClip;
+};
+
+// The shape of a mesh renderer as the eye sees it; false (counting it when it lies wholly out of
+// sight) when it draws nothing.
+bool PlaceShape(const engine::MeshRenderer& mr, const Sight& sight, ShapeInstance& s,
+                int& outOfSight) {
+    if (!mr.enabled() || mr.color.a <= 0.0f)
+        return false;
+    s.mesh = mr.mesh;
+    s.model = mr.transform().localToWorldMatrix();
+    // What the eye can't see costs the rasteriser nothing if it never gets there.
+    const float radius = BoundingRadius(s.model);
+    if (OutOfSight(sight.planes, glm::vec3(s.model[3]), radius)) {
+        ++outOfSight;
+        return false;
+    }
+    s.color = mr.color;
+    s.unlit = mr.unlit;
+    s.mirrored = Mirrors(s.model);
+    // GL's eye looks down -z: the distance in front is the negated eye-space z.
+    s.depth = -(sight.viewMatrix * s.model[3]).z;
+    s.farDepth = s.depth + radius;
+    // A round shape's outline is half its widest stretch across.
+    if (Round(s.mesh) && s.depth > sight.nearClip)
+        s.detail = DetailForRadius(0.5f * (radius / kHalfDiagonal) * sight.pixelsPerUnit / s.depth);
+    return true;
+}
+
+// One instanced draw per kind of mesh; within it, nearest first by the far side, so that what
+// stands behind fails the depth test before it is shaded: a floor reaches far behind what stands
+// on it and comes after all of it, where its middle might be nearer than their own.
+bool ByRunNearestFirst(const ShapeInstance& a, const ShapeInstance& b) {
+    return std::make_tuple(static_cast<int>(a.mesh), static_cast<int>(a.detail), a.mirrored,
+                           a.farDepth) < std::make_tuple(static_cast<int>(b.mesh),
+                                                         static_cast<int>(b.detail), b.mirrored,
+                                                         b.farDepth);
+}
+
+// A mesh renderer under a SeenThrough, sorted by address so the world's walk can skip it.
+struct Marked {
+    const engine::MeshRenderer* renderer;
+    glm::vec4 tint;
+};
+bool MarkedOrder(const Marked& a, const Marked& b) {
+    return std::less<>{}(a.renderer, b.renderer);
+}
+
+void MarkSubtree(const engine::GameObject* go, const engine::SeenThrough& owner,
+                 std::vector<Marked>& out) {
+    if (!go->activeSelf() || go->destroyed())
+        return;
+    for (const auto& c : go->components()) {
+        if (c->destroyed())
+            continue;
+        if (auto* inner = dynamic_cast<const engine::SeenThrough*>(c.get());
+            inner && inner != &owner && inner->enabled())
+            return; // drawn in its own tint, in its own turn
+    }
+    for (const auto& c : go->components())
+        if (auto* mr = dynamic_cast<const engine::MeshRenderer*>(c.get()); mr && !c->destroyed())
+            out.push_back({mr, owner.color});
+    for (size_t i = 0; i < go->childCount(); ++i)
+        MarkSubtree(go->GetChild(i), owner, out);
+}
+
+// Gathers the shapes of every SeenThrough's subtree into the view; the renderers it took, for
+// the world's walk to leave out.
+std::vector<Marked> CollectSeenThrough(WorldView& view, const Sight& sight) {
+    std::vector<Marked> marked;
+    for (engine::SeenThrough* st :
+         engine::Engine::Current().FindObjectsOfType<engine::SeenThrough>())
+        if (st->enabled())
+            MarkSubtree(st->gameObject(), *st, marked);
+    std::vector<std::pair<ShapeInstance, glm::vec4>> shapes;
+    for (const Marked& m : marked) {
+        ShapeInstance s;
+        if (!PlaceShape(*m.renderer, sight, s, view.outOfSight))
+            continue;
+        if (Opaque(s.color))
+            shapes.emplace_back(s, m.tint);
+        else // a see-through part hides nothing: it blends in with the rest of the world
+            view.transparent.push_back(s);
+    }
+    std::stable_sort(shapes.begin(), shapes.end(), [](const auto& a, const auto& b) {
+        return ByRunNearestFirst(a.first, b.first);
+    });
+    for (auto& [s, tint] : shapes) {
+        view.seenThrough.push_back(s);
+        if (tint.a <= 0.0f)
+            continue; // kept with the rest, so it hides none of them, but never shown through
+        s.color = tint;
+        s.unlit = true;
+        view.silhouettes.push_back(s);
+    }
+    std::sort(marked.begin(), marked.end(), MarkedOrder);
+    return marked;
+}
+
 void CollectShadows(WorldView& view, const glm::mat4& viewMatrix,
                     const std::array<glm::vec4, 6>& planes) {
     for (engine::BlobShadow* blob :
@@ -284,29 +390,17 @@ WorldView CollectWorld(const glm::ivec2& size) {
         view.ambient = light->ambient;
     }
 
-    const auto planes = FrustumPlanes(view.viewProjection);
+    const Sight sight{FrustumPlanes(view.viewProjection), viewMatrix, pixelsPerUnit, nearClip};
+    const auto& planes = sight.planes;
+    const std::vector<Marked> marked = CollectSeenThrough(view, sight);
     for (engine::MeshRenderer* mr :
          engine::Engine::Current().FindObjectsOfType<engine::MeshRenderer>()) {
-        if (!mr->enabled() || mr->color.a <= 0.0f)
+        if (!marked.empty() &&
+            std::binary_search(marked.begin(), marked.end(), Marked{mr, {}}, MarkedOrder))
             continue;
         ShapeInstance s;
-        s.mesh = mr->mesh;
-        s.model = mr->transform().localToWorldMatrix();
-        // What the eye can't see costs the rasteriser nothing if it never gets there.
-        const float radius = BoundingRadius(s.model);
-        if (OutOfSight(planes, glm::vec3(s.model[3]), radius)) {
-            ++view.outOfSight;
+        if (!PlaceShape(*mr, sight, s, view.outOfSight))
             continue;
-        }
-        s.color = mr->color;
-        s.unlit = mr->unlit;
-        s.mirrored = Mirrors(s.model);
-        // GL's eye looks down -z: the distance in front is the negated eye-space z.
-        s.depth = -(viewMatrix * s.model[3]).z;
-        s.farDepth = s.depth + radius;
-        // A round shape's outline is half its widest stretch across.
-        if (Round(s.mesh) && s.depth > nearClip)
-            s.detail = DetailForRadius(0.5f * (radius / kHalfDiagonal) * pixelsPerUnit / s.depth);
         (Opaque(s.color) ? view.opaque : view.transparent).push_back(s);
     }
     // Particles are small unlit balls: effects glow in their own colour.
@@ -334,15 +428,7 @@ WorldView CollectWorld(const glm::ivec2& size) {
     }
     CollectShadows(view, viewMatrix, planes);
     CollectLabels(view, viewMatrix, eye, planes, pixelsPerUnit);
-    // One instanced draw per kind of mesh; within it, nearest first by the far side, so that what
-    // stands behind fails the depth test before it is shaded: a floor reaches far behind what
-    // stands on it and comes after all of it, where its middle might be nearer than their own.
-    std::stable_sort(view.opaque.begin(), view.opaque.end(), [](const auto& a, const auto& b) {
-        return std::make_tuple(static_cast<int>(a.mesh), static_cast<int>(a.detail), a.mirrored,
-                               a.farDepth) < std::make_tuple(static_cast<int>(b.mesh),
-                                                             static_cast<int>(b.detail), b.mirrored,
-                                                             b.farDepth);
-    });
+    std::stable_sort(view.opaque.begin(), view.opaque.end(), ByRunNearestFirst);
     std::stable_sort(view.transparent.begin(), view.transparent.end(),
                      [](const auto& a, const auto& b) { return a.depth > b.depth; });
     return view;

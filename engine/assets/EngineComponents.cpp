@@ -47,6 +47,7 @@ void RegisterEngineComponents() {
                                  "burstCount", "spread", "gravity", "maxParticles", "randomSeed"});
     R::Register<Billboard>("Billboard", {});
     R::Register<BlobShadow>("BlobShadow", {"radius", "strength"});
+    R::Register<SeenThrough>("SeenThrough", {"color"});
     R::Register<NavMeshAgent>("NavMeshAgent",
                               {"speed", "acceleration", "angularSpeed", "stoppingDistance",
                                "radius", "height", "isStopped"});

@@ -49,6 +49,10 @@ constexpr const char* kEverything =
 // Up through the back door into the hall, then a little to the right.
 const char* kIntoTheHall = "0.2 down 270 250\n0.3 drag 270 330\n2.2 drag 300 270\n2.8 up 300 270\n";
 
+// Up past the intake, then right until just behind it.
+const char* kBehindTheIntake =
+    "0.2 down 270 250\n0.25 drag 270 330\n1.0 drag 330 250\n1.7 up 330 250\n";
+
 const Moment kMoments[] = {
     // A fresh store: the gold counter, the first pad and the hint to drag.
     {"start", "", 30},
@@ -65,6 +69,9 @@ const Moment kMoments[] = {
      kFactoryOpen},
     // The hall with everything bought: sellers at both counters, customers coming in to shop.
     {"customers", kIntoTheHall, 900, kEverything},
+    // Up and right, just behind the intake's locked tarpaulin, which stands between the camera
+    // and the character: the character shows through it in its tint.
+    {"behind_the_intake", kBehindTheIntake, 150, "GARDENLV=1"},
 };
 
 // How far two pictures may drift apart before the look counts as changed: a pixel differs when a
