@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <tuple>
 #include <utility>
 
@@ -259,6 +260,114 @@ std::vector<Marked> CollectSeenThrough(WorldView& view, const Sight& sight) {
     return marked;
 }
 
+// A box in the eye's space: across (x), up (y) and ahead (d, the depth).
+struct EyeBox {
+    glm::vec3 lo{std::numeric_limits<float>::max()};
+    glm::vec3 hi{std::numeric_limits<float>::lowest()};
+
+    // A shape's box (every mesh fits the unit cube round its origin) as the eye sees it.
+    void Add(const glm::mat4& viewMatrix, const ShapeInstance& s) {
+        const glm::mat4 m = viewMatrix * s.model;
+        const glm::vec3 half = 0.5f * (glm::abs(glm::vec3(m[0])) + glm::abs(glm::vec3(m[1])) +
+                                       glm::abs(glm::vec3(m[2])));
+        const glm::vec3 at(m[3].x, m[3].y, -m[3].z);
+        lo = glm::min(lo, at - half);
+        hi = glm::max(hi, at + half);
+    }
+    // The box round a shape's bounding sphere: quicker, and larger.
+    void AddSphere(const glm::mat4& viewMatrix, const ShapeInstance& s) {
+        const glm::vec4 v = viewMatrix * s.model[3];
+        const glm::vec3 at(v.x, v.y, -v.z);
+        const float r = s.farDepth - s.depth; // the radius it was placed with
+        lo = glm::min(lo, at - r);
+        hi = glm::max(hi, at + r);
+    }
+    // Where it can fall on the screen, as the tangents of the angles off the eye's axis across
+    // and up; false when it reaches the eye, and so may fall anywhere.
+    bool Tangents(glm::vec2& from, glm::vec2& to) const {
+        if (lo.z <= 1e-3f)
+            return false;
+        for (int i = 0; i < 2; ++i) {
+            from[i] = lo[i] / (lo[i] < 0.0f ? lo.z : hi.z);
+            to[i] = hi[i] / (hi[i] > 0.0f ? lo.z : hi.z);
+        }
+        return true;
+    }
+};
+
+// A shape's box in the world, along the world's axes: every mesh fits the unit cube round its
+// origin.
+struct WorldBox {
+    glm::vec3 lo{std::numeric_limits<float>::max()};
+    glm::vec3 hi{std::numeric_limits<float>::lowest()};
+
+    void Add(const glm::mat4& model) {
+        const glm::vec3 half =
+            0.5f * (glm::abs(glm::vec3(model[0])) + glm::abs(glm::vec3(model[1])) +
+                    glm::abs(glm::vec3(model[2])));
+        lo = glm::min(lo, glm::vec3(model[3]) - half);
+        hi = glm::max(hi, glm::vec3(model[3]) + half);
+    }
+};
+
+// Whether a face of the shape's box has the eye in front of it and all of `box` in front of it
+// too, give or take the slack: then no line from the eye to what is in the box goes through the
+// shape.
+bool FaceSeparates(const ShapeInstance& s, const glm::vec3& eye, const WorldBox& box) {
+    const glm::vec3 centre = 0.5f * (box.lo + box.hi), half = 0.5f * (box.hi - box.lo);
+    for (int j = 0; j < 3; ++j) {
+        const glm::vec3 axis(s.model[j]);
+        const float length = glm::length(axis);
+        if (length <= 0.0f)
+            continue;
+        const glm::vec3 n = axis / length;
+        const float at = glm::dot(n, glm::vec3(s.model[3]));
+        const float mid = glm::dot(n, centre), reach = glm::dot(glm::abs(n), half);
+        const float seen = glm::dot(n, eye);
+        for (const float side : {1.0f, -1.0f}) {
+            const float face = side * at + 0.5f * length; // the face: side * n.X = face
+            if (side * seen > face && side * mid - reach >= face - SilhouetteSlack)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Whether any opaque shape of the world may stand between the eye and a shape that shows
+// through: in front of their farthest part, over them on the screen, and with no face of its
+// box between it and them. Boxes round the meshes make it err on the side of yes.
+bool MayBeHidden(const WorldView& view, const glm::mat4& viewMatrix) {
+    EyeBox kept;
+    WorldBox keptBox;
+    for (const ShapeInstance& s : view.silhouettes) {
+        kept.Add(viewMatrix, s);
+        keptBox.Add(s.model);
+    }
+    glm::vec2 from, to;
+    if (!kept.Tangents(from, to))
+        return true;
+    // Whether the box lies wholly behind them or elsewhere on the screen.
+    const auto clear = [&](const EyeBox& box) {
+        if (box.lo.z >= kept.hi.z)
+            return true;
+        glm::vec2 a, b;
+        return box.Tangents(a, b) && (a.x > to.x || b.x < from.x || a.y > to.y || b.y < from.y);
+    };
+    for (const ShapeInstance& s : view.opaque) {
+        // Most of the world is told apart by its bounding sphere alone.
+        EyeBox round, box;
+        round.AddSphere(viewMatrix, s);
+        if (clear(round))
+            continue;
+        box.Add(viewMatrix, s);
+        if (clear(box))
+            continue;
+        if (!FaceSeparates(s, view.eye, keptBox))
+            return true;
+    }
+    return false;
+}
+
 void CollectShadows(WorldView& view, const glm::mat4& viewMatrix,
                     const std::array<glm::vec4, 6>& planes) {
     for (engine::BlobShadow* blob :
@@ -425,6 +534,12 @@ WorldView CollectWorld(const glm::ivec2& size) {
             s.detail = Detail::Coarse;
             (Opaque(s.color) ? view.opaque : view.transparent).push_back(s);
         }
+    }
+    // Nothing in front of them: they are drawn with the world, and cost it nothing more.
+    if (view.silhouettes.empty() || !MayBeHidden(view, viewMatrix)) {
+        view.opaque.insert(view.opaque.end(), view.seenThrough.begin(), view.seenThrough.end());
+        view.seenThrough.clear();
+        view.silhouettes.clear();
     }
     CollectShadows(view, viewMatrix, planes);
     CollectLabels(view, viewMatrix, eye, planes, pixelsPerUnit);

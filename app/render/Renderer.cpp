@@ -59,7 +59,7 @@ void main() {
 )";
 
 // A silhouette: the shape flat in its tint, moved towards the eye along its line of sight, which
-// moves nothing on the screen, only how near it counts (see kSilhouettePull). A program of its
+// moves nothing on the screen, only how near it counts (see SilhouetteSlack). A program of its
 // own, so that the world's is not touched by it.
 const char* kSilhouetteVertex = R"(uniform mat4 uViewProjection;
 uniform vec3 uEye;
@@ -167,10 +167,6 @@ void main() {
 #endif
 }
 )";
-
-// A silhouette counts as hidden only behind what stands this far in front of it: a shoe's sole
-// a centimetre into the floor, or a hand against a wall, is no reason to show it through.
-constexpr float kSilhouettePull = 0.12f;
 
 constexpr GLuint kInstanceFloats = 30; // model 16, normal turn 9, colour 4, unlit 1
 constexpr GLsizei kInstanceStride = kInstanceFloats * sizeof(float);
@@ -430,7 +426,7 @@ void Renderer::DrawWorld(const WorldView& view) {
         glUseProgram(silhouetteProgram_);
         glUniformMatrix4fv(sViewProjection_, 1, GL_FALSE, glm::value_ptr(view.viewProjection));
         glUniform3fv(sEye_, 1, glm::value_ptr(view.eye));
-        glUniform1f(sPull_, kSilhouettePull);
+        glUniform1f(sPull_, SilhouetteSlack);
         runs(view.silhouettes, base[1], -1);
         glUseProgram(worldProgram_);
         glDisable(GL_STENCIL_TEST);

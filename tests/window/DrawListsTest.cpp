@@ -448,4 +448,36 @@ TEST_F(WorldLists, ShapesThatMustStayInSightLeaveTheWorldsListsWithATintEach) {
     EXPECT_EQ(view.seenThrough.size(), 2u) << "the crate and the marker keep their own";
 }
 
+TEST_F(WorldLists, ShapesThatMustStayInSightStayWithTheWorldWhileNothingMayHideThem) {
+    using M = engine::MeshRenderer::Mesh;
+    struct Case {
+        const char* name;
+        glm::vec3 wall; // a box, with the eye at z -10 and a unit figure at z 3
+        bool tinted;
+        glm::vec3 size{1.0f};
+    };
+    const Case cases[] = {
+        {"in front of it", {0.3f, 0.2f, 0}, true},
+        {"in front, well beside it on the screen", {1.9f, 0, 0}, false},
+        {"behind it", {0, 0, 8}, false},
+        {"none", {0, 0, -100}, false}, // behind the eye, out of sight
+        // Reaching from under the eye to beyond it, level with its feet or a little over them.
+        {"a floor it stands on", {0, -1.0f, 0}, false, {10, 1, 30}},
+        {"a floor it stands in", {0, -0.7f, 0}, true, {10, 1, 30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Engine engine;
+        Eye();
+        Shape("Wall", M::Box, c.wall)->transform().localScale = c.size;
+        GameObject* figure = Shape("Figure", M::Capsule, {0, 0, 3});
+        figure->AddComponent<engine::SeenThrough>();
+        const app::WorldView view = app::CollectWorld({540, 960});
+        EXPECT_EQ(view.silhouettes.size(), c.tinted ? 1u : 0u);
+        EXPECT_EQ(view.seenThrough.size(), c.tinted ? 1u : 0u);
+        const size_t world = c.wall.z > -50 ? 1u : 0u;
+        EXPECT_EQ(view.opaque.size(), c.tinted ? world : world + 1);
+    }
+}
+
 } // namespace
