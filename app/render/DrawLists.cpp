@@ -11,7 +11,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <tuple>
+#include <utility>
 
 namespace app {
 
@@ -153,6 +156,218 @@ void CollectNode(engine::GameObject* go, float alpha, bool isCanvas, float scale
         CollectNode(go->GetChild(i), alpha, false, scaleFactor, out);
 }
 
+// Where the eye stands and what it takes in.
+struct Sight {
+    std::array<glm::vec4, 6> planes;
+    glm::mat4 viewMatrix;
+    float pixelsPerUnit; // one unit in front of the eye, top to bottom of the screen
+    float nearClip;
+};
+
+// The shape of a mesh renderer as the eye sees it; false (counting it when it lies wholly out of
+// sight) when it draws nothing.
+bool PlaceShape(const engine::MeshRenderer& mr, const Sight& sight, ShapeInstance& s,
+                int& outOfSight) {
+    if (!mr.enabled() || mr.color.a <= 0.0f)
+        return false;
+    s.mesh = mr.mesh;
+    s.model = mr.transform().localToWorldMatrix();
+    // What the eye can't see costs the rasteriser nothing if it never gets there.
+    const float radius = BoundingRadius(s.model);
+    if (OutOfSight(sight.planes, glm::vec3(s.model[3]), radius)) {
+        ++outOfSight;
+        return false;
+    }
+    s.color = mr.color;
+    s.unlit = mr.unlit;
+    s.mirrored = Mirrors(s.model);
+    // GL's eye looks down -z: the distance in front is the negated eye-space z.
+    s.depth = -(sight.viewMatrix * s.model[3]).z;
+    s.farDepth = s.depth + radius;
+    // A round shape's outline is half its widest stretch across.
+    if (Round(s.mesh) && s.depth > sight.nearClip)
+        s.detail = DetailForRadius(0.5f * (radius / kHalfDiagonal) * sight.pixelsPerUnit / s.depth);
+    return true;
+}
+
+// One instanced draw per kind of mesh; within it, nearest first by the far side, so that what
+// stands behind fails the depth test before it is shaded: a floor reaches far behind what stands
+// on it and comes after all of it, where its middle might be nearer than their own.
+bool ByRunNearestFirst(const ShapeInstance& a, const ShapeInstance& b) {
+    return std::make_tuple(static_cast<int>(a.mesh), static_cast<int>(a.detail), a.mirrored,
+                           a.farDepth) < std::make_tuple(static_cast<int>(b.mesh),
+                                                         static_cast<int>(b.detail), b.mirrored,
+                                                         b.farDepth);
+}
+
+// A mesh renderer under a SeenThrough, sorted by address so the world's walk can skip it.
+struct Marked {
+    const engine::MeshRenderer* renderer;
+    glm::vec4 tint;
+};
+bool MarkedOrder(const Marked& a, const Marked& b) {
+    return std::less<>{}(a.renderer, b.renderer);
+}
+
+void MarkSubtree(const engine::GameObject* go, const engine::SeenThrough& owner,
+                 std::vector<Marked>& out) {
+    if (!go->activeSelf() || go->destroyed())
+        return;
+    for (const auto& c : go->components()) {
+        if (c->destroyed())
+            continue;
+        if (auto* inner = dynamic_cast<const engine::SeenThrough*>(c.get());
+            inner && inner != &owner && inner->enabled())
+            return; // drawn in its own tint, in its own turn
+    }
+    for (const auto& c : go->components())
+        if (auto* mr = dynamic_cast<const engine::MeshRenderer*>(c.get()); mr && !c->destroyed())
+            out.push_back({mr, owner.color});
+    for (size_t i = 0; i < go->childCount(); ++i)
+        MarkSubtree(go->GetChild(i), owner, out);
+}
+
+// Gathers the shapes of every SeenThrough's subtree into the view; the renderers it took, for
+// the world's walk to leave out.
+std::vector<Marked> CollectSeenThrough(WorldView& view, const Sight& sight) {
+    std::vector<Marked> marked;
+    for (engine::SeenThrough* st :
+         engine::Engine::Current().FindObjectsOfType<engine::SeenThrough>())
+        if (st->enabled())
+            MarkSubtree(st->gameObject(), *st, marked);
+    std::vector<std::pair<ShapeInstance, glm::vec4>> shapes;
+    for (const Marked& m : marked) {
+        ShapeInstance s;
+        if (!PlaceShape(*m.renderer, sight, s, view.outOfSight))
+            continue;
+        if (Opaque(s.color))
+            shapes.emplace_back(s, m.tint);
+        else // a see-through part hides nothing: it blends in with the rest of the world
+            view.transparent.push_back(s);
+    }
+    std::stable_sort(shapes.begin(), shapes.end(), [](const auto& a, const auto& b) {
+        return ByRunNearestFirst(a.first, b.first);
+    });
+    for (auto& [s, tint] : shapes) {
+        view.seenThrough.push_back(s);
+        if (tint.a <= 0.0f)
+            continue; // kept with the rest, so it hides none of them, but never shown through
+        s.color = tint;
+        s.unlit = true;
+        view.silhouettes.push_back(s);
+    }
+    std::sort(marked.begin(), marked.end(), MarkedOrder);
+    return marked;
+}
+
+// A box in the eye's space: across (x), up (y) and ahead (d, the depth).
+struct EyeBox {
+    glm::vec3 lo{std::numeric_limits<float>::max()};
+    glm::vec3 hi{std::numeric_limits<float>::lowest()};
+
+    // A shape's box (every mesh fits the unit cube round its origin) as the eye sees it.
+    void Add(const glm::mat4& viewMatrix, const ShapeInstance& s) {
+        const glm::mat4 m = viewMatrix * s.model;
+        const glm::vec3 half = 0.5f * (glm::abs(glm::vec3(m[0])) + glm::abs(glm::vec3(m[1])) +
+                                       glm::abs(glm::vec3(m[2])));
+        const glm::vec3 at(m[3].x, m[3].y, -m[3].z);
+        lo = glm::min(lo, at - half);
+        hi = glm::max(hi, at + half);
+    }
+    // The box round a shape's bounding sphere: quicker, and larger.
+    void AddSphere(const glm::mat4& viewMatrix, const ShapeInstance& s) {
+        const glm::vec4 v = viewMatrix * s.model[3];
+        const glm::vec3 at(v.x, v.y, -v.z);
+        const float r = s.farDepth - s.depth; // the radius it was placed with
+        lo = glm::min(lo, at - r);
+        hi = glm::max(hi, at + r);
+    }
+    // Where it can fall on the screen, as the tangents of the angles off the eye's axis across
+    // and up; false when it reaches the eye, and so may fall anywhere.
+    bool Tangents(glm::vec2& from, glm::vec2& to) const {
+        if (lo.z <= 1e-3f)
+            return false;
+        for (int i = 0; i < 2; ++i) {
+            from[i] = lo[i] / (lo[i] < 0.0f ? lo.z : hi.z);
+            to[i] = hi[i] / (hi[i] > 0.0f ? lo.z : hi.z);
+        }
+        return true;
+    }
+};
+
+// A shape's box in the world, along the world's axes: every mesh fits the unit cube round its
+// origin.
+struct WorldBox {
+    glm::vec3 lo{std::numeric_limits<float>::max()};
+    glm::vec3 hi{std::numeric_limits<float>::lowest()};
+
+    void Add(const glm::mat4& model) {
+        const glm::vec3 half =
+            0.5f * (glm::abs(glm::vec3(model[0])) + glm::abs(glm::vec3(model[1])) +
+                    glm::abs(glm::vec3(model[2])));
+        lo = glm::min(lo, glm::vec3(model[3]) - half);
+        hi = glm::max(hi, glm::vec3(model[3]) + half);
+    }
+};
+
+// Whether a face of the shape's box has the eye in front of it and all of `box` in front of it
+// too, give or take the slack: then no line from the eye to what is in the box goes through the
+// shape.
+bool FaceSeparates(const ShapeInstance& s, const glm::vec3& eye, const WorldBox& box) {
+    const glm::vec3 centre = 0.5f * (box.lo + box.hi), half = 0.5f * (box.hi - box.lo);
+    for (int j = 0; j < 3; ++j) {
+        const glm::vec3 axis(s.model[j]);
+        const float length = glm::length(axis);
+        if (length <= 0.0f)
+            continue;
+        const glm::vec3 n = axis / length;
+        const float at = glm::dot(n, glm::vec3(s.model[3]));
+        const float mid = glm::dot(n, centre), reach = glm::dot(glm::abs(n), half);
+        const float seen = glm::dot(n, eye);
+        for (const float side : {1.0f, -1.0f}) {
+            const float face = side * at + 0.5f * length; // the face: side * n.X = face
+            if (side * seen > face && side * mid - reach >= face - SilhouetteSlack)
+                return true;
+        }
+    }
+    return false;
+}
+
+// Whether any opaque shape of the world may stand between the eye and a shape that shows
+// through: in front of their farthest part, over them on the screen, and with no face of its
+// box between it and them. Boxes round the meshes make it err on the side of yes.
+bool MayBeHidden(const WorldView& view, const glm::mat4& viewMatrix) {
+    EyeBox kept;
+    WorldBox keptBox;
+    for (const ShapeInstance& s : view.silhouettes) {
+        kept.Add(viewMatrix, s);
+        keptBox.Add(s.model);
+    }
+    glm::vec2 from, to;
+    if (!kept.Tangents(from, to))
+        return true;
+    // Whether the box lies wholly behind them or elsewhere on the screen.
+    const auto clear = [&](const EyeBox& box) {
+        if (box.lo.z >= kept.hi.z)
+            return true;
+        glm::vec2 a, b;
+        return box.Tangents(a, b) && (a.x > to.x || b.x < from.x || a.y > to.y || b.y < from.y);
+    };
+    for (const ShapeInstance& s : view.opaque) {
+        // Most of the world is told apart by its bounding sphere alone.
+        EyeBox round, box;
+        round.AddSphere(viewMatrix, s);
+        if (clear(round))
+            continue;
+        box.Add(viewMatrix, s);
+        if (clear(box))
+            continue;
+        if (!FaceSeparates(s, view.eye, keptBox))
+            return true;
+    }
+    return false;
+}
+
 void CollectShadows(WorldView& view, const glm::mat4& viewMatrix,
                     const std::array<glm::vec4, 6>& planes) {
     for (engine::BlobShadow* blob :
@@ -284,29 +499,17 @@ WorldView CollectWorld(const glm::ivec2& size) {
         view.ambient = light->ambient;
     }
 
-    const auto planes = FrustumPlanes(view.viewProjection);
+    const Sight sight{FrustumPlanes(view.viewProjection), viewMatrix, pixelsPerUnit, nearClip};
+    const auto& planes = sight.planes;
+    const std::vector<Marked> marked = CollectSeenThrough(view, sight);
     for (engine::MeshRenderer* mr :
          engine::Engine::Current().FindObjectsOfType<engine::MeshRenderer>()) {
-        if (!mr->enabled() || mr->color.a <= 0.0f)
+        if (!marked.empty() &&
+            std::binary_search(marked.begin(), marked.end(), Marked{mr, {}}, MarkedOrder))
             continue;
         ShapeInstance s;
-        s.mesh = mr->mesh;
-        s.model = mr->transform().localToWorldMatrix();
-        // What the eye can't see costs the rasteriser nothing if it never gets there.
-        const float radius = BoundingRadius(s.model);
-        if (OutOfSight(planes, glm::vec3(s.model[3]), radius)) {
-            ++view.outOfSight;
+        if (!PlaceShape(*mr, sight, s, view.outOfSight))
             continue;
-        }
-        s.color = mr->color;
-        s.unlit = mr->unlit;
-        s.mirrored = Mirrors(s.model);
-        // GL's eye looks down -z: the distance in front is the negated eye-space z.
-        s.depth = -(viewMatrix * s.model[3]).z;
-        s.farDepth = s.depth + radius;
-        // A round shape's outline is half its widest stretch across.
-        if (Round(s.mesh) && s.depth > nearClip)
-            s.detail = DetailForRadius(0.5f * (radius / kHalfDiagonal) * pixelsPerUnit / s.depth);
         (Opaque(s.color) ? view.opaque : view.transparent).push_back(s);
     }
     // Particles are small unlit balls: effects glow in their own colour.
@@ -332,17 +535,15 @@ WorldView CollectWorld(const glm::ivec2& size) {
             (Opaque(s.color) ? view.opaque : view.transparent).push_back(s);
         }
     }
+    // Nothing in front of them: they are drawn with the world, and cost it nothing more.
+    if (view.silhouettes.empty() || !MayBeHidden(view, viewMatrix)) {
+        view.opaque.insert(view.opaque.end(), view.seenThrough.begin(), view.seenThrough.end());
+        view.seenThrough.clear();
+        view.silhouettes.clear();
+    }
     CollectShadows(view, viewMatrix, planes);
     CollectLabels(view, viewMatrix, eye, planes, pixelsPerUnit);
-    // One instanced draw per kind of mesh; within it, nearest first by the far side, so that what
-    // stands behind fails the depth test before it is shaded: a floor reaches far behind what
-    // stands on it and comes after all of it, where its middle might be nearer than their own.
-    std::stable_sort(view.opaque.begin(), view.opaque.end(), [](const auto& a, const auto& b) {
-        return std::make_tuple(static_cast<int>(a.mesh), static_cast<int>(a.detail), a.mirrored,
-                               a.farDepth) < std::make_tuple(static_cast<int>(b.mesh),
-                                                             static_cast<int>(b.detail), b.mirrored,
-                                                             b.farDepth);
-    });
+    std::stable_sort(view.opaque.begin(), view.opaque.end(), ByRunNearestFirst);
     std::stable_sort(view.transparent.begin(), view.transparent.end(),
                      [](const auto& a, const auto& b) { return a.depth > b.depth; });
     return view;

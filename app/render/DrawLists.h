@@ -35,6 +35,10 @@ constexpr float WorldUiUnit = 0.01f;
 // Blob shadows lie this high: over every floor and the pads' tiles, under what stands on them.
 constexpr float ShadowHeight = 0.08f;
 
+// A shape that shows through counts as hidden only behind what stands this far in front of it: a
+// shoe's sole a centimetre into the floor, or a hand against a wall, is no reason to show it.
+constexpr float SilhouetteSlack = 0.12f;
+
 struct WorldUiItem {
     enum class Kind { Rect, Text };
     Kind kind = Kind::Rect;
@@ -69,6 +73,13 @@ struct WorldView {
     // Opaque shapes grouped by mesh, detail and winding; see-through ones from the farthest in.
     std::vector<ShapeInstance> opaque;
     std::vector<ShapeInstance> transparent;
+    // The opaque shapes under a SeenThrough, kept out of `opaque` and grouped the same way: drawn
+    // once the rest of the world stands, first in their tint (`silhouettes`, unlit, in the same
+    // order, leaving out those whose tint is clear) wherever the world hides them, then as
+    // themselves. When no opaque shape can stand in front of them, both stay empty and the
+    // shapes are in `opaque`.
+    std::vector<ShapeInstance> seenThrough;
+    std::vector<ShapeInstance> silhouettes;
     // Blob shadows on the ground, blended over it before anything see-through.
     std::vector<ShapeInstance> shadows;
     // World texts and images, from the farthest in; each blends over what stands behind it.
@@ -78,7 +89,8 @@ struct WorldView {
 
 // The main camera's view of every enabled mesh renderer on an active object that can be in
 // sight, and of every text and image outside the screen canvases that faces the eye, for a
-// screen of `size` pixels.
+// screen of `size` pixels. A SeenThrough's subtree gives its opaque shapes to `seenThrough` and
+// `silhouettes` instead of `opaque`; one inside another keeps its own tint.
 WorldView CollectWorld(const glm::ivec2& size);
 
 // One thing the UI pass draws, in screen pixels with the origin at the bottom left.

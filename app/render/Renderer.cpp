@@ -18,7 +18,8 @@ namespace {
 // flat face, and it leaves a software rasteriser one colour to blend across each triangle and
 // nothing to work out per pixel. A shape seen from both sides (a plane) picks its lit side per
 // corner too, by where the eye stands: every corner of a flat face agrees.
-const char* kWorldVertex = R"(#version 300 es
+// A mesh's corners and, per shape, its placement and look (see AppendInstance).
+const char* kShapeInputs = R"(#version 300 es
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aModel0;
@@ -31,7 +32,9 @@ layout(location = 8) in vec3 aTurn2;
 layout(location = 9) in vec4 aColor;
 layout(location = 10) in float aUnlit;
 layout(location = 11) in float aFade;
-uniform mat4 uViewProjection;
+)";
+
+const char* kWorldVertex = R"(uniform mat4 uViewProjection;
 uniform vec3 uToLight;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
@@ -52,6 +55,21 @@ void main() {
         n = -n;
     float facing = max(dot(n, uToLight), 0.0);
     vColor = clamp(vec4(aColor.rgb * (uAmbient + uLightColor * facing), aColor.a * aFade), 0.0, 1.0);
+}
+)";
+
+// A silhouette: the shape flat in its tint, moved towards the eye along its line of sight, which
+// moves nothing on the screen, only how near it counts (see SilhouetteSlack). A program of its
+// own, so that the world's is not touched by it.
+const char* kSilhouetteVertex = R"(uniform mat4 uViewProjection;
+uniform vec3 uEye;
+uniform float uPull;
+out vec4 vColor;
+void main() {
+    vec4 world = mat4(aModel0, aModel1, aModel2, aModel3) * vec4(aPosition, 1.0);
+    world.xyz += normalize(uEye - world.xyz) * uPull;
+    gl_Position = uViewProjection * world;
+    vColor = aColor;
 }
 )";
 
@@ -204,9 +222,17 @@ std::unique_ptr<Renderer> Renderer::Create(const std::filesystem::path& fontDir,
 }
 
 bool Renderer::Init(const std::filesystem::path& fontDir, std::string& error) {
-    worldProgram_ = BuildProgram(kWorldVertex, kWorldFragment, error);
+    worldProgram_ =
+        BuildProgram((std::string(kShapeInputs) + kWorldVertex).c_str(), kWorldFragment, error);
     if (!worldProgram_)
         return false;
+    silhouetteProgram_ = BuildProgram((std::string(kShapeInputs) + kSilhouetteVertex).c_str(),
+                                      kWorldFragment, error);
+    if (!silhouetteProgram_)
+        return false;
+    sViewProjection_ = glGetUniformLocation(silhouetteProgram_, "uViewProjection");
+    sEye_ = glGetUniformLocation(silhouetteProgram_, "uEye");
+    sPull_ = glGetUniformLocation(silhouetteProgram_, "uPull");
     for (size_t kind = 0; kind < uiPrograms_.size(); ++kind) {
         static constexpr const char* kDefines[] = {"", "#define TEXTURED\n", "#define SHAPED\n",
                                                    "#define SHAPED\n#define RADIAL\n"};
@@ -307,6 +333,7 @@ Renderer::~Renderer() {
     glDeleteVertexArrays(1, &uiVao_);
     glDeleteTextures(1, &white_);
     glDeleteProgram(worldProgram_);
+    glDeleteProgram(silhouetteProgram_);
     for (const UiProgram& p : uiPrograms_)
         glDeleteProgram(p.program);
 }
@@ -321,7 +348,10 @@ void Renderer::DrawScene(const glm::ivec2& size) {
     const WorldView view = CollectWorld(size_);
     glClearColor(view.background.r, view.background.g, view.background.b, 1.0f);
     glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glStencilMask(0xFF);
+    glClearStencil(0);
+    // Depth and stencil share their buffer: cleared together, in one go.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     if (view.hasCamera) {
         DrawWorld(view);
         DrawLabels(view);
@@ -335,16 +365,25 @@ void Renderer::DrawScene(const glm::ivec2& size) {
 }
 
 void Renderer::DrawWorld(const WorldView& view) {
-    stats_.shapes = static_cast<int>(view.opaque.size() + view.transparent.size());
+    stats_.shapes =
+        static_cast<int>(view.opaque.size() + view.seenThrough.size() + view.transparent.size());
+    stats_.silhouettes = static_cast<int>(view.silhouettes.size());
     stats_.shadows = static_cast<int>(view.shadows.size());
     stats_.outOfSight = view.outOfSight;
     if (stats_.shapes + stats_.shadows == 0)
         return;
+    // In the order they are drawn, each list's first instance at its base.
+    const std::array<const std::vector<ShapeInstance>*, 5> lists = {
+        &view.opaque, &view.silhouettes, &view.seenThrough, &view.shadows, &view.transparent};
+    std::array<size_t, 5> base{};
     instanceData_.clear();
-    instanceData_.reserve(static_cast<size_t>(stats_.shapes + stats_.shadows) * kInstanceFloats);
-    for (const auto* list : {&view.opaque, &view.shadows, &view.transparent})
-        for (const ShapeInstance& s : *list)
+    instanceData_.reserve(static_cast<size_t>(stats_.shapes + stats_.silhouettes + stats_.shadows) *
+                          kInstanceFloats);
+    for (size_t i = 0; i < lists.size(); ++i) {
+        base[i] = instanceData_.size() / kInstanceFloats;
+        for (const ShapeInstance& s : *lists[i])
             AppendInstance(s, instanceData_);
+    }
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(float)),
                  instanceData_.data(), GL_STREAM_DRAW);
@@ -358,27 +397,50 @@ void Renderer::DrawWorld(const WorldView& view) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
 
-    const auto runs = [&](const std::vector<ShapeInstance>& shapes, size_t base) {
+    // `twoSided`: where the program in use takes whether a mesh is seen from both sides.
+    const auto runs = [&](const std::vector<ShapeInstance>& shapes, size_t base, GLint twoSided) {
         for (size_t first = 0; first < shapes.size();) {
             size_t end = first + 1;
             while (end < shapes.size() && shapes[end].mesh == shapes[first].mesh &&
                    shapes[end].detail == shapes[first].detail &&
                    shapes[end].mirrored == shapes[first].mirrored)
                 ++end;
-            DrawRun(shapes, first, end - first, base);
+            DrawRun(shapes, first, end - first, base, twoSided);
             first = end;
         }
     };
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-    runs(view.opaque, 0);
+    runs(view.opaque, base[0], uTwoSided_);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    if (!view.silhouettes.empty()) {
+        // The world stands, without what must stay in sight: their tint goes where the world is
+        // nearer than they are, each pixel once however many of their parts lie behind it (the
+        // stencil marks it), and hides nothing. Then they are drawn as themselves over the rest.
+        glDepthFunc(GL_GREATER);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_STENCIL_TEST);
+        glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+        glUseProgram(silhouetteProgram_);
+        glUniformMatrix4fv(sViewProjection_, 1, GL_FALSE, glm::value_ptr(view.viewProjection));
+        glUniform3fv(sEye_, 1, glm::value_ptr(view.eye));
+        glUniform1f(sPull_, SilhouetteSlack);
+        runs(view.silhouettes, base[1], -1);
+        glUseProgram(worldProgram_);
+        glDisable(GL_STENCIL_TEST);
+        glDepthFunc(GL_LESS);
+    }
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    runs(view.seenThrough, base[2], uTwoSided_);
     // Shadows and see-through shapes blend over what stands behind them and hide nothing
     // themselves; shadows lie on the ground, under everything else that blends.
     glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    runs(view.shadows, view.opaque.size());
-    runs(view.transparent, view.opaque.size() + view.shadows.size());
+    runs(view.shadows, base[3], uTwoSided_);
+    runs(view.transparent, base[4], uTwoSided_);
     glDepthMask(GL_TRUE);
     glBindVertexArray(0);
 }
@@ -464,7 +526,7 @@ void Renderer::QueueLabelQuad(const WorldUiItem& item, const engine::UIRect& rec
 }
 
 void Renderer::DrawRun(const std::vector<ShapeInstance>& shapes, size_t first, size_t count,
-                       size_t base) {
+                       size_t base, GLint twoSided) {
     const ShapeInstance& s = shapes[first];
     const MeshBuffers& mb =
         s.shadow
@@ -490,7 +552,8 @@ void Renderer::DrawRun(const std::vector<ShapeInstance>& shapes, size_t first, s
         glDisable(GL_CULL_FACE);
     else
         glEnable(GL_CULL_FACE);
-    glUniform1i(uTwoSided_, mb.twoSided ? 1 : 0);
+    if (twoSided >= 0)
+        glUniform1i(twoSided, mb.twoSided ? 1 : 0);
     glCullFace(GL_BACK);
     glDrawElementsInstanced(GL_TRIANGLES, mb.indexCount, GL_UNSIGNED_SHORT, nullptr,
                             static_cast<GLsizei>(count));

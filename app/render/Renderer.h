@@ -32,9 +32,10 @@ public:
     explicit Renderer(Key) {}
 
     struct Stats {
-        int shapes = 0;     // drawn
-        int shadows = 0;    // blobs on the ground
-        int outOfSight = 0; // left out before drawing
+        int shapes = 0;      // drawn
+        int silhouettes = 0; // drawn again in their tint where the world hides them
+        int shadows = 0;     // blobs on the ground
+        int outOfSight = 0;  // left out before drawing
         int drawCalls = 0;
         int uiQuads = 0;
         int labelQuads = 0; // texts and images standing in the world
@@ -111,7 +112,8 @@ private:
     void DrawLabels(const WorldView& view);
     void QueueLabelQuad(const WorldUiItem& item, const engine::UIRect& rect, GLuint texture,
                         const glm::vec4& uv, bool shaped);
-    void DrawRun(const std::vector<ShapeInstance>& shapes, size_t first, size_t count, size_t base);
+    void DrawRun(const std::vector<ShapeInstance>& shapes, size_t first, size_t count, size_t base,
+                 GLint twoSided);
     void QueueUi(const UiItem& item);
     void QueueQuad(const engine::UIRect& rect, GLuint texture, const glm::vec4& uv,
                    const glm::vec4& color, const UiItem* shape);
@@ -134,6 +136,8 @@ private:
     std::array<UiProgram, 4> uiPrograms_{};
     GLint uViewProjection_ = -1, uToLight_ = -1, uLightColor_ = -1, uAmbient_ = -1;
     GLint uTwoSided_ = -1, uEye_ = -1;
+    GLuint silhouetteProgram_ = 0;
+    GLint sViewProjection_ = -1, sEye_ = -1, sPull_ = -1;
     // By mesh kind, then detail from fine to coarse.
     std::array<MeshBuffers, 6 * DetailCount> meshes_{};
     MeshBuffers shadowMesh_;

@@ -47,11 +47,12 @@ void RegisterEngineComponents() {
                                  "burstCount", "spread", "gravity", "maxParticles", "randomSeed"});
     R::Register<Billboard>("Billboard", {});
     R::Register<BlobShadow>("BlobShadow", {"radius", "strength"});
+    R::Register<SeenThrough>("SeenThrough", {"color"});
     R::Register<NavMeshAgent>("NavMeshAgent",
                               {"speed", "acceleration", "angularSpeed", "stoppingDistance",
                                "radius", "height", "isStopped"});
     R::Register<NavMeshObstacle>("NavMeshObstacle",
-                                 {"shape", "center", "size", "radius", "height"});
+                                 {"shape", "center", "size", "radius", "height", "carve"});
     R::Register<NavMeshSurface>("NavMeshSurface", {"center", "size"});
 }
 

@@ -17,6 +17,7 @@ void NavMeshObstacle::Load(const nlohmann::json& v) {
     size = ReadVec3(v, "size", size);
     radius = ReadNonNegative(v, "radius", radius);
     height = ReadNonNegative(v, "height", height);
+    carve = v.value("carve", carve);
     if (!(size.x >= 0 && size.y >= 0 && size.z >= 0))
         throw std::runtime_error("\"size\" must not be negative");
 }
@@ -24,6 +25,7 @@ void NavMeshObstacle::Load(const nlohmann::json& v) {
 void NavMeshObstacle::Dump(nlohmann::json& out) const {
     out["shape"] = shape == Shape::Box ? "Box" : "Capsule";
     out["center"] = Vec3Json(center);
+    out["carve"] = carve;
     if (shape == Shape::Box) {
         out["size"] = Vec3Json(size);
     } else {

@@ -59,6 +59,12 @@ constexpr int kMaxPath = 255;
 constexpr int kMaxCorners = 256;
 // Agents of any radius up to this keep clear of each other.
 constexpr float kMaxAgentRadius = 2.0f;
+// A walker whose destination someone stands on has got as near as it can once it is this close
+// to touching them (walkers keep a little more than their two radii apart).
+constexpr float kTouching = 0.15f;
+// A moving obstacle that got further than this in a step was put somewhere (the player placed on
+// a shelf's spot), not walking: the walkers see it standing where it is now.
+constexpr float kMoverTopSpeed = 20.0f;
 
 float Flat(const float* a, const float* b) {
     const float dx = a[0] - b[0], dz = a[2] - b[2];
@@ -101,6 +107,25 @@ dtCrowdAgentParams ParamsOf(const NavMeshAgent& a) {
     return p;
 }
 
+// A moving obstacle as the walkers see it: a round body standing at the foot of its shape.
+struct MoverBody {
+    glm::vec3 foot;
+    dtCrowdAgentParams params;
+};
+
+MoverBody BodyOf(const NavMeshObstacle& o) {
+    const NavPrism p = PrismOf(o);
+    MoverBody b;
+    b.foot = {p.center.x, p.bottom, p.center.y};
+    b.params = dtCrowdAgentParams{};
+    const float radius = p.kind == NavPrism::Kind::Cylinder ? p.radius : glm::length(p.half);
+    b.params.radius = std::clamp(radius, 0.01f, kMaxAgentRadius);
+    b.params.height = std::max(p.top - p.bottom, 0.01f);
+    // The crowd never steers it: it goes where its object goes.
+    b.params.updateFlags = 0;
+    return b;
+}
+
 bool SameParams(const dtCrowdAgentParams& a, const dtCrowdAgentParams& b) {
     return a.radius == b.radius && a.height == b.height && a.maxAcceleration == b.maxAcceleration &&
            a.maxSpeed == b.maxSpeed;
@@ -141,6 +166,8 @@ struct NavMeshScene::Impl {
     dtQueryFilter filter;
     std::vector<Placed<NavMeshSurface>> surfaces;
     std::vector<Placed<NavMeshObstacle>> obstacles;
+    // Obstacles that do not carve, in creation order: walkers steer round them.
+    std::vector<NavMeshObstacle*> movers;
     SequencedList<NavMeshAgent> agents;
     std::set<std::pair<int, int>> dirty; // tiles to rebuild, in a fixed order
     int tilesBuilt = 0;
@@ -151,6 +178,8 @@ struct NavMeshScene::Impl {
     ~Impl() { Free(); }
 
     void Free() {
+        for (NavMeshObstacle* o : movers)
+            o->crowdIndex_ = -1;
         dtFreeCrowd(crowd);
         dtFreeNavMeshQuery(query);
         dtFreeNavMesh(mesh);
@@ -223,6 +252,88 @@ struct NavMeshScene::Impl {
         if (Erase(list, item, was) && mesh)
             MarkDirty(was);
         item->scene_ = nullptr;
+    }
+
+    void JoinMover(NavMeshObstacle* o, NavMeshScene* scene) {
+        o->scene_ = scene;
+        o->crowdIndex_ = -1;
+        o->stood_ = false;
+        auto it = std::lower_bound(
+            movers.begin(), movers.end(), o,
+            [](NavMeshObstacle* a, NavMeshObstacle* b) { return a->sequence() < b->sequence(); });
+        if (it == movers.end() || *it != o)
+            movers.insert(it, o);
+    }
+    // True when it was one.
+    bool LeaveMover(NavMeshObstacle* o) {
+        auto it = std::find(movers.begin(), movers.end(), o);
+        if (it == movers.end())
+            return false;
+        if (crowd && o->crowdIndex_ >= 0)
+            crowd->removeAgent(o->crowdIndex_);
+        o->crowdIndex_ = -1;
+        o->scene_ = nullptr;
+        movers.erase(it);
+        return true;
+    }
+
+    // An obstacle told since it joined to carve, or to stop carving, changes sides.
+    void Resort(NavMeshScene* scene) {
+        for (size_t i = 0; i < obstacles.size();) {
+            NavMeshObstacle* o = obstacles[i].item;
+            if (o->carve) {
+                ++i;
+                continue;
+            }
+            Leave(obstacles, o);
+            JoinMover(o, scene);
+        }
+        for (size_t i = 0; i < movers.size();) {
+            NavMeshObstacle* o = movers[i];
+            if (!o->carve) {
+                ++i;
+                continue;
+            }
+            LeaveMover(o);
+            Join(obstacles, o, scene);
+        }
+    }
+
+    // Tells the crowd where each moving obstacle stands and how fast it goes, before it steps.
+    // It takes a walker's place in the crowd, so every walker near it sees it as one of its own
+    // and steers round it, but it is marked as off the mesh: the crowd then never moves it,
+    // pushes it aside or plans for it, and nothing of the mesh is looked up for it.
+    void PlaceMovers(float dt) {
+        for (NavMeshObstacle* o : movers) {
+            const MoverBody body = BodyOf(*o);
+            glm::vec3 v(0.0f);
+            if (o->stood_ && dt > 0.0f) {
+                v = (body.foot - o->lastAt_) / dt;
+                v.y = 0.0f;
+                if (glm::length(v) > kMoverTopSpeed)
+                    v = glm::vec3(0.0f);
+            }
+            o->lastAt_ = body.foot;
+            o->bodyRadius_ = body.params.radius;
+            o->stood_ = true;
+            float at[3], vel[3];
+            Copy(body.foot, at);
+            Copy(v, vel);
+            if (o->crowdIndex_ < 0) {
+                // A full crowd leaves it out until a walker makes room.
+                o->crowdIndex_ = crowd->addAgent(at, &body.params);
+                if (o->crowdIndex_ < 0)
+                    continue;
+            } else if (!SameParams(body.params, crowd->getAgent(o->crowdIndex_)->params)) {
+                crowd->updateAgentParameters(o->crowdIndex_, &body.params);
+            }
+            dtCrowdAgent* ag = crowd->getEditableAgent(o->crowdIndex_);
+            ag->state = DT_CROWDAGENT_STATE_INVALID;
+            dtVcopy(ag->npos, at);
+            dtVcopy(ag->vel, vel);
+            dtVcopy(ag->dvel, vel);
+            dtVcopy(ag->nvel, vel);
+        }
     }
 
     // A tile to build: where it is, the shapes that reach it and, once built, its data.
@@ -440,6 +551,11 @@ struct NavMeshScene::Impl {
             ForgetPath(a);
             return;
         }
+        if (StoodOn(a, ag)) {
+            // Someone stands on its spot: it stops beside them rather than circling them.
+            Arrive(a);
+            return;
+        }
         if (ag->targetState == DT_CROWDAGENT_TARGET_VALID && !Partial(ag) && EndInSight(ag)) {
             const float left = CornerDistance(ag);
             if (left <= stop) {
@@ -467,6 +583,20 @@ struct NavMeshScene::Impl {
         }
         a.sinceProgress_ += dt;
         a.stuck_ = a.sinceProgress_ >= kStuckTime;
+    }
+
+    // Whether a moving obstacle covers the agent's destination and the agent stands against it.
+    bool StoodOn(const NavMeshAgent& a, const dtCrowdAgent* ag) const {
+        const glm::vec2 self{ag->npos[0], ag->npos[2]}, spot{a.onMesh_.x, a.onMesh_.z};
+        for (const NavMeshObstacle* o : movers) {
+            if (o->crowdIndex_ < 0)
+                continue;
+            const glm::vec2 body{o->lastAt_.x, o->lastAt_.z};
+            const float apart = ag->params.radius + o->bodyRadius_;
+            if (glm::distance(body, spot) < apart && glm::distance(body, self) <= apart + kTouching)
+                return true;
+        }
+        return false;
     }
 
     void Arrive(NavMeshAgent& a) {
@@ -527,6 +657,7 @@ NavMeshScene::NavMeshScene(Engine& engine) : engine_(&engine), impl_(std::make_u
     impl_->agents.Reserve(kMembersAhead);
     impl_->obstacles.reserve(kMembersAhead);
     impl_->surfaces.reserve(kMembersAhead);
+    impl_->movers.reserve(8);
 }
 
 NavMeshScene::~NavMeshScene() {
@@ -536,6 +667,8 @@ NavMeshScene::~NavMeshScene() {
         a->scene_ = nullptr;
     for (auto& o : impl_->obstacles)
         o.item->scene_ = nullptr;
+    for (NavMeshObstacle* o : impl_->movers)
+        o->scene_ = nullptr;
     for (auto& s : impl_->surfaces)
         s.item->scene_ = nullptr;
 }
@@ -584,6 +717,7 @@ void NavMeshScene::UpdateMesh() {
 
 void NavMeshScene::BuildTiles(int most) {
     Impl& m = *impl_;
+    m.Resort(this);
     if (!m.mesh) {
         if (m.surfaces.empty() || !m.Create())
             return;
@@ -625,6 +759,7 @@ void NavMeshScene::Step(float dt) {
     if (!m.crowd)
         return;
     const std::vector<NavMeshAgent*>& agents = m.agents.items();
+    m.PlaceMovers(dt);
     for (NavMeshAgent* a : agents)
         m.Prepare(*a);
     if (dt > 0.0f) {
@@ -719,11 +854,15 @@ void NavMeshScene::Remove(NavMeshAgent* agent) {
 }
 
 void NavMeshScene::Add(NavMeshObstacle* obstacle) {
-    impl_->Join(impl_->obstacles, obstacle, this);
+    if (obstacle->carve)
+        impl_->Join(impl_->obstacles, obstacle, this);
+    else
+        impl_->JoinMover(obstacle, this);
 }
 
 void NavMeshScene::Remove(NavMeshObstacle* obstacle) {
-    impl_->Leave(impl_->obstacles, obstacle);
+    if (!impl_->LeaveMover(obstacle))
+        impl_->Leave(impl_->obstacles, obstacle);
 }
 
 void NavMeshScene::Add(NavMeshSurface* surface) {

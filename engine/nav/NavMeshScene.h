@@ -39,9 +39,9 @@ struct NavMeshPath {
 };
 
 // The navigation of one engine: builds and owns the navigation mesh (Recast, in square tiles cut
-// from the active NavMeshSurfaces minus the active NavMeshObstacles), finds ways across it
-// (Detour) and moves the active NavMeshAgents as one crowd that keeps out of its own way
-// (DetourCrowd).
+// from the active NavMeshSurfaces minus the active NavMeshObstacles that carve), finds ways across
+// it (Detour) and moves the active NavMeshAgents as one crowd that keeps out of its own way and
+// out of the way of the obstacles that move instead of carving (DetourCrowd).
 //
 // The mesh is built when first needed and kept up to date after that: a surface or obstacle
 // that appears, goes or moves marks the tiles it covers, and those alone are rebuilt, a few at

@@ -83,6 +83,14 @@ void BlobShadow::Dump(nlohmann::json& out) const {
     out["radius"] = radius;
 }
 
+void SeenThrough::Load(const nlohmann::json& v) {
+    color = ReadColor(v, "color", color);
+}
+
+void SeenThrough::Dump(nlohmann::json& out) const {
+    out["color"] = {color.r, color.g, color.b, color.a};
+}
+
 Camera* Camera::main() {
     for (Camera* c : Engine::Current().FindObjectsOfType<Camera>())
         if (c->enabled())

@@ -49,6 +49,21 @@ public:
     void Dump(nlohmann::json& out) const override;
 };
 
+// Keeps its object and everything under it in sight: wherever something stands between the eye
+// and one of their shapes (a wall, a machine, a counter, another character), that part shows
+// through it as one flat tinted shape, so the player's character is never lost behind the world.
+// The tint's alpha says how strongly it shows over what hides it. One inside another gives its
+// own subtree its own tint; a clear one keeps that part with the rest (it hides none of them) but
+// never shows it through (a marker carried over the head).
+class SeenThrough : public Component {
+public:
+    glm::vec4 color{0.45f, 0.2f, 0.12f, 0.55f};
+
+    std::string TypeName() const override { return "SeenThrough"; }
+    void Load(const nlohmann::json& v) override;
+    void Dump(nlohmann::json& out) const override;
+};
+
 // The eye the world is drawn from: the object's placement with a perspective projection.
 class Camera : public Component {
 public:

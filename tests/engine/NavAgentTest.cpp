@@ -71,6 +71,18 @@ struct NavWorld {
         walkers.push_back(a);
         return a;
     }
+    // Someone the walkers steer round without it carving the mesh (the player's character).
+    GameObject* Mover(glm::vec3 at, float radius = 0.35f) {
+        GameObject* go = GameObject::Create("mover");
+        go->transform().localPosition = at;
+        auto* o = go->AddComponent<NavMeshObstacle>();
+        o->shape = NavMeshObstacle::Shape::Capsule;
+        o->carve = false;
+        o->radius = radius;
+        o->height = 1.8f;
+        o->center = {0, 0.9f, 0};
+        return go;
+    }
     static glm::vec3 At(const NavMeshAgent* a) { return a->transform().position(); }
 
     void Frame() {
@@ -193,6 +205,73 @@ TEST_F(NavAgentTest, WalkersCrossingEachOtherKeepApart) {
         EXPECT_LT(Flat(At(b), c.toB), 0.1f);
         EXPECT_GE(closest, a->radius + b->radius - 0.05f);
     }
+}
+
+TEST_F(NavAgentTest, AWalkerGoesRoundSomeoneStandingOrWalkingInItsWayWithoutTheMeshChanging) {
+    struct Case {
+        const char* name;
+        glm::vec3 from, to; // of the one in the way, in a straight line at its walking speed
+        float speed;
+    };
+    const Case cases[] = {
+        {"standing in the middle of the corridor", {0, 0, 0}, {0, 0, 0}, 0.0f},
+        {"standing a little off the walker's line", {0, 0, 0.2f}, {0, 0, 0.2f}, 0.0f},
+        {"walking head on along it", {6, 0, 0}, {-6, 0, 0}, 3.0f},
+        {"crossing it", {0, 0, -1.8f}, {0, 0, 1.8f}, 0.75f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NavWorld world;
+        world.Ground();
+        // A corridor four wide along x.
+        world.Wall({0, 0, -2.15f}, {20, 1.2f, 0.3f});
+        world.Wall({0, 0, 2.15f}, {20, 1.2f, 0.3f});
+        GameObject* mover = world.Mover(c.from);
+        NavMeshAgent* a = world.Walker({-8, 0, 0});
+        ASSERT_TRUE(a->SetDestination({8, 0, 0}));
+        EXPECT_NEAR(a->remainingDistance(), 16.0f, 0.05f) << "the way runs straight through";
+        const int built = world.nav.tilesBuilt();
+        float closest = 1e9f;
+        glm::vec3 at = c.from;
+        ASSERT_TRUE(world.Until([a] { return a->hasArrived(); }, 1200,
+                                [&] {
+                                    closest = std::min(closest, Flat(NavWorld::At(a), at));
+                                    const glm::vec3 way = c.to - c.from;
+                                    if (glm::length(way) > 0.0f) {
+                                        const float step =
+                                            std::min(c.speed * kFrame, glm::length(c.to - at));
+                                        at += glm::normalize(way) * step;
+                                        mover->transform().SetPosition(at);
+                                    }
+                                }));
+        EXPECT_LT(Flat(NavWorld::At(a), {8, 0, 0}), 0.1f);
+        EXPECT_GE(closest, a->radius + 0.35f - 0.06f);
+        EXPECT_LT(world.deepest, kClearance);
+        EXPECT_EQ(world.nav.tilesBuilt(), built) << "no tile is built again for it";
+    }
+}
+
+TEST_F(NavAgentTest, AWalkerSentToWhereSomeoneStandsStopsBesideItAndGetsThereOnceItHasGone) {
+    GameObject* mover = Mover({5, 0, 0});
+    Ground();
+    NavMeshAgent* a = Walker({-5, 0, 0});
+    ASSERT_TRUE(a->SetDestination({5, 0, 0}));
+    ASSERT_TRUE(Arrive(a, 600)) << "it gives up in front of it instead of pushing for ever";
+    const float apart = Flat(At(a), {5, 0, 0});
+    EXPECT_GE(apart, a->radius + 0.35f - 0.06f) << "it does not walk into it";
+    EXPECT_LE(apart, a->radius + 0.35f + 0.3f) << "it comes up close";
+    Frames(60);
+    EXPECT_LT(glm::length(a->velocity()), 0.2f);
+    EXPECT_LT(Flat(At(a), {5, 0, 0}) - apart, 0.2f) << "it waits where it stopped";
+    // Stepped aside, it leaves the spot free; switched off, it is in nobody's way.
+    mover->transform().SetPosition({5, 0, 3});
+    ASSERT_TRUE(a->SetDestination({5, 0, 0}));
+    ASSERT_TRUE(Arrive(a));
+    EXPECT_LT(Flat(At(a), {5, 0, 0}), 0.1f);
+    mover->SetActive(false);
+    ASSERT_TRUE(a->SetDestination({5, 0, 3}));
+    ASSERT_TRUE(Arrive(a));
+    EXPECT_LT(Flat(At(a), {5, 0, 3}), 0.1f);
 }
 
 TEST_F(NavAgentTest, AnUnreachableGoalGivesNoPathAndTheWalkerStandsStill) {

@@ -417,4 +417,87 @@ TEST_F(WorldLists, AShadowLiesOnTheGroundUnderItsObjectSmallerAndFainterTheHighe
     EXPECT_TRUE(view.opaque.empty() && view.transparent.empty());
 }
 
+TEST_F(WorldLists, ShapesThatMustStayInSightLeaveTheWorldsListsWithATintEach) {
+    using M = engine::MeshRenderer::Mesh;
+    Eye();
+    Shape("Wall", M::Box, {0, 0, 0});
+    GameObject* hero = GameObject::Create("Hero");
+    hero->AddComponent<engine::SeenThrough>()->color = {0, 0, 1, 0.5f};
+    const auto part = [&](GameObject* parent, const std::string& name, M mesh, glm::vec3 at,
+                          float alpha = 1.0f) {
+        GameObject* go = Shape(name, mesh, at, alpha);
+        go->SetParent(parent);
+        return go;
+    };
+    part(hero, "Head", M::Sphere, {0, 1, 3});
+    GameObject* body = part(hero, "Body", M::Box, {0, 0, 3});
+    part(body, "Hand", M::Box, {0.5f, 0, 2}); // under a node under it
+    part(hero, "Hidden", M::Box, {0, 0, 4})->SetActive(false);
+    part(hero, "Glass", M::Box, {0, 0, 5}, 0.5f);
+    GameObject* crate = part(hero, "Crate", M::Box, {0, 0.5f, 3.5f});
+    crate->AddComponent<engine::SeenThrough>()->color = {0, 1, 0, 0.5f};
+    GameObject* marker = part(hero, "Marker", M::Cone, {0, 2, 3});
+    marker->AddComponent<engine::SeenThrough>()->color = {1, 1, 0, 0};
+
+    app::WorldView view = app::CollectWorld({540, 960});
+    ASSERT_EQ(view.opaque.size(), 1u);
+    EXPECT_EQ(view.opaque[0].model[3].z, 0.0f) << "only the wall is left in the world's list";
+    ASSERT_EQ(view.transparent.size(), 1u) << "a see-through part hides nothing: no tint for it";
+    ASSERT_EQ(view.seenThrough.size(), 5u);
+    ASSERT_EQ(view.silhouettes.size(), 4u) << "the marker's tint is clear: it shows nothing";
+    EXPECT_EQ(view.seenThrough[4].mesh, M::Cone);
+    // Grouped by mesh, nearest first within a group, as the world is; each tint goes with its
+    // shape, unlit, in the colour of the nearest SeenThrough above it.
+    const float zs[] = {2, 3, 3.5f, 3};
+    const glm::vec4 tints[] = {{0, 0, 1, 0.5f}, {0, 0, 1, 0.5f}, {0, 1, 0, 0.5f}, {0, 0, 1, 0.5f}};
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(view.seenThrough[i].model[3].z, zs[i]);
+        EXPECT_EQ(view.silhouettes[i].model, view.seenThrough[i].model);
+        EXPECT_EQ(view.silhouettes[i].mesh, view.seenThrough[i].mesh);
+        EXPECT_EQ(view.silhouettes[i].color, tints[i]);
+        EXPECT_TRUE(view.silhouettes[i].unlit);
+        EXPECT_EQ(view.seenThrough[i].color, glm::vec4(1.0f));
+    }
+    EXPECT_EQ(view.seenThrough[3].mesh, M::Sphere);
+
+    // Switched off, it leaves its shapes to the world again.
+    hero->GetComponent<engine::SeenThrough>()->SetEnabled(false);
+    view = app::CollectWorld({540, 960});
+    EXPECT_EQ(view.opaque.size(), 4u);
+    EXPECT_EQ(view.seenThrough.size(), 2u) << "the crate and the marker keep their own";
+}
+
+TEST_F(WorldLists, ShapesThatMustStayInSightStayWithTheWorldWhileNothingMayHideThem) {
+    using M = engine::MeshRenderer::Mesh;
+    struct Case {
+        const char* name;
+        glm::vec3 wall; // a box, with the eye at z -10 and a unit figure at z 3
+        bool tinted;
+        glm::vec3 size{1.0f};
+    };
+    const Case cases[] = {
+        {"in front of it", {0.3f, 0.2f, 0}, true},
+        {"in front, well beside it on the screen", {1.9f, 0, 0}, false},
+        {"behind it", {0, 0, 8}, false},
+        {"none", {0, 0, -100}, false}, // behind the eye, out of sight
+        // Reaching from under the eye to beyond it, level with its feet or a little over them.
+        {"a floor it stands on", {0, -1.0f, 0}, false, {10, 1, 30}},
+        {"a floor it stands in", {0, -0.7f, 0}, true, {10, 1, 30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Engine engine;
+        Eye();
+        Shape("Wall", M::Box, c.wall)->transform().localScale = c.size;
+        GameObject* figure = Shape("Figure", M::Capsule, {0, 0, 3});
+        figure->AddComponent<engine::SeenThrough>();
+        const app::WorldView view = app::CollectWorld({540, 960});
+        EXPECT_EQ(view.silhouettes.size(), c.tinted ? 1u : 0u);
+        EXPECT_EQ(view.seenThrough.size(), c.tinted ? 1u : 0u);
+        const size_t world = c.wall.z > -50 ? 1u : 0u;
+        EXPECT_EQ(view.opaque.size(), c.tinted ? world : world + 1);
+    }
+}
+
 } // namespace

@@ -54,6 +54,10 @@ constexpr const char* kGoodsKept =
 // Up through the back door into the hall, then a little to the right.
 const char* kIntoTheHall = "0.2 down 270 250\n0.3 drag 270 330\n2.2 drag 300 270\n2.8 up 300 270\n";
 
+// Up past the intake, then right until just behind it.
+const char* kBehindTheIntake =
+    "0.2 down 270 250\n0.25 drag 270 330\n1.0 drag 330 250\n1.7 up 330 250\n";
+
 const Moment kMoments[] = {
     // A fresh store: the gold counter, the first pad and the hint to drag.
     {"start", "", 30},
@@ -82,6 +86,9 @@ const Moment kMoments[] = {
     // The hiring panel opened from the Workers button with 250 gold and two farmer slots open:
     // the first hire (200) bright, the second (300) greyed, the gold bright above the backdrop.
     {"hiring", "0.3 down 472 883\n0.35 up 472 883\n", 40, "GARDENLV=2 EMPLOYOBJ=2 Gold=250"},
+    // Up and right, just behind the intake's locked tarpaulin, which stands between the camera
+    // and the character: the character shows through it in its tint.
+    {"behind_the_intake", kBehindTheIntake, 150, "GARDENLV=1"},
 };
 
 // How far two pictures may drift apart before the look counts as changed: a pixel differs when a

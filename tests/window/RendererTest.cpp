@@ -318,6 +318,55 @@ TEST_F(Rendering, SeeThroughShapesBlendOverWhatIsBehind) {
     EXPECT_TRUE(Near(PixelAt(Draw(), 135, 240), {128, 0, 128}, 2));
 }
 
+TEST_F(Rendering, WhatMustStayInSightShowsItsTintOnceThroughWhatHidesIt) {
+    Eye({0, 0, 0});
+    // A white wall over the left half of the picture, a red figure behind it across the middle,
+    // two of its parts one behind the other; a green box behind the wall that need not be seen.
+    Shape(engine::MeshRenderer::Mesh::Box, {-10, 0, 5}, {20, 30, 0.1f}, {1, 1, 1, 1});
+    engine::GameObject* figure = engine::GameObject::Create("Figure");
+    figure->AddComponent<engine::SeenThrough>()->color = {0, 0, 1, 0.5f};
+    Shape(engine::MeshRenderer::Mesh::Box, {0, 0, 10}, {8, 2, 1}, {1, 0, 0, 1})
+        ->gameObject()
+        ->SetParent(figure);
+    Shape(engine::MeshRenderer::Mesh::Box, {-1, 0, 12}, {8, 2, 1}, {1, 0, 0, 1})
+        ->gameObject()
+        ->SetParent(figure);
+    Shape(engine::MeshRenderer::Mesh::Box, {-3, 4, 10}, {2, 2, 1}, {0, 1, 0, 1});
+    const auto img = Draw();
+    const Rgb once{128, 128, 255}; // the blue tint at half over white
+    EXPECT_TRUE(Near(PixelAt(img, 135 + 40, 240), {255, 0, 0}, 0)) << "in plain sight: itself";
+    const Rgb hidden = PixelAt(img, 135 - 40, 240);
+    EXPECT_TRUE(Near(hidden, once, 2)) << hidden.r << " " << hidden.g << " " << hidden.b;
+    EXPECT_TRUE(Near(PixelAt(img, 135 - 20, 240 - 60), kWhite, 0)) << "the rest stays hidden";
+    EXPECT_EQ(renderer_->stats().silhouettes, 2);
+}
+
+TEST_F(Rendering, ATintShowsOnlyThroughWhatStandsClearlyInFrontOfIt) {
+    // A sole in the floor or a hand on a wall is not hidden by it: of two parts behind a thin
+    // wall, only the one well behind it shows through.
+    Eye({0, 0, 0});
+    Shape(engine::MeshRenderer::Mesh::Box, {0, 0, 5}, {30, 30, 0.02f}, {1, 1, 1, 1});
+    engine::GameObject* figure = engine::GameObject::Create("Figure");
+    figure->AddComponent<engine::SeenThrough>()->color = {0, 0, 1, 0.5f};
+    struct Case {
+        float x, gap; // across, and from the wall's face back to the part's
+        Rgb expected;
+    };
+    const Case cases[] = {{-1.5f, 0.05f, kWhite}, {1.5f, 0.5f, {128, 128, 255}}};
+    for (const Case& c : cases)
+        Shape(engine::MeshRenderer::Mesh::Box, {c.x, 0, 4.99f + c.gap + 0.5f}, {2, 2, 1},
+              {1, 0, 0, 1})
+            ->gameObject()
+            ->SetParent(figure);
+    const auto img = Draw();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.gap);
+        // The middle of the part: about 70 pixels a unit at its distance.
+        const Rgb p = PixelAt(img, 135 + static_cast<int>(c.x * 70), 240);
+        EXPECT_TRUE(Near(p, c.expected, 2)) << p.r << " " << p.g << " " << p.b;
+    }
+}
+
 TEST_F(Rendering, TheAdvertPlaceholderCoversEverythingUntilClosed) {
     Panel(Canvas(), {0, 0}, {1080, 1920}, {1, 1, 1, 1});
     engine::DesktopAdsSdk ads;
