@@ -1,6 +1,7 @@
 #include "app/headless/HeadlessRunner.h"
 
 #include "app/cli/SavePath.h"
+#include "app/headless/AudioRecording.h"
 #include "app/headless/GameSession.h"
 #include "app/headless/InputScript.h"
 #include "app/headless/PlaySummary.h"
@@ -64,6 +65,16 @@ int RunHeadless(const RunOptions& options, const std::string& programPath, std::
         }
     }
 
+    // The sound too: it listens from before the game starts, so it hears the game's first frame.
+    AudioRecording audio;
+    if (!options.audioOut.empty()) {
+        std::string why;
+        if (!audio.Open(options.audioOut, why)) {
+            err << "beantobar: " << why << "\n";
+            return 1;
+        }
+    }
+
     SessionOptions so;
     so.savePath = options.save.empty() ? DefaultSavePath() : std::filesystem::path(options.save);
     so.assetRoot = game::DefaultAssetRoot(programPath);
@@ -86,7 +97,10 @@ int RunHeadless(const RunOptions& options, const std::string& programPath, std::
     const float dt = static_cast<float>(options.dt);
     std::unique_ptr<Autopilot> pilot =
         options.autopilot ? std::make_unique<Autopilot>(options.dump == "-" ? err : out) : nullptr;
+    int64_t played = 0;
     for (int64_t f = 0; f < frames; ++f) {
+        // What the frames so far asked to hear, up to where this frame starts.
+        audio.AdvanceTo(static_cast<double>(f) * options.dt);
         if (const auto playTime = session->PlayTime()) {
             script.FeedUntil(*playTime);
             if (pilot)
@@ -96,9 +110,16 @@ int RunHeadless(const RunOptions& options, const std::string& programPath, std::
         if (pilot && pilot->finished())
             break;
         session->Step(dt);
+        ++played;
         if (timeline.open())
             if (const auto playTime = session->PlayTime())
                 timeline.AfterFrame(*playTime, pilot.get());
+    }
+    audio.AdvanceTo(static_cast<double>(played) * options.dt);
+    if (!audio.Close()) {
+        err << "beantobar: the audio file " << options.audioOut
+            << " could not be written in full (is the disk full?)\n";
+        return 1;
     }
     if (!timeline.good()) {
         err << "beantobar: the timeline file " << options.timeline
