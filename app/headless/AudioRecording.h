@@ -14,7 +14,8 @@ namespace app {
 // `--audio-out`: the run's mixed sound as a 16-bit stereo WAV at 48 kHz, rendered on the
 // game's own clock rather than a device's, so the same run always writes the same bytes. The
 // sound the game asks for during a frame starts where the next frame starts: the first frame
-// builds the world, and the file is silent until play begins at its end.
+// builds the world, and the file is silent until play begins at its end. The runner writes a
+// frame's stretch just before stepping it.
 class AudioRecording {
 public:
     AudioRecording() = default;

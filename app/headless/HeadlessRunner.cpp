@@ -97,10 +97,7 @@ int RunHeadless(const RunOptions& options, const std::string& programPath, std::
     const float dt = static_cast<float>(options.dt);
     std::unique_ptr<Autopilot> pilot =
         options.autopilot ? std::make_unique<Autopilot>(options.dump == "-" ? err : out) : nullptr;
-    int64_t played = 0;
     for (int64_t f = 0; f < frames; ++f) {
-        // What the frames so far asked to hear, up to where this frame starts.
-        audio.AdvanceTo(static_cast<double>(f) * options.dt);
         if (const auto playTime = session->PlayTime()) {
             script.FeedUntil(*playTime);
             if (pilot)
@@ -109,13 +106,14 @@ int RunHeadless(const RunOptions& options, const std::string& programPath, std::
         // Nothing left to buy: the autopilot's game is over, and so is the run.
         if (pilot && pilot->finished())
             break;
+        // The frame's own stretch of sound is what the frames before it asked for: what it asks
+        // for itself starts where the next one starts.
+        audio.AdvanceTo(static_cast<double>(f + 1) * options.dt);
         session->Step(dt);
-        ++played;
         if (timeline.open())
             if (const auto playTime = session->PlayTime())
                 timeline.AfterFrame(*playTime, pilot.get());
     }
-    audio.AdvanceTo(static_cast<double>(played) * options.dt);
     if (!audio.Close()) {
         err << "beantobar: the audio file " << options.audioOut
             << " could not be written in full (is the disk full?)\n";

@@ -212,12 +212,13 @@ void WindowGame::StepGame(float dt) {
             pilot_->BeforeFrame(*playTime);
     }
     router_->Update();
-    audioOut_.AdvanceTo(stepped_);
-    session_->Step(dt);
-    // With a fixed step the clock is the frame count times it, as the headless run's is.
+    // The frame's stretch of sound holds what the frames before it asked for, as a headless
+    // run's does; with a fixed step the clock is the frame count times it.
     ++steps_;
     stepped_ = o_.dtGiven || !o_.screenshot.empty() ? static_cast<double>(steps_) * o_.dt
                                                     : stepped_ + static_cast<double>(dt);
+    audioOut_.AdvanceTo(stepped_);
+    session_->Step(dt);
     // Window events handled before the next step reach the game at this time of play, as the
     // replay's events do.
     recorder_.SetNow(session_->PlayTime().value_or(0.0));
@@ -385,7 +386,6 @@ int WindowGame::RunInteractive() {
 int WindowGame::Finish(int code) {
     if (code == 0 && !o_.dump.empty() && !WriteDump(session_->Dump(), o_.dump, out_, err_))
         code = 1;
-    audioOut_.AdvanceTo(stepped_);
     if (!audioOut_.Close() && code == 0) {
         err_ << "beantobar: the audio file " << o_.audioOut << " could not be written in full\n";
         code = 1;
