@@ -5,6 +5,7 @@
 #include "engine/assets/Resources.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/SoundAsset.h"
+#include "engine/ui/UI.h"
 
 #include <nlohmann/json.hpp>
 
@@ -78,6 +79,14 @@ void SoundMgr::Awake() {
     ids_.fill(-1);
     ApplySettings();
     LoadSounds();
+    // Every button answers a tap, whichever window it is on.
+    engine::Button::SetClickHook([] { Play(Sfx::UiTap); });
+}
+
+void SoundMgr::OnDestroy() {
+    if (InstanceOrNull() == this)
+        engine::Button::SetClickHook(nullptr);
+    SingletonComponent<SoundMgr>::OnDestroy();
 }
 
 void SoundMgr::LoadSounds() {

@@ -61,6 +61,7 @@ public:
     std::array<int, kSfxCount> played{};
 
     void Awake() override;
+    void OnDestroy() override;
     void Update() override;
     void Dump(nlohmann::json& out) const override;
 

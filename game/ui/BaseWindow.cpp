@@ -1,7 +1,6 @@
 #include "game/ui/BaseWindow.h"
 
 #include "game/core/LocalAssetMgr.h"
-#include "game/core/SoundMgr.h"
 #include "game/core/Util.h"
 #include "game/ui/WindowAnimation.h"
 #include "game/ui/WindowMgr.h"
@@ -37,10 +36,7 @@ void BaseWindow::CreateCloseCatcher() {
     emptyClose->SetAsFirstSibling(); // behind the window's content
     if (auto* button = emptyClose->GetComponent<engine::Button>()) {
         button->RemoveAllListeners();
-        button->AddListener([this] {
-            SoundMgr::Play(Sfx::UiTap);
-            CloseWindow();
-        });
+        button->AddListener([this] { CloseWindow(); });
     }
 }
 

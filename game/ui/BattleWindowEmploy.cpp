@@ -42,13 +42,9 @@ void SetText(engine::Text* t, const std::string& text) {
         t->text = text;
 }
 
-// Every button of the panel answers a tap with a click before it does its work.
 void OnClick(engine::Button* button, std::function<void()> fn) {
     if (button)
-        button->AddListener([fn = std::move(fn)] {
-            SoundMgr::Play(Sfx::UiTap);
-            fn();
-        });
+        button->AddListener(std::move(fn));
 }
 
 void ClearClicks(engine::Button* button) {
