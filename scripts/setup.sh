@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   librecast-dev
   clang-14 libfuzzer-14-dev
-  imagemagick python3-matplotlib
+  imagemagick python3-matplotlib sox
   xvfb xauth
   time
 )

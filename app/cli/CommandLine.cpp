@@ -28,12 +28,14 @@ const char* kUsage =
     "usage: beantobar [--save PATH] [--seed N] [--screen WxH] [--ads-demo]    play in a window\n"
     "       beantobar --screenshot FILE.png [--frames N] [--dt SECONDS] [--screen WxH]\n"
     "                 [--ads-demo]                  draw N frames, save the last as a PNG\n"
-    "                 (the window takes --log, --input, --dump, --frames and --dt too)\n"
+    "                 (the window takes --log, --input, --dump, --frames, --dt and\n"
+    "                 --audio-out too)\n"
     "       beantobar --autopilot [...]             the built-in player plays in the window\n"
     "       beantobar --headless [--frames N | --seconds S] [--dt SECONDS] [--seed N] [--save "
     "PATH]\n"
     "                 [--log FILE] [--dump FILE|-] [--screen WxH] [--input FILE | --autopilot]\n"
     "                 [--timeline FILE.csv]         the economy a second at a time, as CSV\n"
+    "                 [--audio-out FILE.wav]        the run's sound, 16-bit stereo at 48 kHz\n"
     "       beantobar --record FILE [...]           play in a window and write the input as a\n"
     "                                               script --input replays\n"
     "       beantobar prefs list|get KEY|set KEY int|float|text VALUE|delete KEY [--save PATH]\n"
@@ -155,7 +157,8 @@ int RunCommandLine(int argc, char** argv, WindowedRunner windowed) {
         } else if (a == "--autopilot") {
             o.autopilot = true;
         } else if (a == "--save" || a == "--log" || a == "--dump" || a == "--input" ||
-                   a == "--screenshot" || a == "--timeline" || a == "--record") {
+                   a == "--screenshot" || a == "--timeline" || a == "--record" ||
+                   a == "--audio-out") {
             if (!value(v) || v.empty())
                 return Usage(a + " needs a path");
             (a == "--save"         ? o.save
@@ -164,6 +167,7 @@ int RunCommandLine(int argc, char** argv, WindowedRunner windowed) {
              : a == "--screenshot" ? o.screenshot
              : a == "--timeline"   ? o.timeline
              : a == "--record"     ? o.record
+             : a == "--audio-out"  ? o.audioOut
                                    : o.input) = v;
         } else {
             return Usage("unknown option \"" + a + "\"");

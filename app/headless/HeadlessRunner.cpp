@@ -1,6 +1,7 @@
 #include "app/headless/HeadlessRunner.h"
 
 #include "app/cli/SavePath.h"
+#include "app/headless/AudioRecording.h"
 #include "app/headless/GameSession.h"
 #include "app/headless/InputScript.h"
 #include "app/headless/PlaySummary.h"
@@ -64,6 +65,16 @@ int RunHeadless(const RunOptions& options, const std::string& programPath, std::
         }
     }
 
+    // The sound too: it listens from before the game starts, so it hears the game's first frame.
+    AudioRecording audio;
+    if (!options.audioOut.empty()) {
+        std::string why;
+        if (!audio.Open(options.audioOut, why)) {
+            err << "beantobar: " << why << "\n";
+            return 1;
+        }
+    }
+
     SessionOptions so;
     so.savePath = options.save.empty() ? DefaultSavePath() : std::filesystem::path(options.save);
     so.assetRoot = game::DefaultAssetRoot(programPath);
@@ -95,10 +106,18 @@ int RunHeadless(const RunOptions& options, const std::string& programPath, std::
         // Nothing left to buy: the autopilot's game is over, and so is the run.
         if (pilot && pilot->finished())
             break;
+        // The frame's own stretch of sound is what the frames before it asked for: what it asks
+        // for itself starts where the next one starts.
+        audio.AdvanceTo(static_cast<double>(f + 1) * options.dt);
         session->Step(dt);
         if (timeline.open())
             if (const auto playTime = session->PlayTime())
                 timeline.AfterFrame(*playTime, pilot.get());
+    }
+    if (!audio.Close()) {
+        err << "beantobar: the audio file " << options.audioOut
+            << " could not be written in full (is the disk full?)\n";
+        return 1;
     }
     if (!timeline.good()) {
         err << "beantobar: the timeline file " << options.timeline

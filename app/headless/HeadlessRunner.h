@@ -28,6 +28,7 @@ struct RunOptions {
     bool autopilot = false; // the built-in player plays through the joystick
     std::string timeline;   // headless: the economy's CSV, a row a second and a milestone
     std::string record;     // windowed: the input script the player's pointer and keys make
+    std::string audioOut;   // the run's mixed sound as a WAV file
 };
 
 // Writes the state dump to the file, or to `out` for "-". False, with a message on `err`, when

@@ -1,6 +1,7 @@
 #include "app/window/WindowRunner.h"
 
 #include "app/cli/SavePath.h"
+#include "app/headless/AudioRecording.h"
 #include "app/headless/GameSession.h"
 #include "app/headless/InputRecorder.h"
 #include "app/headless/InputScript.h"
@@ -12,6 +13,7 @@
 #include "app/window/FramePacer.h"
 #include "app/window/GlWindow.h"
 #include "app/window/InputRouter.h"
+#include "app/window/SdlAudioOutput.h"
 
 #include "game/boot/GameBoot.h"
 
@@ -70,6 +72,11 @@ private:
     std::ostream& err_;
     InputScript script_;
     InputRecorder recorder_;
+    AudioRecording audioOut_;
+    // Seconds the game has been stepped, the clock the recording of its sound follows.
+    double stepped_ = 0.0;
+    int64_t steps_ = 0;
+    std::unique_ptr<SdlAudioOutput> speakers_;
     std::unique_ptr<GlWindow> window_;
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<GameSession> session_;
@@ -135,6 +142,13 @@ bool WindowGame::Open(const std::string& programPath) {
             return false;
         }
     }
+    if (!o_.audioOut.empty()) {
+        std::string why;
+        if (!audioOut_.Open(o_.audioOut, why)) {
+            err_ << "beantobar: " << why << "\n";
+            return false;
+        }
+    }
     GlWindow::Options wo;
     wo.size = o_.screenGiven ? glm::ivec2{o_.screenWidth, o_.screenHeight}
                              : glm::ivec2{DefaultWindowWidth, DefaultWindowHeight};
@@ -156,6 +170,11 @@ bool WindowGame::Open(const std::string& programPath) {
     }
     if (!renderer_->fontError().empty())
         engine::Log::Warning("texts are not drawn: " + renderer_->fontError());
+
+    // Before the game starts, so its sounds are made for a device that is there. A screenshot
+    // is taken in silence.
+    if (!screenshot)
+        speakers_ = SdlAudioOutput::Open();
 
     ads_ = dynamic_cast<engine::DesktopAdsSdk*>(&engine::Ads::Sdk());
     if (ads_)
@@ -193,6 +212,12 @@ void WindowGame::StepGame(float dt) {
             pilot_->BeforeFrame(*playTime);
     }
     router_->Update();
+    // The frame's stretch of sound holds what the frames before it asked for, as a headless
+    // run's does; with a fixed step the clock is the frame count times it.
+    ++steps_;
+    stepped_ = o_.dtGiven || !o_.screenshot.empty() ? static_cast<double>(steps_) * o_.dt
+                                                    : stepped_ + static_cast<double>(dt);
+    audioOut_.AdvanceTo(stepped_);
     session_->Step(dt);
     // Window events handled before the next step reach the game at this time of play, as the
     // replay's events do.
@@ -269,6 +294,8 @@ bool WindowGame::Handle(const SDL_Event& e) {
             if (!paused_)
                 router_->ReleaseAll();
             paused_ = true;
+            if (speakers_)
+                speakers_->SetPaused(true);
             // The player may not come back (a phone closes apps it has sent away): everything
             // played so far goes to disk now.
             session_->store().Commit();
@@ -276,6 +303,8 @@ bool WindowGame::Handle(const SDL_Event& e) {
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             // The time away is not a frame.
             paused_ = false;
+            if (speakers_)
+                speakers_->SetPaused(false);
             lastTick_ = SDL_GetPerformanceCounter();
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -357,6 +386,10 @@ int WindowGame::RunInteractive() {
 int WindowGame::Finish(int code) {
     if (code == 0 && !o_.dump.empty() && !WriteDump(session_->Dump(), o_.dump, out_, err_))
         code = 1;
+    if (!audioOut_.Close() && code == 0) {
+        err_ << "beantobar: the audio file " << o_.audioOut << " could not be written in full\n";
+        code = 1;
+    }
     if (code == 0 && !recorder_.good()) {
         err_ << "beantobar: the recording " << o_.record << " could not be written in full\n";
         code = 1;
@@ -375,6 +408,7 @@ int WindowGame::Finish(int code) {
         !SaveAndSummarise(*session_, savePath_, o_.dump != "-", out_, err_))
         code = 1;
     // The scene goes before the renderer and the window, the SDK's demo mode with the window.
+    speakers_.reset();
     session_.reset();
     renderer_.reset();
     if (ads_)

@@ -331,6 +331,7 @@ void PrefStore::DeleteKey(std::string_view key) {
 }
 
 void PrefStore::DeleteAll() {
+    ++changes_;
     values_.clear();
     frame_->ClearAll();
     if (durability_ == Durability::Immediate)
@@ -338,6 +339,7 @@ void PrefStore::DeleteAll() {
 }
 
 void PrefStore::Touch(std::string_view key, const PrefValue* value) {
+    ++changes_;
     frame_->Add(key, value);
     if (durability_ == Durability::Immediate)
         Commit();

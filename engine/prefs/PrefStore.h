@@ -118,6 +118,9 @@ public:
     // Every stored key, in byte order.
     std::vector<std::string> Keys() const;
     std::size_t size() const { return values_.size(); }
+    // Grows with every write and deletion, so a reader that keeps a value it read (a volume)
+    // knows by one comparison a frame whether to read it again.
+    std::uint64_t changes() const { return changes_; }
 
     // Writes. A value of another kind replaces the old one and its kind.
     void SetInt(std::string_view key, std::int32_t value);
@@ -171,6 +174,7 @@ private:
     std::unique_ptr<PrefWriter> writer_;
     std::optional<Restoration> restoration_;
     std::shared_ptr<PrefStore*> alive_; // the engine hook's way to tell whether we still exist
+    std::uint64_t changes_ = 0;
 };
 
 } // namespace engine

@@ -174,9 +174,19 @@ void Text::Dump(nlohmann::json& out) const {
     out["text"] = text;
 }
 
+namespace {
+void (*g_clickHook)() = nullptr;
+} // namespace
+
+void Button::SetClickHook(void (*hook)()) {
+    g_clickHook = hook;
+}
+
 void Button::Click() {
     if (!interactable)
         return;
+    if (g_clickHook)
+        g_clickHook();
     auto listeners = onClick_; // a listener may replace the list
     for (auto& fn : listeners)
         fn();

@@ -131,6 +131,9 @@ public:
     void RemoveAllListeners() { onClick_.clear(); }
     size_t listenerCount() const { return onClick_.size(); }
     void Click();
+    // Called on every click of any interactable button before its listeners: how the game
+    // makes every button answer a tap (a click sound) without each one wiring it.
+    static void SetClickHook(void (*hook)());
     std::string TypeName() const override { return "Button"; }
     void Load(const nlohmann::json& v) override;
     void Dump(nlohmann::json& out) const override;

@@ -4,6 +4,7 @@
 #include "game/core/LocalAssetMgr.h"
 #include "game/core/ObjectPool.h"
 #include "game/core/RefData/RefDataMgr.h"
+#include "game/core/SoundMgr.h"
 #include "game/currency/CurrencyMgr.h"
 #include "game/factory/ChocolateControl.h"
 #include "game/factory/ChocolateEndControl.h"
@@ -36,6 +37,9 @@ void Launch::Awake() {
     engine::Platform::SetCulture("en-US");
     engine::Platform::SetSleepTimeout(engine::Platform::NeverSleep);
     engine::Platform::SetVSyncCount(0);
+    // The game's sound rides on the start-up object, like everything that lives for the run.
+    if (!GetComponent<SoundMgr>())
+        gameObject()->AddComponent<SoundMgr>();
 }
 
 void Launch::Start() {
@@ -111,6 +115,8 @@ void Launch::InitLogic() {
     }
     WarmUp();
     GameStateMgr::Instance().SwitchState(GameState::Battle);
+    if (SoundMgr* sound = SoundMgr::InstanceOrNull())
+        sound->StartPlay();
 }
 
 void Launch::WarmUp() {

@@ -22,12 +22,27 @@ std::map<std::string, int, std::less<>> g_warned;
 // Every key the game stores, all of them ints (flags as 1 and 0); the numbered ones carry
 // their object's number in decimal after the name.
 constexpr std::string_view kIntKeys[] = {
-    "Gold",           "GARDENLV",         "LOCKMONEY",
-    "EMPLOYOBJ",      "ENDNOW",           "FACTORYLOCKMONEY",
-    "FACTORYLV",      "COCOANUM",         "ROASTEREMPLOYMONEY",
-    "ROASTERMPLOYLV", "DISEREMPLOYMONEY", "DISERMPLOYLV",
-    "COUNTERLV",      "COUNTERMONEY",     "LOCKPORTERNUM",
-    "LOCKSELLERNUM",  "PLAYERCARRYCOCOA",
+    "Gold",
+    "GARDENLV",
+    "LOCKMONEY",
+    "EMPLOYOBJ",
+    "ENDNOW",
+    "FACTORYLOCKMONEY",
+    "FACTORYLV",
+    "COCOANUM",
+    "ROASTEREMPLOYMONEY",
+    "ROASTERMPLOYLV",
+    "DISEREMPLOYMONEY",
+    "DISERMPLOYLV",
+    "COUNTERLV",
+    "COUNTERMONEY",
+    "LOCKPORTERNUM",
+    "LOCKSELLERNUM",
+    "PLAYERCARRYCOCOA",
+    // The player's settings: sliders 0..100, vibration 1 or 0.
+    "settings.sound",
+    "settings.music",
+    "settings.vibration",
 };
 constexpr std::string_view kNumberedIntKeys[] = {
     "ISLOCK",

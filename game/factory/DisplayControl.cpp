@@ -3,6 +3,7 @@
 #include "game/core/EMath.h"
 #include "game/core/LocalSave.h"
 #include "game/core/ObjectPool.h"
+#include "game/core/SoundMgr.h"
 #include "game/factory/Bodies.h"
 #include "game/factory/ChocolateControl.h"
 #include "game/factory/ChocolateCourier.h"
@@ -244,8 +245,10 @@ void DisplayControl::MoveChocolate2Player() {
     if (next < 0 || next >= static_cast<int>(pc->ChocolateEnds.size()))
         return;
     const int code = DecreaseChorolate(pc->ChocolateEnds[static_cast<size_t>(next)]);
-    if (code >= 0)
-        pc->IsCarryChocolate(code);
+    if (code < 0)
+        return;
+    pc->IsCarryChocolate(code);
+    SoundMgr::PlayAt(Sfx::ChocolatePickup, transform().position());
 }
 
 void DisplayControl::MoveChocolate2Porter() {

@@ -194,8 +194,7 @@ void AttrackControl::AttackCocoaTree() {
     const int blows = engine::Random::Range(1, 4);
     const glm::vec3 hitter = gameObject()->parent() ? gameObject()->parent()->transform().position()
                                                     : gameObject()->transform().position();
-    for (int i = 0; i < blows; ++i)
-        _cocoaControl->DecreaseCocoa(hitter);
+    _cocoaControl->Strike(hitter, blows);
 }
 
 void AttrackControl::Dump(nlohmann::json& out) const {

@@ -3,6 +3,7 @@
 #include "game/core/EMath.h"
 #include "game/core/LocalSave.h"
 #include "game/core/ObjectPool.h"
+#include "game/core/SoundMgr.h"
 #include "game/harvest/AttrackControl.h"
 #include "game/harvest/BoxControl.h"
 #include "game/harvest/CrateFetcher.h"
@@ -172,6 +173,12 @@ void cocoaControl::Unlocked() {
             attrack->OnTriggerEnterDemo(this);
 }
 
+void cocoaControl::Strike(const glm::vec3& hitter, int pods) {
+    SoundMgr::PlayAt(Sfx::ChopHit, gameObject()->transform().position());
+    for (int i = 0; i < pods; ++i)
+        DecreaseCocoa(hitter);
+}
+
 void cocoaControl::DecreaseCocoa(const glm::vec3& AttrackPos) {
     if (nowCocoaNum < 1)
         return;
@@ -205,6 +212,7 @@ void cocoaControl::DecreaseCocoa(const glm::vec3& AttrackPos) {
     if (!fly)
         return;
     fly->transform().SetPosition(podPos);
+    SoundMgr::PlayAt(Sfx::PodPop, podPos);
     flycocoa.push_back(fly);
     MoveToBox(fly);
 }
@@ -247,6 +255,10 @@ void cocoaControl::MoveBoxEnd(engine::GameObject* ObjectGo, const engine::Tween*
                                   [tween](const engine::TweenPtr& t) { return t.get() == tween; }),
                    flyTween.end());
     LandInCrate();
+    // The last pod lands in a full crate; pods hurried in while the crate is taken away
+    // (BoxClear) fill nothing anyone sees.
+    if (nowBoxNum == BoxNumMax && completing_.empty())
+        SoundMgr::PlayAt(Sfx::CrateFull, gameObject()->transform().position());
 }
 
 void cocoaControl::LandInCrate() {

@@ -82,6 +82,8 @@ public:
     void DecreaseGold();
     // One hit from a hitter standing at `AttrackPos`.
     void DecreaseCocoa(const glm::vec3& AttrackPos);
+    // One blow of a chopper standing at `hitter`: heard once, knocking `pods` pods off.
+    void Strike(const glm::vec3& hitter, int pods);
     void MoveToBox(engine::GameObject* ObjectGo);
     void MoveBoxEnd(engine::GameObject* ObjectGo, const engine::Tween* tween);
     void BoxClear(int nowNum);

@@ -1,6 +1,7 @@
 #include "game/harvest/UnlockPad.h"
 
 #include "game/core/LocalSave.h"
+#include "game/core/SoundMgr.h"
 #include "game/currency/CurrencyMgr.h"
 #include "game/harvest/PadLook.h"
 #include "game/world/PlayerMgr.h"
@@ -250,6 +251,7 @@ void UnlockPad::FreeCall() {
     done_ = true;
     if (look_)
         look_->SetPaid(1.0f, true);
+    SoundMgr::Play(Sfx::Purchase);
     if (settings_.onComplete)
         settings_.onComplete();
 }
@@ -258,6 +260,7 @@ void UnlockPad::Completed() {
     if (!settings_.upgrade) {
         // Bought: the pad stays inert, so standing on it again cannot buy the same thing twice.
         done_ = true;
+        SoundMgr::Play(Sfx::Purchase);
         if (settings_.kind == PadKind::Chunked)
             SetLabel(settings_.label, 0);
         else
@@ -268,6 +271,7 @@ void UnlockPad::Completed() {
     }
     if (settings_.animator)
         settings_.animator->SetTrigger("Up");
+    SoundMgr::Play(Sfx::LevelUp);
     SetLevel(level + 1);
     if (settings_.onComplete)
         settings_.onComplete();

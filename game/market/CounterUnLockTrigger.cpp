@@ -2,6 +2,7 @@
 
 #include "game/core/LocalSave.h"
 #include "game/core/ObjectPool.h"
+#include "game/core/SoundMgr.h"
 #include "game/currency/CurrencyMgr.h"
 #include "game/factory/RecycleFx.h"
 #include "game/harvest/PadLook.h"
@@ -153,6 +154,7 @@ void CounterUnLockTrigger::GetMoney() {
         served->GoHome();
         const int payment = static_cast<int>(std::floor(priceRate * served->GiveMoneyNum));
         CurrencyMgr::Instance().Earn(payment, *takings_);
+        SoundMgr::PlayAt(Sfx::CustomerPays, transform().position());
         onceAddMoney = true;
         ++servedCount;
         if (InCome)

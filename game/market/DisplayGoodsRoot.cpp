@@ -1,6 +1,7 @@
 #include "game/market/DisplayGoodsRoot.h"
 
 #include "game/core/LocalSave.h"
+#include "game/core/SoundMgr.h"
 #include "game/factory/ChocolateEndControl.h"
 #include "game/harvest/PlayerControl.h"
 #include "game/harvest/UnlockPad.h"
@@ -206,6 +207,7 @@ void DisplayGoodsRoot::Landed() {
     if (nowNum < static_cast<int>(chocolateSum.size()))
         chocolateSum[static_cast<size_t>(nowNum)]->SetActive(true);
     ++nowNum;
+    SoundMgr::PlayAt(Sfx::ShelfStocked, transform().position());
 }
 
 void DisplayGoodsRoot::SaveCount() {

@@ -1,5 +1,7 @@
 #include "game/market/DoorControl.h"
 
+#include "game/core/SoundMgr.h"
+
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
@@ -50,6 +52,7 @@ void DoorControl::OnTriggerEnter(engine::Collider* other) {
         if (animator)
             animator->SetBool(fromBelow ? kUpOpen : kDownOpen, true);
         isOpen = true;
+        SoundMgr::PlayAt(Sfx::Door, transform().position());
     }
     ++num;
 }
@@ -85,6 +88,9 @@ void AutoDoorControl::Start() {
 void AutoDoorControl::OnTriggerEnter(engine::Collider* other) {
     if (!OnLayer3(other))
         return;
+    // Heard as it starts to open, not for everyone who walks through while it stands open.
+    if (num == 0 && !IsInvoking(kAutoClose))
+        SoundMgr::PlayAt(Sfx::Door, transform().position());
     CancelInvoke(kAutoClose);
     if (animator)
         animator->SetBool(kOpen, true);

@@ -3,6 +3,7 @@
 #include "game/ui/BattleWindow.h"
 
 #include "game/core/LocalSave.h"
+#include "game/core/SoundMgr.h"
 #include "game/core/Util.h"
 #include "game/currency/CurrencyMgr.h"
 #include "game/workers/EmployFarmerControl.h"
@@ -377,6 +378,7 @@ void BattleWindow::OnSlotSelect(int page, int slot) {
 bool BattleWindow::PayForWorker(int page, int price) {
     CurrencyMgr& wallet = CurrencyMgr::Instance();
     if (wallet.Gold() < price) {
+        SoundMgr::Play(Sfx::NotEnoughGold);
         TipAc(0);
         return false;
     }
@@ -410,6 +412,7 @@ void BattleWindow::OnEmployBtn(int page, int slot) {
         return;
     MarkBought(page, slot);
     station->SetEmployLv(1);
+    SoundMgr::Play(Sfx::Hire);
     ReSetEmployUI();
 }
 
@@ -421,6 +424,7 @@ void BattleWindow::OnUpgradeBtn(int page, int slot) {
         return;
     MarkBought(page, slot);
     station->SetEmployLv(station->EmployLv() + 1);
+    SoundMgr::Play(Sfx::LevelUp);
     ReSetEmployUI();
 }
 

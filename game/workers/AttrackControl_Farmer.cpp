@@ -56,8 +56,7 @@ void AttrackControl_Farmer::AttackCocoaTree() {
     const int blows = engine::Random::Range(1, OnceAttrackTimes + 1);
     const glm::vec3 hitter = farmerControl ? farmerControl->transform().position()
                                            : gameObject()->transform().position();
-    for (int i = 0; i < blows; ++i)
-        _cocoaControl->DecreaseCocoa(hitter);
+    _cocoaControl->Strike(hitter, blows);
 }
 
 void AttrackControl_Farmer::Dump(nlohmann::json& out) const {

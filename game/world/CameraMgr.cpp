@@ -1,6 +1,7 @@
 #include "game/world/CameraMgr.h"
 
 #include "game/core/ObjectPool.h"
+#include "game/core/SoundMgr.h"
 #include "game/core/WorldRoot.h"
 #include "game/world/ArrowMgr.h"
 #include "game/world/PlayerMgr.h"
@@ -53,6 +54,8 @@ bool CameraMgr::InitCamera() {
     eye_ = Camera->GetComponentInChildren<engine::Camera>(true);
     framing = glm::vec3(0.0f);
     leaning_ = false;
+    // The world is heard from where the camera looks: the player, or what the view glides to.
+    SoundMgr::SetListener([this] { return Camera->transform().position() + Dir; });
     return true;
 }
 

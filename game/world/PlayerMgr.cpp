@@ -2,6 +2,7 @@
 
 #include "game/core/ObjectPool.h"
 #include "game/core/Send.h"
+#include "game/core/SoundMgr.h"
 #include "game/core/Util.h"
 #include "game/core/WorldRoot.h"
 #include "game/harvest/AttrackControl.h"
@@ -108,6 +109,9 @@ void PlayerMgr::ShowDecreaseGold(glm::vec3 EndPos) {
             return;
         coin->transform().SetPosition(start);
         engine::DOMove(coin->transform(), EndPos, seconds)->OnComplete([this, coin] {
+            // Each coin ticks as it lands; the tick's own gap keeps a long payment from
+            // rattling.
+            SoundMgr::PlayAt(Sfx::CoinTick, coin->transform().position());
             RecycleGold(coin);
         });
     }

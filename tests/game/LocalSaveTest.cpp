@@ -183,6 +183,8 @@ TEST_F(LocalSaveTest, TheKeysOfTheIndexAreKeptAsIntsAndOthersAsAnyKind) {
         {"DISPLAYCHOCOLATE5", engine::PrefKind::Int},
         {"SHELFCHOCOLATE1_5", engine::PrefKind::Int},
         {"SHELFCHOCOLATE12_10", engine::PrefKind::Int},
+        {"settings.sound", engine::PrefKind::Int},
+        {"settings.vibration", engine::PrefKind::Int},
         // Not keys of the index: no kind is expected of them.
         {"SHELFCHOCOLATE1", std::nullopt},
         {"SHELFCHOCOLATE1_", std::nullopt},

@@ -166,3 +166,23 @@ TEST_F(BrokenAssetsTest, BrokenSceneStopsTheGameNamingTheFile) {
                   scene.string() + ":3:12: expected a number a double can hold, found 1e999\n");
     EXPECT_EQ(r.out, "");
 }
+
+// No part of play waits for a sound, so a damaged one is only silent: the error names its
+// file, line and column, and the game plays on with everything else heard.
+TEST_F(BrokenAssetsTest, ABrokenSoundIsNamedAndSilentWhilePlayGoesOn) {
+    const fs::path chop = assets / "audio" / "chop.json";
+    const fs::path music = assets / "audio" / "music.json";
+    Write(chop, "{\"wave\": \"noise\",\n \"decya\": 0.1}");
+    Replace(music, "\"C2 - - - G2", "\"C2 - - - H2");
+    const auto r = RunProcess(binary.string(), {"--headless", "--frames", "30", "--save",
+                                                (dir / "prefs.sqlite3").string(), "--audio-out",
+                                                (dir / "out.wav").string()});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find(chop.string() + ":2:2: at /decya: unknown key \"decya\""),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find(music.string() + ":"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("step 5: \"H2\" is not a note"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("played 0.5 s (30 frames)"), std::string::npos) << r.out;
+    EXPECT_GT(fs::file_size(dir / "out.wav"), 44u + 29u * 800u * 4u - 1u);
+}
