@@ -375,13 +375,19 @@ void PrefStore::SayWriterLog() const {
 }
 
 void PrefStore::Submit() {
-    SayWriterLog();
-    if (frame_->empty())
-        return;
-    if (writer_)
+    if (frame_->empty()) {
+        if (writer_)
+            writer_->Poll();
+    } else if (writer_) {
         writer_->HandOver(*frame_);
-    else
+    } else {
         frame_->Reset();
+    }
+    SayWriterLog();
+}
+
+std::uint64_t PrefStore::diskChanges() const {
+    return writer_ ? writer_->diskChanges() : 0;
 }
 
 bool PrefStore::Commit() {
