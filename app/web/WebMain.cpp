@@ -1,20 +1,330 @@
-// Stands in for the page's entry point: links the game and the libraries the page draws with,
-// prints the usage and plays nothing.
-#include "app/cli/CommandLine.h"
+// The game in a browser: the same session, renderer and input as the desktop's window, driven by
+// the page. The browser owns the loop, one frame an animation frame; the store lives in memory
+// and is copied out to IndexedDB; the page's address says what the command line would.
+#include "app/headless/GameSession.h"
+#include "app/headless/autopilot/Autopilot.h"
+#include "app/web/PageOptions.h"
+#include "app/web/StoreFlush.h"
+#include "app/window/WindowPlay.h"
+
+#include "game/boot/GameBoot.h"
+
+#include "engine/log/Log.h"
 
 #include <SDL.h>
-#include <SDL_ttf.h>
 
-#include <cstdio>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <memory>
+#include <string>
+
+namespace {
+
+// Where the page keeps its stores, mounted over IndexedDB.
+constexpr const char* kStoreFolder = "/save";
+// Phones have three or more pixels to the point; drawing past two costs fill rate the picture
+// does not show.
+constexpr double kMostPixelsPerPoint = 2.0;
+// A screen wider than this (a phone on its side, a desktop's browser) shows the game as an
+// upright column in its middle.
+constexpr double kWidestShape = 3.0 / 4.0;
+
+EM_JS(int, PageSearch, (char* out, int room), {
+    var search = location.search || "";
+    if (lengthBytesUTF8(search) + 1 > room)
+        return -1;
+    stringToUTF8(search, out, room);
+    return 0;
+});
+
+EM_JS(void, PageStatus, (const char* text, double fraction), {
+    if (window.beantobarPage)
+        window.beantobarPage.status(UTF8ToString(text), fraction);
+});
+
+EM_JS(void, PageFailed, (const char* text), {
+    var why = UTF8ToString(text);
+    console.error("beantobar: " + why);
+    if (window.beantobarPage)
+        window.beantobarPage.failed(why);
+});
+
+// Play has started: `ready` resolves and `dump()` answers from now on.
+EM_JS(void, PageStarted, (), {
+    var dump = function() {
+        var text = Module["_beantobar_dump"]();
+        return JSON.parse(UTF8ToString(text));
+    };
+    if (window.beantobarPage)
+        window.beantobarPage.started(dump);
+});
+
+// The store's folder over IndexedDB, read in before the game opens its store.
+EM_JS(void, MountStoreFolder, (const char* folder), {
+    var path = UTF8ToString(folder);
+    try {
+        FS.mkdir(path);
+        FS.mount(IDBFS, {}, path);
+    } catch (e) {
+        console.warn("the browser keeps no storage for the game: " + e);
+        Module["_beantobar_store_read"](1);
+        return;
+    }
+    FS.syncfs(true, function(err) {
+        if (err)
+            console.warn("the storage of the game in this browser could not be read: " + err);
+        Module["_beantobar_store_read"](err ? 1 : 0);
+    });
+});
+
+// Copies every file of the store's folder that changed out to IndexedDB, in one transaction.
+EM_JS(void, CopyStoreOut, (), {
+    FS.syncfs(false, function(err) {
+        if (err)
+            console.warn("the progress could not be copied to the storage of the browser: " + err);
+        Module["_beantobar_store_copied"](err ? 1 : 0);
+    });
+});
+
+// The page going away or coming back: a tab hidden, a phone's app switcher, a page closed.
+EM_JS(void, WatchPageVisibility, (), {
+    var tell = function(hidden) { Module["_beantobar_page_hidden"](hidden ? 1 : 0); };
+    document.addEventListener("visibilitychange",
+                              function() { tell(document.visibilityState === "hidden"); });
+    window.addEventListener("pagehide", function() { tell(true); });
+    window.addEventListener("pageshow", function() {
+        if (document.visibilityState !== "hidden")
+            tell(false);
+    });
+    document.addEventListener("freeze", function() { tell(true); });
+});
+
+EM_JS(double, ViewportWidth, (), { return window.innerWidth || 1; });
+EM_JS(double, ViewportHeight, (), { return window.innerHeight || 1; });
+
+EM_JS(void, PlaceCanvas, (double left, double width, double height), {
+    var style = Module["canvas"].style;
+    style.left = left + "px";
+    style.width = width + "px";
+    style.height = height + "px";
+});
+
+enum class Stage { ReadingStore, Opening, Playing, Stopped };
+
+struct Page {
+    app::PageOptions options;
+    Stage stage = Stage::ReadingStore;
+    bool storeKept = true; // the browser gave the game lasting storage
+    std::unique_ptr<app::WindowPlay> play;
+    app::StoreFlush flush;
+    bool copyFailing = false;
+    bool started = false;
+    // The canvas as last placed: in points on the page, and its drawing buffer in pixels.
+    glm::dvec2 placed{0.0};
+    glm::ivec2 pixels{0};
+    glm::ivec2 windowPoints{0};
+    std::string dumpText;
+};
+
+Page& ThePage() {
+    static Page page;
+    return page;
+}
+
+double Now() {
+    return emscripten_get_now() / 1000.0;
+}
+
+void Stop(const std::string& why) {
+    Page& page = ThePage();
+    page.stage = Stage::Stopped;
+    engine::Log::Error(why);
+    engine::Log::Flush();
+    PageFailed(why.c_str());
+    emscripten_cancel_main_loop();
+}
+
+// The canvas fills the page held upright, and is an upright column in the middle of a wide one;
+// its drawing buffer has as many pixels as the screen shows there, up to two a point. Checked
+// every frame, so a resize, a rotation or a move to a screen of another density is followed.
+void FitCanvas() {
+    Page& page = ThePage();
+    const double width = ViewportWidth(), height = ViewportHeight();
+    const double shown = std::min(width, std::floor(height * kWidestShape));
+    const glm::dvec2 placed{shown, height};
+    if (placed != page.placed) {
+        PlaceCanvas(std::floor((width - shown) / 2), shown, height);
+        page.placed = placed;
+    }
+    const double density = std::clamp(emscripten_get_device_pixel_ratio(), 1.0, kMostPixelsPerPoint);
+    const glm::ivec2 want{std::max(1, static_cast<int>(std::lround(shown * density))),
+                          std::max(1, static_cast<int>(std::lround(height * density)))};
+    glm::ivec2 now{0};
+    emscripten_get_canvas_element_size("#canvas", &now.x, &now.y);
+    // SDL sets the buffer to the page's points when the browser's window is resized.
+    if (now != want)
+        emscripten_set_canvas_element_size("#canvas", want.x, want.y);
+    // Mouse positions come in SDL's window units, touches as fractions of the canvas.
+    glm::ivec2 points{1, 1};
+    SDL_GetWindowSize(page.play->window().window(), &points.x, &points.y);
+    if (want != page.pixels || points != page.windowPoints) {
+        page.pixels = want;
+        page.windowPoints = points;
+        page.play->Resize(glm::max(points, 1), want);
+    }
+}
+
+void CopyOutIf(bool start) {
+    if (start)
+        CopyStoreOut();
+}
+
+void Open() {
+    Page& page = ThePage();
+    PageStatus("Opening the factory…", 0.95);
+    app::WindowPlay::Options po;
+    po.window.desktopDisplay = false;
+    po.window.highDensity = false; // the page sets the drawing buffer's density itself
+    po.window.size = {static_cast<int>(std::min(ViewportWidth(),
+                                                std::floor(ViewportHeight() * kWidestShape))),
+                      static_cast<int>(ViewportHeight())};
+    po.assets = game::DefaultAssetRoot({});
+    po.savePath = std::string(kStoreFolder) + "/" + page.options.store + ".sqlite3";
+    po.seed = page.options.seed;
+    po.adsDemo = page.options.adsDemo;
+    if (page.options.autopilot)
+        po.autopilot = &std::cout;
+    // A touch is a finger, never also a mouse.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    app::WindowPlay::Opened opened = app::WindowPlay::Open(po);
+    if (!opened.play) {
+        Stop(opened.error);
+        return;
+    }
+    page.play = std::move(opened.play);
+    if (!page.storeKept)
+        engine::Log::Warning("this browser keeps no storage for the game: progress lasts until "
+                             "the page is closed");
+    FitCanvas();
+    WatchPageVisibility();
+    page.play->TakeFrameTime();
+    page.stage = Stage::Playing;
+}
+
+void PlayFrame() {
+    Page& page = ThePage();
+    FitCanvas();
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+        page.play->HandleInput(e);
+    if (page.play->paused())
+        return;
+    page.play->Step(static_cast<float>(page.play->TakeFrameTime()));
+    app::GameSession& session = page.play->session();
+    if (const std::string failed = session.FailedStartupStep(); !failed.empty()) {
+        Stop("start-up stopped at " + failed + app::GameSession::BrokenAsset());
+        return;
+    }
+    page.play->Draw();
+    if (!page.started && session.InPlay()) {
+        page.started = true;
+        PageStarted();
+    }
+    CopyOutIf(page.flush.AfterFrame(session.store().diskChanges(), Now()));
+}
+
+void Frame() {
+    Page& page = ThePage();
+    switch (page.stage) {
+    case Stage::ReadingStore:
+    case Stage::Stopped:
+        return;
+    case Stage::Opening:
+        Open();
+        return;
+    case Stage::Playing:
+        PlayFrame();
+        return;
+    }
+}
+
+} // namespace
+
+extern "C" {
+
+// The store's folder has been read in from IndexedDB (or the browser has none to give).
+EMSCRIPTEN_KEEPALIVE void beantobar_store_read(int failed) {
+    Page& page = ThePage();
+    page.storeKept = failed == 0;
+    if (page.stage == Stage::ReadingStore)
+        page.stage = Stage::Opening;
+}
+
+// A copy of the store's folder out to IndexedDB has ended.
+EMSCRIPTEN_KEEPALIVE void beantobar_store_copied(int failed) {
+    Page& page = ThePage();
+    if (!page.play)
+        return;
+    if (failed && !page.copyFailing)
+        engine::Log::Warning("progress is kept in the page only, until the browser's storage "
+                             "takes it again");
+    else if (!failed && page.copyFailing)
+        engine::Log::Info("progress is kept in the browser's storage again");
+    page.copyFailing = failed != 0;
+    CopyOutIf(page.flush.Finished(failed == 0, page.play->session().store().diskChanges(), Now()));
+}
+
+// The page was hidden or closed (1), or is shown again (0).
+EMSCRIPTEN_KEEPALIVE void beantobar_page_hidden(int hidden) {
+    Page& page = ThePage();
+    if (page.stage != Stage::Playing)
+        return;
+    if (hidden) {
+        // Everything played is committed before the page may go, and copied out at once.
+        page.play->Pause();
+        CopyOutIf(page.flush.Hidden(page.play->session().store().diskChanges(), Now()));
+    } else if (page.play->paused()) {
+        page.play->Resume();
+    }
+}
+
+// The game's whole state, as the desktop's --dump writes it; valid until the next call.
+EMSCRIPTEN_KEEPALIVE const char* beantobar_dump() {
+    Page& page = ThePage();
+    if (!page.play)
+        return "null";
+    nlohmann::json dump = page.play->session().Dump();
+    if (app::Autopilot* pilot = page.play->autopilot())
+        dump["autopilot"] = pilot->Dump();
+    page.dumpText = dump.dump();
+    return page.dumpText.c_str();
+}
+
+} // extern "C"
 
 int main() {
-    SDL_version sdl{};
-    SDL_GetVersion(&sdl);
-    const SDL_version* ttf = TTF_Linked_Version();
-    std::printf("SDL %d.%d.%d, SDL_ttf %d.%d.%d\n", sdl.major, sdl.minor, sdl.patch, ttf->major,
-                ttf->minor, ttf->patch);
-    char program[] = "beantobar";
-    char help[] = "--help";
-    char* args[] = {program, help, nullptr};
-    return app::RunCommandLine(2, args);
+    engine::Log::SetConsoleLevelWarnings();
+    Page& page = ThePage();
+    char search[4096];
+    std::string error;
+    if (PageSearch(search, sizeof search) != 0) {
+        Stop("the page's address is too long to read");
+        return 0;
+    }
+    if (!app::ParsePageQuery(search, page.options, error)) {
+        Stop(error);
+        return 0;
+    }
+    PageStatus("Reading the saved game…", 0.93);
+    MountStoreFolder(kStoreFolder);
+    // The browser calls a frame at every animation frame from here on; main never returns.
+    emscripten_set_main_loop(Frame, 0, true);
+    return 0;
 }
