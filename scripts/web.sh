@@ -16,8 +16,11 @@ em_root=/usr/share/emscripten
 
 step="starting"
 log=""
+main_shell=$BASHPID
 on_error() {
     local rc=$?
+    # A subshell (a step's commands run into its log) leaves the telling to the script.
+    [ "$BASHPID" = "$main_shell" ] || exit "$rc"
     trap - ERR
     echo "web.sh: FAILED while $step (exit $rc)" >&2
     if [ -n "$log" ] && [ -s "$log" ]; then
@@ -267,6 +270,10 @@ prepare_libraries() {
     fi
 
     local started=$SECONDS
+    # The libraries build alike whatever flags the calling shell carries for the game.
+    local flags
+    flags=$(export -p | grep -E '^declare -x (C|CXX|CPP|LD)FLAGS=') || true
+    unset CFLAGS CXXFLAGS CPPFLAGS LDFLAGS
     say "building the libraries for wasm into $prefix:"
     printf '    %s\n' "${versions[@]:0:${#source_packages[@]}}"
     rm -rf "$prefix"
@@ -295,6 +302,7 @@ prepare_libraries() {
     done
     exec 9>&-
     log=""
+    eval "${flags//declare -x/declare -gx}"
     say "libraries built in $((SECONDS - started)) s"
 }
 
@@ -311,7 +319,7 @@ build_game() {
         [ -s "build/web/dist/$f" ] || fail "build/web/dist/$f was not made"
     done
     say "the page is in build/web/dist/:"
-    find build/web/dist -maxdepth 1 -type f -printf '    %10s  %f\n' | sort -k2
+    find build/web/dist -type f -printf '    %10s  %P\n' | sort -k2
 }
 
 build() {
