@@ -16,22 +16,29 @@ em_root=/usr/share/emscripten
 
 step="starting"
 log=""
+main_shell=$BASHPID
 on_error() {
     local rc=$?
-    trap - ERR
-    echo "web.sh: FAILED while $step (exit $rc)" >&2
-    if [ -n "$log" ] && [ -s "$log" ]; then
-        echo "web.sh: the last lines of $log:" >&2
-        tail -n 40 "$log" >&2
-    fi
+    # A subshell (a step's commands run into its log) leaves the telling to the script.
+    [ "$BASHPID" = "$main_shell" ] || exit "$rc"
+    tell "FAILED while $step (exit $rc)"
     exit "$rc"
 }
 trap on_error ERR
 
 fail() {
+    tell "$*"
+    exit 1
+}
+
+# The message, and the end of the log of the step that failed, when it wrote one.
+tell() {
     trap - ERR
     echo "web.sh: $*" >&2
-    exit 1
+    if [ -n "$log" ] && [ -s "$log" ]; then
+        echo "web.sh: the last lines of $log:" >&2
+        tail -n 40 "$log" >&2
+    fi
 }
 
 say() { echo "web.sh: $*"; }
@@ -147,7 +154,10 @@ fetch_source() {
     step="fetching the source package $name $version"
     log=$cache/downloads/$name.log
     mkdir -p "$cache/downloads"
-    (cd "$cache/downloads" && apt-get "${apt_private[@]}" source --download-only "$name=$version") >"$log" 2>&1
+    if ! (cd "$cache/downloads" && apt-get "${apt_private[@]}" source --download-only "$name=$version") >"$log" 2>&1; then
+        fail "cannot fetch the source package $name $version, the version apt would install here" \
+            "(when apt's lists are old, apt-get update brings them up to date)"
+    fi
     local dsc
     dsc=$cache/downloads/${name}_${version#*:}.dsc
     [ -f "$dsc" ] || fail "apt-get source $name=$version left no $dsc (see $log)"
@@ -218,6 +228,7 @@ build_sqlite3() {
 
 copy_headers() {
     step="copying the header-only libraries"
+    log=""
     local entry package folder
     mkdir -p "$prefix/include"
     for entry in "${header_packages[@]}"; do
@@ -227,8 +238,9 @@ copy_headers() {
     done
 }
 
-recipe=(source_version prepare_source_index fetch_source cmake_package build_zlib build_freetype
-    build_libsdl2 build_libsdl2_ttf build_recastnavigation build_sqlite3 copy_headers)
+# What the libraries are built by: a change to any of these builds them again.
+recipe=(cmake_package build_zlib build_freetype build_libsdl2 build_libsdl2_ttf build_recastnavigation
+    build_sqlite3 copy_headers)
 
 # Builds the libraries into $prefix unless a build of the same versions and recipe is there.
 prepare_libraries() {
@@ -255,18 +267,11 @@ prepare_libraries() {
         return
     fi
 
-    # One build at a time per cache folder: a second waits and then finds the libraries built.
-    mkdir -p "$cache/libs"
-    exec 9>"$cache/libs/.lock"
-    step="waiting for another build of the libraries in $cache"
-    flock 9
-    if [ -f "$prefix/.complete" ]; then
-        say "libraries from $prefix"
-        exec 9>&-
-        return
-    fi
-
     local started=$SECONDS
+    # The libraries build alike whatever flags the calling shell carries for the game.
+    local flags
+    flags=$(export -p | grep -E '^declare -x (C|CXX|CPP|LD)FLAGS=') || true
+    unset CFLAGS CXXFLAGS CPPFLAGS LDFLAGS
     say "building the libraries for wasm into $prefix:"
     printf '    %s\n' "${versions[@]:0:${#source_packages[@]}}"
     rm -rf "$prefix"
@@ -293,8 +298,8 @@ prepare_libraries() {
     for old in "$cache/libs"/*/; do
         [ "${old%/}" = "$prefix" ] || rm -rf "$old"
     done
-    exec 9>&-
     log=""
+    eval "${flags//declare -x/declare -gx}"
     say "libraries built in $((SECONDS - started)) s"
 }
 
@@ -303,7 +308,15 @@ prepare_libraries() {
 build_game() {
     step="configuring the web preset"
     log=""
-    cmake --preset web >/dev/null
+    # Where CMake found each library is kept in its cache: libraries built anew elsewhere (other
+    # versions, another cache folder) need the build configured from the start.
+    local fresh=()
+    if [ -f build/web/CMakeCache.txt ] &&
+        [ "$(sed -n 's/^CMAKE_PREFIX_PATH:[A-Z]*=//p' build/web/CMakeCache.txt)" != "$BEANTOBAR_WEB_PREFIX" ]; then
+        say "libraries other than the last build's: configuring build/web from the start"
+        fresh=(--fresh)
+    fi
+    cmake --preset web "${fresh[@]}" >/dev/null
     step="building the game for the browser"
     cmake --build --preset web
     local f
@@ -311,15 +324,24 @@ build_game() {
         [ -s "build/web/dist/$f" ] || fail "build/web/dist/$f was not made"
     done
     say "the page is in build/web/dist/:"
-    find build/web/dist -maxdepth 1 -type f -printf '    %10s  %f\n' | sort -k2
+    find build/web/dist -type f -printf '    %10s  %P\n' | sort -k2
 }
 
 build() {
     local started=$SECONDS
     step="installing the packages the build needs"
     bash scripts/setup.sh
+    # One build at a time prepares a cache folder; another waits, then finds it ready.
+    mkdir -p "$cache"
+    exec 9>"$cache/.lock"
+    if ! flock -n 9; then
+        step="waiting for another web build preparing $cache"
+        say "waiting for another web build preparing $cache"
+        flock 9
+    fi
     prepare_emscripten
     prepare_libraries
+    exec 9>&-
     build_game
     say "built in $((SECONDS - started)) s"
 }
