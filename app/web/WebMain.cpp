@@ -10,6 +10,7 @@
 #include "game/boot/GameBoot.h"
 
 #include "engine/log/Log.h"
+#include "engine/prefs/PrefStore.h"
 
 #include <SDL.h>
 
@@ -35,6 +36,8 @@ constexpr double kMostPixelsPerPoint = 2.0;
 // upright column in its middle.
 constexpr double kWidestShape = 3.0 / 4.0;
 
+// The page's side is JavaScript, which the C++ formatter would break (=== is not == =).
+// clang-format off
 EM_JS(int, PageSearch, (char* out, int room), {
     var search = location.search || "";
     if (lengthBytesUTF8(search) + 1 > room)
@@ -103,6 +106,7 @@ EM_JS(void, WatchPageVisibility, (), {
             tell(false);
     });
     document.addEventListener("freeze", function() { tell(true); });
+    document.addEventListener("resume", function() { tell(document.visibilityState === "hidden"); });
 });
 
 EM_JS(double, ViewportWidth, (), { return window.innerWidth || 1; });
@@ -114,6 +118,8 @@ EM_JS(void, PlaceCanvas, (double left, double width, double height), {
     style.width = width + "px";
     style.height = height + "px";
 });
+
+// clang-format on
 
 enum class Stage { ReadingStore, Opening, Playing, Stopped };
 
@@ -162,7 +168,8 @@ void FitCanvas() {
         PlaceCanvas(std::floor((width - shown) / 2), shown, height);
         page.placed = placed;
     }
-    const double density = std::clamp(emscripten_get_device_pixel_ratio(), 1.0, kMostPixelsPerPoint);
+    const double density =
+        std::clamp(emscripten_get_device_pixel_ratio(), 1.0, kMostPixelsPerPoint);
     const glm::ivec2 want{std::max(1, static_cast<int>(std::lround(shown * density))),
                           std::max(1, static_cast<int>(std::lround(height * density)))};
     glm::ivec2 now{0};
@@ -191,9 +198,9 @@ void Open() {
     app::WindowPlay::Options po;
     po.window.desktopDisplay = false;
     po.window.highDensity = false; // the page sets the drawing buffer's density itself
-    po.window.size = {static_cast<int>(std::min(ViewportWidth(),
-                                                std::floor(ViewportHeight() * kWidestShape))),
-                      static_cast<int>(ViewportHeight())};
+    po.window.size = {
+        static_cast<int>(std::min(ViewportWidth(), std::floor(ViewportHeight() * kWidestShape))),
+        static_cast<int>(ViewportHeight())};
     po.assets = game::DefaultAssetRoot({});
     po.savePath = std::string(kStoreFolder) + "/" + page.options.store + ".sqlite3";
     po.seed = page.options.seed;
@@ -287,9 +294,13 @@ EMSCRIPTEN_KEEPALIVE void beantobar_page_hidden(int hidden) {
     if (page.stage != Stage::Playing)
         return;
     if (hidden) {
-        // Everything played is committed before the page may go, and copied out at once.
+        // A hidden page may be discarded without another word, so this is its clean exit:
+        // everything played is committed, backed up when the backups lack it, and copied out
+        // at once.
         page.play->Pause();
-        CopyOutIf(page.flush.Hidden(page.play->session().store().diskChanges(), Now()));
+        engine::PrefStore& store = page.play->session().store();
+        store.BackUpChanges();
+        CopyOutIf(page.flush.Hidden(store.diskChanges(), Now()));
     } else if (page.play->paused()) {
         page.play->Resume();
     }

@@ -425,4 +425,13 @@ bool PrefStore::TakeBackup() {
     return done;
 }
 
+bool PrefStore::BackUpChanges() {
+    if (!writer_)
+        return false;
+    const bool committed = Commit();
+    const bool done = committed && writer_->TakeBackup(/*onlyIfChanged=*/true);
+    SayWriterLog();
+    return done;
+}
+
 } // namespace engine

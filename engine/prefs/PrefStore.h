@@ -155,6 +155,10 @@ public:
     // Takes a backup now (the oldest generation makes way); waits for it. True when the new
     // backup is in place.
     bool TakeBackup();
+    // Commits, then takes a backup when the file holds something no backup has yet, as closing
+    // the store does: for a game that may be ended without closing (a page the browser
+    // discards once hidden). True when the backups hold everything committed.
+    bool BackUpChanges();
 
     // What opening the store repaired; none when it opened sound.
     const std::optional<Restoration>& restoration() const { return restoration_; }

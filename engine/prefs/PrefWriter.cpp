@@ -141,8 +141,13 @@ bool PrefWriter::Call(std::function<bool(PrefFile&)> task) {
     return taskResult_;
 }
 
-bool PrefWriter::TakeBackup() {
-    return Call([this](PrefFile& file) {
+bool PrefWriter::TakeBackup(bool onlyIfChanged) {
+    return Call([this, onlyIfChanged](PrefFile& file) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (onlyIfChanged && !changedSinceBackup_)
+                return true;
+        }
         std::string why;
         const bool ok = RotateBackup(file.db(), settings_.path, settings_.vfs, why);
         std::lock_guard<std::mutex> lock(mutex_);

@@ -59,8 +59,9 @@ public:
     bool Drain();
     // Runs `task` on the writer thread once what is pending has been attempted; waits for it.
     bool Call(std::function<bool(PrefFile&)> task);
-    // Takes a backup now, once what is pending has been attempted; waits for it.
-    bool TakeBackup();
+    // Takes a backup now, once what is pending has been attempted; waits for it. With
+    // `onlyIfChanged`, only when the file holds something no backup has (true then too).
+    bool TakeBackup(bool onlyIfChanged = false);
     // Stops the thread: the last attempt, the closing backup, the file closed. What it said
     // and whether everything got saved can still be asked afterwards.
     void Close();
