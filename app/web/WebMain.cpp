@@ -86,11 +86,16 @@ EM_JS(void, MountStoreFolder, (const char* folder), {
     });
 });
 
-// Copies every file of the store's folder that changed out to IndexedDB, in one transaction.
+// Copies every file of the store's folder that changed out to IndexedDB, in one transaction. A
+// failure is told once, until a copy succeeds again.
 EM_JS(void, CopyStoreOut, (), {
     FS.syncfs(false, function(err) {
-        if (err)
-            console.warn("the progress could not be copied to the storage of the browser: " + err);
+        if (err && !Module.storeCopyFailing)
+            console.warn("the progress is kept in the page only, until the storage of the " +
+                         "browser takes it again: " + err);
+        else if (!err && Module.storeCopyFailing)
+            console.warn("the progress is kept in the storage of the browser again");
+        Module.storeCopyFailing = !!err;
         Module["_beantobar_store_copied"](err ? 1 : 0);
     });
 });
@@ -126,10 +131,11 @@ enum class Stage { ReadingStore, Opening, Playing, Stopped };
 struct Page {
     app::PageOptions options;
     Stage stage = Stage::ReadingStore;
-    bool storeKept = true; // the browser gave the game lasting storage
+    // The saved game was read from the browser's storage. When it could not be, nothing is ever
+    // copied back: a copy would put an empty game over the player's.
+    bool storeKept = true;
     std::unique_ptr<app::WindowPlay> play;
     app::StoreFlush flush;
-    bool copyFailing = false;
     bool started = false;
     // The canvas as last placed: in points on the page, and its drawing buffer in pixels.
     glm::dvec2 placed{0.0};
@@ -188,13 +194,12 @@ void FitCanvas() {
 }
 
 void CopyOutIf(bool start) {
-    if (start)
+    if (start && ThePage().storeKept)
         CopyStoreOut();
 }
 
 void Open() {
     Page& page = ThePage();
-    PageStatus("Opening the factory…", 0.95);
     app::WindowPlay::Options po;
     po.window.desktopDisplay = false;
     po.window.highDensity = false; // the page sets the drawing buffer's density itself
@@ -270,8 +275,11 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void beantobar_store_read(int failed) {
     Page& page = ThePage();
     page.storeKept = failed == 0;
-    if (page.stage == Stage::ReadingStore)
-        page.stage = Stage::Opening;
+    if (page.stage != Stage::ReadingStore)
+        return;
+    // Shown while the next frame opens the game.
+    PageStatus("Opening the factory…", 0.95);
+    page.stage = Stage::Opening;
 }
 
 // A copy of the store's folder out to IndexedDB has ended.
@@ -279,12 +287,6 @@ EMSCRIPTEN_KEEPALIVE void beantobar_store_copied(int failed) {
     Page& page = ThePage();
     if (!page.play)
         return;
-    if (failed && !page.copyFailing)
-        engine::Log::Warning("progress is kept in the page only, until the browser's storage "
-                             "takes it again");
-    else if (!failed && page.copyFailing)
-        engine::Log::Info("progress is kept in the browser's storage again");
-    page.copyFailing = failed != 0;
     CopyOutIf(page.flush.Finished(failed == 0, page.play->session().store().diskChanges(), Now()));
 }
 
