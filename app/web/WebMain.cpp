@@ -3,6 +3,7 @@
 // and is copied out to IndexedDB; the page's address says what the command line would.
 #include "app/headless/GameSession.h"
 #include "app/headless/autopilot/Autopilot.h"
+#include "app/web/CanvasFit.h"
 #include "app/web/PageOptions.h"
 #include "app/web/StoreFlush.h"
 #include "app/window/WindowPlay.h"
@@ -19,8 +20,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <algorithm>
-#include <cmath>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -29,12 +28,6 @@ namespace {
 
 // Where the page keeps its stores, mounted over IndexedDB.
 constexpr const char* kStoreFolder = "/save";
-// Phones have three or more pixels to the point; drawing past two costs fill rate the picture
-// does not show.
-constexpr double kMostPixelsPerPoint = 2.0;
-// A screen wider than this (a phone on its side, a desktop's browser) shows the game as an
-// upright column in its middle.
-constexpr double kWidestShape = 3.0 / 4.0;
 
 // The page's side is JavaScript, which the C++ formatter would break (=== is not == =).
 // clang-format off
@@ -162,34 +155,28 @@ void Stop(const std::string& why) {
     emscripten_cancel_main_loop();
 }
 
-// The canvas fills the page held upright, and is an upright column in the middle of a wide one;
-// its drawing buffer has as many pixels as the screen shows there, up to two a point. Checked
-// every frame, so a resize, a rotation or a move to a screen of another density is followed.
+// The canvas as the page's size and the screen's density want it, checked every frame, so a
+// resize, a rotation or a move to a screen of another density is followed.
 void FitCanvas() {
     Page& page = ThePage();
-    const double width = ViewportWidth(), height = ViewportHeight();
-    const double shown = std::min(width, std::floor(height * kWidestShape));
-    const glm::dvec2 placed{shown, height};
-    if (placed != page.placed) {
-        PlaceCanvas(std::floor((width - shown) / 2), shown, height);
-        page.placed = placed;
+    const app::CanvasFit fit =
+        app::FitCanvasTo({ViewportWidth(), ViewportHeight()}, emscripten_get_device_pixel_ratio());
+    if (fit.size != page.placed) {
+        PlaceCanvas(fit.left, fit.size.x, fit.size.y);
+        page.placed = fit.size;
     }
-    const double density =
-        std::clamp(emscripten_get_device_pixel_ratio(), 1.0, kMostPixelsPerPoint);
-    const glm::ivec2 want{std::max(1, static_cast<int>(std::lround(shown * density))),
-                          std::max(1, static_cast<int>(std::lround(height * density)))};
     glm::ivec2 now{0};
     emscripten_get_canvas_element_size("#canvas", &now.x, &now.y);
     // SDL sets the buffer to the page's points when the browser's window is resized.
-    if (now != want)
-        emscripten_set_canvas_element_size("#canvas", want.x, want.y);
+    if (now != fit.pixels)
+        emscripten_set_canvas_element_size("#canvas", fit.pixels.x, fit.pixels.y);
     // Mouse positions come in SDL's window units, touches as fractions of the canvas.
     glm::ivec2 points{1, 1};
     SDL_GetWindowSize(page.play->window().window(), &points.x, &points.y);
-    if (want != page.pixels || points != page.windowPoints) {
-        page.pixels = want;
+    if (fit.pixels != page.pixels || points != page.windowPoints) {
+        page.pixels = fit.pixels;
         page.windowPoints = points;
-        page.play->Resize(glm::max(points, 1), want);
+        page.play->Resize(glm::max(points, 1), fit.pixels);
     }
 }
 
@@ -203,9 +190,7 @@ void Open() {
     app::WindowPlay::Options po;
     po.window.desktopDisplay = false;
     po.window.highDensity = false; // the page sets the drawing buffer's density itself
-    po.window.size = {
-        static_cast<int>(std::min(ViewportWidth(), std::floor(ViewportHeight() * kWidestShape))),
-        static_cast<int>(ViewportHeight())};
+    po.window.size = glm::ivec2(app::FitCanvasTo({ViewportWidth(), ViewportHeight()}, 1.0).size);
     po.assets = game::DefaultAssetRoot({});
     po.savePath = std::string(kStoreFolder) + "/" + page.options.store + ".sqlite3";
     po.seed = page.options.seed;
