@@ -12,7 +12,15 @@ packages=(
   imagemagick python3-matplotlib sox
   xvfb xauth
   time
+  # The browser build (scripts/web.sh): Debian's emscripten, the tools that fetch and unpack
+  # Debian's source packages and generate SQLite's amalgamation, and a browser for its tests.
+  emscripten python3 dpkg-dev xz-utils bzip2 tcl gcc make
+  chromium
 )
+# The browser tests run on node with npm. Debian's npm conflicts with a node installed from
+# elsewhere, which brings its own npm: each is installed only when missing.
+command -v node >/dev/null || packages+=(nodejs)
+command -v npm >/dev/null || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,7 +1,10 @@
 #include "app/cli/NumberParse.h"
 
+#include "engine/core/NumberText.h"
+
 #include <charconv>
 #include <cmath>
+#include <type_traits>
 
 namespace app {
 
@@ -10,7 +13,12 @@ template <class T> bool Whole(std::string_view text, T& out) {
     if (text.empty())
         return false;
     const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    const auto [ptr, ec] = [&] {
+        if constexpr (std::is_floating_point_v<T>)
+            return engine::FromChars(text.data(), end, out);
+        else
+            return std::from_chars(text.data(), end, out);
+    }();
     return ec == std::errc() && ptr == end;
 }
 } // namespace

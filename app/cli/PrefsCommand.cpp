@@ -1,6 +1,7 @@
 #include "app/cli/PrefsCommand.h"
 
 #include "app/cli/SavePath.h"
+#include "engine/core/NumberText.h"
 #include "engine/prefs/PrefStore.h"
 
 #include <charconv>
@@ -27,7 +28,7 @@ std::string Quoted(const std::string& text) {
 // Shortest text that reads back as the same float, with "." whatever the locale.
 std::string FloatText(float value) {
     char buf[64];
-    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    const auto [end, ec] = engine::ToChars(buf, buf + sizeof buf, value);
     return ec == std::errc() ? std::string(buf, end) : std::string("nan");
 }
 
@@ -85,7 +86,7 @@ std::optional<engine::PrefValue> ParseValue(engine::PrefKind kind, const std::st
     }
     case engine::PrefKind::Float: {
         float v = 0.0f;
-        const auto [end, ec] = std::from_chars(first, last, v);
+        const auto [end, ec] = engine::FromChars(first, last, v);
         // nan and inf parse, but no value of the game is meant to be one.
         if (ec != std::errc() || end != last || text.empty() || !std::isfinite(v))
             return std::nullopt;

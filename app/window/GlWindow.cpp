@@ -54,7 +54,7 @@ std::unique_ptr<GlWindow> GlWindow::Open(const Options& options, std::string& er
         const char* v = std::getenv(name);
         return v && *v;
     };
-    if (!named && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
+    if (options.desktopDisplay && !named && !set("DISPLAY") && !set("WAYLAND_DISPLAY")) {
         // Nothing to show a window on. Play says so at once rather than letting SDL probe every
         // driver (and the libraries print their own complaints); a screenshot needs no display
         // and is drawn offscreen.
@@ -74,7 +74,7 @@ std::unique_ptr<GlWindow> GlWindow::Open(const Options& options, std::string& er
     const char* driver = SDL_GetCurrentVideoDriver();
     const bool invisible =
         driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
-    if (options.needVisibleDisplay && invisible && !named) {
+    if (options.desktopDisplay && options.needVisibleDisplay && invisible && !named) {
         const std::string silent = SilentDisplays();
         error = silent.empty() ? "no display to open it on (only SDL's " + std::string(driver) +
                                      " driver is left)"
@@ -93,7 +93,9 @@ std::unique_ptr<GlWindow> GlWindow::Open(const Options& options, std::string& er
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
 
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
+    if (options.highDensity)
+        flags |= SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
                                   SDL_WINDOWPOS_CENTERED, options.size.x, options.size.y, flags);

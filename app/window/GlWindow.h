@@ -27,6 +27,12 @@ public:
         // offscreen, which is fine for a screenshot and useless for play. Asking for that driver
         // by name (SDL_VIDEODRIVER) still gets it.
         bool needVisibleDisplay = true;
+        // False where the platform has one surface to draw on and no display to look for (a
+        // page's canvas): SDL's own driver is taken as it is.
+        bool desktopDisplay = true;
+        // Draw at the display's full pixel density; false where the caller sizes the drawable
+        // itself (a page caps it below a phone's density).
+        bool highDensity = true;
     };
 
     // None, with the reason in `error`, when there is no display or no GL context to be had.

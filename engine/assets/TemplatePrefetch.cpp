@@ -5,6 +5,7 @@
 #include "engine/assets/TemplateCache.h"
 #include "engine/platform/HugePageHeap.h"
 #include "engine/platform/ThreadPlacement.h"
+#include "engine/platform/Threads.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -65,6 +66,9 @@ ReadAhead& Ahead() {
 
 void TemplatePrefetch::Start(std::vector<std::string> paths) {
     Stop();
+    // Without a thread to read ahead on, every template is read when it is asked for.
+    if (!Threads::Available())
+        return;
     // Both are computed once on first use; computed here, the thread only ever reads them.
     (void)ProgramStamp();
     (void)ComponentRegistry::Fingerprint();

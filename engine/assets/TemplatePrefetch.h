@@ -17,7 +17,8 @@ namespace engine {
 // is reading now is waited for; one it has not reached yet is left to the caller, and the thread
 // then skips it. What the thread read and nobody asked for is dropped at Stop. Only sound,
 // current caches are read ahead: a template whose cache is missing or out of date comes back
-// as none and is read from its JSON by the caller as always.
+// as none and is read from its JSON by the caller as always. Where the platform has no threads
+// nothing is read ahead: Start does nothing and every template is read when it is asked for.
 class TemplatePrefetch {
 public:
     // Starts reading `paths` (resource paths, as Templates::Load takes them) in order. Every

@@ -1,10 +1,10 @@
 #include "engine/core/Transform.h"
 
+#include "engine/core/BitCast.h"
 #include "engine/core/GameObject.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -20,16 +20,16 @@ uint64_t g_lastVersion = 0;
 // Bit for bit, so that a value written again unchanged costs nothing and any real change,
 // down to the sign of a zero, is seen.
 bool Same(const glm::vec3& a, const glm::vec3& b) {
-    return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
-           std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
-           std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
+    return BitCast<uint32_t>(a.x) == BitCast<uint32_t>(b.x) &&
+           BitCast<uint32_t>(a.y) == BitCast<uint32_t>(b.y) &&
+           BitCast<uint32_t>(a.z) == BitCast<uint32_t>(b.z);
 }
 
 bool Same(const glm::quat& a, const glm::quat& b) {
-    return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
-           std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
-           std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z) &&
-           std::bit_cast<uint32_t>(a.w) == std::bit_cast<uint32_t>(b.w);
+    return BitCast<uint32_t>(a.x) == BitCast<uint32_t>(b.x) &&
+           BitCast<uint32_t>(a.y) == BitCast<uint32_t>(b.y) &&
+           BitCast<uint32_t>(a.z) == BitCast<uint32_t>(b.z) &&
+           BitCast<uint32_t>(a.w) == BitCast<uint32_t>(b.w);
 }
 
 float Wrap360(float deg) {

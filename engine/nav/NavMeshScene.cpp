@@ -7,6 +7,7 @@
 #include "engine/nav/NavMeshSurface.h"
 #include "engine/nav/NavMeshTileBuilder.h"
 #include "engine/nav/NavTileCache.h"
+#include "engine/platform/Threads.h"
 
 #include <DetourAlloc.h>
 #include <DetourCommon.h>
@@ -368,7 +369,7 @@ struct NavMeshScene::Impl {
         }
         std::vector<std::thread> helpers;
         try {
-            for (size_t i = 1; i < unknown.size(); ++i)
+            for (size_t i = 1; Threads::Available() && i < unknown.size(); ++i)
                 helpers.emplace_back([this, job = unknown[i]] { Build(*job); });
         } catch (const std::system_error&) {
             // No thread to be had: the tiles it would have built are built here.

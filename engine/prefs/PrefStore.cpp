@@ -377,13 +377,19 @@ void PrefStore::SayWriterLog() const {
 }
 
 void PrefStore::Submit() {
-    SayWriterLog();
-    if (frame_->empty())
-        return;
-    if (writer_)
+    if (frame_->empty()) {
+        if (writer_)
+            writer_->Poll();
+    } else if (writer_) {
         writer_->HandOver(*frame_);
-    else
+    } else {
         frame_->Reset();
+    }
+    SayWriterLog();
+}
+
+std::uint64_t PrefStore::diskChanges() const {
+    return writer_ ? writer_->diskChanges() : 0;
 }
 
 bool PrefStore::Commit() {
@@ -417,6 +423,15 @@ bool PrefStore::TakeBackup() {
         return false;
     Submit();
     const bool done = writer_->TakeBackup();
+    SayWriterLog();
+    return done;
+}
+
+bool PrefStore::BackUpChanges() {
+    if (!writer_)
+        return false;
+    const bool committed = Commit();
+    const bool done = committed && writer_->TakeBackup(/*onlyIfChanged=*/true);
     SayWriterLog();
     return done;
 }

@@ -38,7 +38,8 @@ PrefKind KindOf(const PrefValue& value);
 // with every other write of the same frame in one transaction, so a killed game, or a machine
 // that loses power, keeps every frame the store has committed and never half of one (a
 // payment's gold and the amount still owed land together or not at all). The frame only hands
-// its writes over: a writer thread commits them, in frame order, and waits for the disk.
+// its writes over: a writer thread commits them, in frame order, and waits for the disk (where
+// the platform has no threads, the frame's end commits them itself).
 //
 // Every row carries a checksum, and the whole file is checked when it is opened. A damaged file
 // is moved aside and the store falls back to the newest good one of its rolling backups
@@ -138,6 +139,9 @@ public:
     // The game drains this way when it closes or loses focus.
     bool Commit();
     bool HasPendingChanges() const;
+    // Counts every change of the files on disk (a commit, a backup): a platform whose disk is
+    // kept in memory copies it out to where it lasts once this moves.
+    std::uint64_t diskChanges() const;
     // Empty while commits succeed; the reason of the last failed one otherwise.
     std::string commitError() const;
 
@@ -154,6 +158,10 @@ public:
     // Takes a backup now (the oldest generation makes way); waits for it. True when the new
     // backup is in place.
     bool TakeBackup();
+    // Commits, then takes a backup when the file holds something no backup has yet, as closing
+    // the store does: for a game that may be ended without closing (a page the browser
+    // discards once hidden). True when the backups hold everything committed.
+    bool BackUpChanges();
 
     // What opening the store repaired; none when it opened sound.
     const std::optional<Restoration>& restoration() const { return restoration_; }

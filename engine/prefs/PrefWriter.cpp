@@ -3,6 +3,7 @@
 #include "engine/prefs/PrefBackups.h"
 
 #include "engine/platform/ThreadPlacement.h"
+#include "engine/platform/Threads.h"
 
 #include <algorithm>
 #include <string_view>
@@ -48,7 +49,8 @@ void Compact(PrefBatch& work) {
 PrefWriter::PrefWriter(std::unique_ptr<PrefFile> file, PrefValueMap committed, Settings settings)
     : file_(std::move(file)), committed_(std::move(committed)), settings_(std::move(settings)),
       identity_(IdentityOf(settings_.path)), changedSinceBackup_(settings_.changedSinceBackup),
-      thread_(StartThreadAwayFromCaller([this] { Loop(); })) {}
+      inline_(!Threads::Available()),
+      thread_(inline_ ? std::thread() : StartThreadAwayFromCaller([this] { Loop(); })) {}
 
 PrefWriter::~PrefWriter() {
     Close();
@@ -56,9 +58,14 @@ PrefWriter::~PrefWriter() {
 
 void PrefWriter::Close() {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::unique_lock<std::mutex> lock(mutex_);
         stop_ = true;
         urgent_ = true;
+        if (inline_) {
+            DoAllDue(lock);
+            CloseFile(lock);
+            return;
+        }
     }
     wake_.notify_one();
     if (thread_.joinable())
@@ -69,7 +76,7 @@ void PrefWriter::HandOver(PrefBatch& frame) {
     frame.EndFrame();
     bool wake = false;
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        std::unique_lock<std::mutex> lock(mutex_);
         if (inbox_.empty())
             std::swap(inbox_, frame);
         else
@@ -80,10 +87,19 @@ void PrefWriter::HandOver(PrefBatch& frame) {
         // for it.
         wake = idle_;
         idle_ = false;
+        if (inline_)
+            DoAllDue(lock);
     }
     frame.Reset();
     if (wake)
         wake_.notify_one();
+}
+
+void PrefWriter::Poll() {
+    if (!inline_)
+        return;
+    std::unique_lock<std::mutex> lock(mutex_);
+    DoAllDue(lock);
 }
 
 bool PrefWriter::Drain() {
@@ -98,11 +114,15 @@ bool PrefWriter::Drain() {
         return true;
     const std::uint64_t tries = attempts_;
     urgent_ = true;
-    wake_.notify_one();
-    done_.wait(lock, [&] {
-        return (durable_ >= target && !rewriteDue_) ||
-               (attempts_ > tries && attempted_ >= target) || stop_;
-    });
+    if (inline_) {
+        DoAllDue(lock);
+    } else {
+        wake_.notify_one();
+        done_.wait(lock, [&] {
+            return (durable_ >= target && !rewriteDue_) ||
+                   (attempts_ > tries && attempted_ >= target) || stop_;
+        });
+    }
     return durable_ >= target && !rewriteDue_;
 }
 
@@ -112,20 +132,31 @@ bool PrefWriter::Call(std::function<bool(PrefFile&)> task) {
     task_ = std::move(task);
     const std::uint64_t ticket = tasksDone_;
     urgent_ = true;
-    wake_.notify_one();
-    done_.wait(lock, [&] { return tasksDone_ > ticket; });
+    if (inline_) {
+        DoAllDue(lock);
+    } else {
+        wake_.notify_one();
+        done_.wait(lock, [&] { return tasksDone_ > ticket; });
+    }
     return taskResult_;
 }
 
-bool PrefWriter::TakeBackup() {
-    return Call([this](PrefFile& file) {
+bool PrefWriter::TakeBackup(bool onlyIfChanged) {
+    return Call([this, onlyIfChanged](PrefFile& file) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (onlyIfChanged && !changedSinceBackup_)
+                return true;
+        }
         std::string why;
         const bool ok = RotateBackup(file.db(), settings_.path, settings_.vfs, why);
         std::lock_guard<std::mutex> lock(mutex_);
-        if (ok)
+        if (ok) {
             changedSinceBackup_ = false;
-        else
+            diskChanges_.fetch_add(1, std::memory_order_acq_rel);
+        } else {
             Say(Log::Level::Warning, "could not back up the preferences: " + why);
+        }
         return ok;
     });
 }
@@ -154,117 +185,14 @@ void PrefWriter::Say(Log::Level level, std::string text) {
 }
 
 void PrefWriter::Loop() {
-    const std::string where = settings_.path.string();
-    PrefBatch work(kPrefWritesAhead, kPrefKeyRoom); // frames taken and not yet on disk
-    std::uint64_t workThrough = 0;                  // the frames handed over that `work` covers
-    bool failing = false;
-    bool backupFailing = false;
-    bool lastTry = false; // the store is closing and has had its last attempt
-    Clock::time_point retryAt{};
-    Clock::time_point nextBackup = Clock::now() + settings_.backupInterval;
-    Clock::time_point lastFrameAt{};
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        if (!inbox_.empty()) {
-            // Swapped, not copied, under the lock: the frame's hand-over never waits for a
-            // copy of many frames' writes.
-            std::swap(inbox_, taken_);
-            workThrough = handedOver_;
-            lastFrameAt = Clock::now();
-            lock.unlock();
-            work.Append(taken_);
-            taken_.Reset();
-            lock.lock();
-        }
-        const Clock::time_point now = Clock::now();
-        // A file deleted while nothing changes would otherwise only be noticed at the next
-        // write, or never: the last frames are checked as the store closes.
-        const bool gone = stop_ && !lastTry && !(IdentityOf(settings_.path) == identity_);
-        const bool pending = !work.empty() || gone || rewriteDue_;
-        if (pending && !lastTry && (!failing || urgent_ || now >= retryAt)) {
-            urgent_ = false;
-            lastTry = stop_;
-            lock.unlock();
-            if (work.size() > kCompactAt)
-                Compact(work);
-            std::string why;
-            const bool ok = Attempt(work, why);
-            if (ok)
-                Apply(work);
-            lock.lock();
-            ++attempts_;
-            attempted_ = workThrough;
-            if (ok) {
-                durable_ = workThrough;
-                work.Reset();
-                rewriteDue_ = false;
-                changedSinceBackup_ = true;
-                if (failing)
-                    Say(Log::Level::Info, "preferences are being saved to " + where + " again");
-                failing = false;
-                error_.clear();
-            } else {
-                error_ = "could not save preferences to " + where + ": " + why;
-                // Every retry fails the same way; one line says it started.
-                if (!failing)
-                    Say(Log::Level::Error,
-                        error_ + "; the game goes on, keeping what is unsaved, and tries again");
-                failing = true;
-                retryAt = Clock::now() + kRetryDelay;
-            }
-            done_.notify_all();
+        Clock::time_point until;
+        const Next next = DoNext(lock, until);
+        if (next == Next::Did)
             continue;
-        }
-        if (task_ && (work.empty() || failing)) {
-            auto task = std::move(task_);
-            task_ = nullptr;
-            lock.unlock();
-            const bool result = file_ ? task(*file_) : false;
-            lock.lock();
-            taskResult_ = result;
-            ++tasksDone_;
-            done_.notify_all();
-            continue;
-        }
-        if (stop_)
+        if (next == Next::Stopped)
             break;
-        const bool backupWanted = settings_.backups && settings_.backupInterval.count() > 0 &&
-                                  changedSinceBackup_ && work.empty() && file_;
-        if (backupWanted && now >= nextBackup) {
-            lock.unlock();
-            std::string why;
-            const bool gotGone = !(IdentityOf(settings_.path) == identity_);
-            const bool ok =
-                !gotGone && RotateBackup(file_->db(), settings_.path, settings_.vfs, why);
-            lock.lock();
-            if (gotGone) {
-                rewriteDue_ = true; // written again first, backed up after
-                continue;
-            }
-            if (ok)
-                changedSinceBackup_ = false;
-            else if (!backupFailing)
-                Say(Log::Level::Warning, "could not back up the preferences: " + why);
-            backupFailing = !ok;
-            nextBackup = Clock::now() + settings_.backupInterval;
-            continue;
-        }
-        Clock::time_point until = Clock::time_point::max();
-        if (!work.empty() && failing)
-            until = retryAt;
-        if (backupWanted)
-            until = std::min(until, nextBackup);
-        // Anything urgent has been done by now: what is left waits for its time.
-        urgent_ = false;
-        // While frames keep coming the writer looks for the next one on its own, so that the
-        // frame that hands it over does not pay for waking a sleeping thread; after a quiet
-        // while it sleeps until woken.
-        if (now - lastFrameAt < kKeepLooking) {
-            until = std::min(until, now + kLookAgain);
-            idle_ = false;
-        } else {
-            idle_ = true;
-        }
         auto ready = [&] { return stop_ || urgent_ || task_ || !inbox_.empty(); };
         if (until == Clock::time_point::max())
             wake_.wait(lock, ready);
@@ -272,15 +200,137 @@ void PrefWriter::Loop() {
             wake_.wait_until(lock, until, ready);
         idle_ = false;
     }
+    CloseFile(lock);
+}
 
+void PrefWriter::DoAllDue(std::unique_lock<std::mutex>& lock) {
+    Clock::time_point until;
+    while (DoNext(lock, until) == Next::Did) {
+    }
+}
+
+PrefWriter::Next PrefWriter::DoNext(std::unique_lock<std::mutex>& lock, Clock::time_point& until) {
+    Progress& p = progress_;
+    if (!inbox_.empty()) {
+        // Swapped, not copied, under the lock: the frame's hand-over never waits for a copy of
+        // many frames' writes.
+        std::swap(inbox_, taken_);
+        p.workThrough = handedOver_;
+        p.lastFrameAt = Clock::now();
+        lock.unlock();
+        p.work.Append(taken_);
+        taken_.Reset();
+        lock.lock();
+    }
+    const Clock::time_point now = Clock::now();
+    // A file deleted while nothing changes would otherwise only be noticed at the next write,
+    // or never: the last frames are checked as the store closes.
+    const bool gone = stop_ && !p.lastTry && !(IdentityOf(settings_.path) == identity_);
+    const bool pending = !p.work.empty() || gone || rewriteDue_;
+    if (pending && !p.lastTry && (!p.failing || urgent_ || now >= p.retryAt)) {
+        urgent_ = false;
+        p.lastTry = stop_;
+        lock.unlock();
+        if (p.work.size() > kCompactAt)
+            Compact(p.work);
+        std::string why;
+        const bool ok = Attempt(p.work, why);
+        if (ok)
+            Apply(p.work);
+        lock.lock();
+        ++attempts_;
+        attempted_ = p.workThrough;
+        if (ok) {
+            durable_ = p.workThrough;
+            p.work.Reset();
+            rewriteDue_ = false;
+            changedSinceBackup_ = true;
+            diskChanges_.fetch_add(1, std::memory_order_acq_rel);
+            if (p.failing)
+                Say(Log::Level::Info,
+                    "preferences are being saved to " + settings_.path.string() + " again");
+            p.failing = false;
+            error_.clear();
+        } else {
+            error_ = "could not save preferences to " + settings_.path.string() + ": " + why;
+            // Every retry fails the same way; one line says it started.
+            if (!p.failing)
+                Say(Log::Level::Error,
+                    error_ + "; the game goes on, keeping what is unsaved, and tries again");
+            p.failing = true;
+            p.retryAt = Clock::now() + kRetryDelay;
+        }
+        done_.notify_all();
+        return Next::Did;
+    }
+    if (task_ && (p.work.empty() || p.failing)) {
+        auto task = std::move(task_);
+        task_ = nullptr;
+        lock.unlock();
+        const bool result = file_ ? task(*file_) : false;
+        lock.lock();
+        taskResult_ = result;
+        ++tasksDone_;
+        done_.notify_all();
+        return Next::Did;
+    }
+    if (stop_)
+        return Next::Stopped;
+    // Not of a file that is gone and still to be written again: first the file, then its backup.
+    const bool backupWanted = settings_.backups && settings_.backupInterval.count() > 0 &&
+                              changedSinceBackup_ && p.work.empty() && !rewriteDue_ && file_;
+    if (backupWanted && now >= p.nextBackup) {
+        lock.unlock();
+        std::string why;
+        const bool gotGone = !(IdentityOf(settings_.path) == identity_);
+        const bool ok = !gotGone && RotateBackup(file_->db(), settings_.path, settings_.vfs, why);
+        lock.lock();
+        if (gotGone) {
+            rewriteDue_ = true; // written again first, backed up after
+            return Next::Did;
+        }
+        if (ok) {
+            changedSinceBackup_ = false;
+            diskChanges_.fetch_add(1, std::memory_order_acq_rel);
+        } else if (!p.backupFailing) {
+            Say(Log::Level::Warning, "could not back up the preferences: " + why);
+        }
+        p.backupFailing = !ok;
+        p.nextBackup = Clock::now() + settings_.backupInterval;
+        return Next::Did;
+    }
+    until = Clock::time_point::max();
+    if ((!p.work.empty() || rewriteDue_) && p.failing)
+        until = p.retryAt;
+    if (backupWanted)
+        until = std::min(until, p.nextBackup);
+    // Anything urgent has been done by now: what is left waits for its time.
+    urgent_ = false;
+    // While frames keep coming the writer looks for the next one on its own, so that the frame
+    // that hands it over does not pay for waking a sleeping thread; after a quiet while it
+    // sleeps until woken.
+    if (now - p.lastFrameAt < kKeepLooking) {
+        until = std::min(until, now + kLookAgain);
+        idle_ = false;
+    } else {
+        idle_ = true;
+    }
+    return Next::Wait;
+}
+
+void PrefWriter::CloseFile(std::unique_lock<std::mutex>& lock) {
     // The closing backup, of a store that holds everything this run did.
-    if (settings_.backups && changedSinceBackup_ && work.empty() && file_) {
+    if (settings_.backups && changedSinceBackup_ && progress_.work.empty() && file_) {
         lock.unlock();
         std::string why;
         const bool ok = RotateBackup(file_->db(), settings_.path, settings_.vfs, why);
         lock.lock();
-        if (!ok)
+        if (ok) {
+            changedSinceBackup_ = false;
+            diskChanges_.fetch_add(1, std::memory_order_acq_rel);
+        } else {
             Say(Log::Level::Warning, "could not back up the preferences: " + why);
+        }
     }
     lock.unlock();
     file_.reset();

@@ -21,7 +21,10 @@ namespace engine {
 
 // The thread that puts the store's frames on disk, so that no frame waits for the disk. Each
 // frame's writes are handed over at its end; the writer commits what has arrived as one
-// transaction, in frame order, so the file only ever holds whole frames. A commit that fails
+// transaction, in frame order, so the file only ever holds whole frames. Where the platform has
+// no threads (engine/platform/Threads.h) the writer does the same work inline, in the calls that
+// hand it something: a frame's writes are committed as it hands them over, and a retry or a
+// backup falls due at the end of a later frame (Poll). A commit that fails
 // (the disk full or read-only, another copy of the game holding the lock, the file deleted)
 // keeps its frames and is tried again, one log line saying it started failing and one that it
 // works again. It also takes the rolling backups, and the last one when the store closes.
@@ -47,13 +50,18 @@ public:
     // frame. When the writer has taken everything before, the two batches trade places, so the
     // hand-over copies nothing.
     void HandOver(PrefBatch& frame);
+    // Main thread, at the end of a frame that wrote nothing: without a thread of its own, the
+    // writer does what has fallen due meanwhile (a failed commit's retry, a backup); with one,
+    // nothing.
+    void Poll();
     // Waits until every frame handed over is on disk, or a fresh attempt at it has failed.
     // True when everything is on disk.
     bool Drain();
     // Runs `task` on the writer thread once what is pending has been attempted; waits for it.
     bool Call(std::function<bool(PrefFile&)> task);
-    // Takes a backup now, once what is pending has been attempted; waits for it.
-    bool TakeBackup();
+    // Takes a backup now, once what is pending has been attempted; waits for it. With
+    // `onlyIfChanged`, only when the file holds something no backup has (true then too).
+    bool TakeBackup(bool onlyIfChanged = false);
     // Stops the thread: the last attempt, the closing backup, the file closed. What it said
     // and whether everything got saved can still be asked afterwards.
     void Close();
@@ -64,11 +72,35 @@ public:
     // the log.
     bool HasLog() const { return hasLog_.load(std::memory_order_acquire); }
     std::vector<Log::Line> TakeLog();
+    // How many times the files on disk have changed (commits, backups, the file written again):
+    // a platform that keeps its disk in memory copies it out once this moves.
+    std::uint64_t diskChanges() const { return diskChanges_.load(std::memory_order_acquire); }
 
 private:
     using Clock = std::chrono::steady_clock;
+    enum class Next { Did, Wait, Stopped };
+
+    // The writer's own state between its steps, on its thread or, without one, in the caller's.
+    struct Progress {
+        explicit Progress(Clock::time_point firstBackup) : nextBackup(firstBackup) {}
+        PrefBatch work{kPrefWritesAhead, kPrefKeyRoom}; // frames taken and not yet on disk
+        std::uint64_t workThrough = 0;                  // the frames handed over that `work` covers
+        bool failing = false;
+        bool backupFailing = false;
+        bool lastTry = false; // the store is closing and has had its last attempt
+        Clock::time_point retryAt{};
+        Clock::time_point nextBackup;
+        Clock::time_point lastFrameAt{};
+    };
 
     void Loop();
+    // With mutex_ held through `lock` (let go around the disk's work): does the next thing there
+    // is to do now. Wait: nothing before `until`; Stopped: the store is closing and all is done.
+    Next DoNext(std::unique_lock<std::mutex>& lock, Clock::time_point& until);
+    // Without a thread: everything there is to do now, in the caller.
+    void DoAllDue(std::unique_lock<std::mutex>& lock);
+    // The closing backup and the file closed; returns with the lock let go.
+    void CloseFile(std::unique_lock<std::mutex>& lock);
     // Writer thread, unlocked: one transaction of `work`.
     bool Attempt(const PrefBatch& work, std::string& error);
     bool Reopen(std::string& error);
@@ -106,6 +138,9 @@ private:
     std::string error_;
     std::vector<Log::Line> log_;
     std::atomic<bool> hasLog_{false};
+    std::atomic<std::uint64_t> diskChanges_{0};
+    Progress progress_{Clock::now() + settings_.backupInterval};
+    const bool inline_;  // no thread: the callers do the work
     std::thread thread_; // last: starts once the rest is built
 };
 

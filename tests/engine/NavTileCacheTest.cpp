@@ -6,6 +6,7 @@
 #include "engine/nav/NavMeshScene.h"
 #include "engine/nav/NavMeshSurface.h"
 
+#include "support/NoThreads.h"
 #include "support/TempAssets.h"
 
 #include <gtest/gtest.h>
@@ -117,3 +118,16 @@ TEST_F(NavTileCacheTest, ADamagedFileIsBuiltAgain) {
 }
 
 } // namespace
+
+// Without threads (a browser) the tiles a build needs are built one after another on the
+// caller's thread, into the mesh the helpers build side by side.
+TEST_F(NavTileCacheTest, WithoutThreadsTheTilesAreBuiltOneAfterAnotherIntoTheSameMesh) {
+    const auto sideBySide = BuiltAfresh(0);
+    testing_support::NoThreads noThreads;
+    NavTileCache::Clear();
+    std::filesystem::remove(file);
+    Walled w(0);
+    EXPECT_EQ(w.Shape(), sideBySide);
+    EXPECT_EQ(NavTileCache::found(), 0u) << "every tile built here";
+    EXPECT_GT(w.nav.tilesBuilt(), 1);
+}

@@ -206,6 +206,32 @@ TEST_F(PrefStoreRecoveryTest, ARunThatChangesNothingLeavesTheBackupsAlone) {
         << "idle runs would otherwise push the older generation out";
 }
 
+// A game that may end without closing its store (a page a browser discards) backs up what it
+// changed whenever it is sent away, and leaves the backups alone when nothing changed.
+TEST_F(PrefStoreRecoveryTest, BackingUpChangesTakesABackupOnlyOfWhatNoBackupHasYet) {
+    Played();
+    auto store = Open();
+    const std::string before = ReadBytes(PrefStore::BackupPath(file, 1));
+    ASSERT_TRUE(store->BackUpChanges());
+    EXPECT_EQ(ReadBytes(PrefStore::BackupPath(file, 1)), before) << "nothing changed";
+    EXPECT_FALSE(fs::exists(PrefStore::BackupPath(file, 2)));
+
+    store->SetInt("Gold", 77); // not yet committed: backing up commits it first
+    ASSERT_TRUE(store->BackUpChanges());
+    ASSERT_TRUE(fs::exists(PrefStore::BackupPath(file, 2)));
+    EXPECT_EQ(ReadBytes(PrefStore::BackupPath(file, 2)), before) << "the older generation";
+    const std::string after = ReadBytes(PrefStore::BackupPath(file, 1));
+    ASSERT_TRUE(store->BackUpChanges());
+    EXPECT_EQ(ReadBytes(PrefStore::BackupPath(file, 1)), after) << "backed up once";
+
+    // What a game that then ends with no clean close falls back to.
+    const std::string copy = (dir / "as-left.sqlite3").string();
+    fs::copy_file(PrefStore::BackupPath(file, 1), copy);
+    auto r = PrefStore::Open(copy, NoBackups());
+    ASSERT_TRUE(r) << r.error;
+    EXPECT_EQ(r.store->GetInt("Gold"), 77);
+}
+
 TEST_F(PrefStoreRecoveryTest, StoreWithNoBackupYetGetsOneWhenItClosesEvenUnchanged) {
     {
         auto store = Open(/*backups=*/false); // as the prefs tool writes

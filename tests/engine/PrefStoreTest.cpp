@@ -2,6 +2,7 @@
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
 
+#include "support/NoThreads.h"
 #include "support/StoreFiles.h"
 #include "support/TempDir.h"
 
@@ -549,4 +550,142 @@ TEST_F(PrefStoreTest, ManyNewKeysDeletedAndWrittenAgainReachTheFileAsWritten) {
         EXPECT_EQ(again->GetInt(key, 12345), value) << key;
     }
     EXPECT_EQ(again->Keys(), stored);
+}
+
+// ---- Without threads, as in a browser: the frame's end commits its writes itself ----
+
+struct PrefStoreInlineTest : PrefStoreTest {
+    testing_support::NoThreads noThreads;
+
+    std::unique_ptr<PrefStore> OpenWithBackupsEvery(std::chrono::milliseconds interval) {
+        PrefStore::OpenOptions options;
+        options.backupInterval = interval;
+        auto r = PrefStore::Open(file, options);
+        EXPECT_TRUE(r) << r.error;
+        return std::move(r.store);
+    }
+};
+
+struct Payer : Component {
+    PrefStore* store = nullptr;
+    bool pays = true;
+    void Update() override {
+        if (!pays)
+            return;
+        store->SetInt("Gold", store->GetInt("Gold", 50) - 1);
+        store->SetInt("LOCKMONEY", store->GetInt("LOCKMONEY", 5) - 1);
+    }
+};
+
+TEST_F(PrefStoreInlineTest, EachFrameIsOnDiskWhenItEndsAndNoThreadIsStarted) {
+    const int threads = testing_support::RunningThreads();
+    Engine engine;
+    auto store = OpenOk(file);
+    store->AttachTo(engine);
+    auto* payer = GameObject::Create("pad")->AddComponent<Payer>();
+    payer->store = store.get();
+    EXPECT_EQ(testing_support::RunningThreads(), threads);
+
+    for (int frame = 1; frame <= 3; ++frame) {
+        const std::uint64_t changes = store->diskChanges();
+        engine.Step(1.0f / 60);
+        EXPECT_EQ(OnDisk(file), (std::map<std::string, std::string>{
+                                    {"Gold", "int:" + std::to_string(50 - frame)},
+                                    {"LOCKMONEY", "int:" + std::to_string(5 - frame)}}))
+            << "frame " << frame << ", with no commit asked for";
+        EXPECT_FALSE(store->HasPendingChanges());
+        EXPECT_EQ(store->diskChanges(), changes + 1) << "a frame that wrote changed the disk";
+    }
+    payer->pays = false;
+    const std::uint64_t changes = store->diskChanges();
+    engine.Step(1.0f / 60);
+    EXPECT_EQ(store->diskChanges(), changes) << "a frame that wrote nothing left the disk alone";
+    EXPECT_EQ(testing_support::RunningThreads(), threads);
+
+    store.reset();
+    EXPECT_FALSE(fs::exists(dir / "prefs.sqlite3-wal")) << "closed, the journal folded in";
+    EXPECT_TRUE(fs::exists(PrefStore::BackupPath(file, 1))) << "the closing backup";
+}
+
+TEST_F(PrefStoreInlineTest, AFailedCommitIsTriedAgainAtTheEndOfALaterFrame) {
+    Engine engine;
+    auto store = OpenOk(file);
+    store->AttachTo(engine);
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    LogCapture log;
+    store->SetInt("Gold", 20);
+    engine.Step(1.0f / 60);
+    EXPECT_TRUE(store->HasPendingChanges());
+    EXPECT_NE(store->commitError().find(file.string()), std::string::npos);
+    EXPECT_EQ(log.Lines().size(), 1u) << "said on the frame's own thread, once";
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    // A quarter of a second on, a frame that writes nothing is when the retry falls due.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    engine.Step(1.0f / 60);
+    EXPECT_FALSE(store->HasPendingChanges());
+    EXPECT_TRUE(store->commitError().empty());
+    EXPECT_EQ(OnDisk(file).at("Gold"), "int:20");
+}
+
+TEST_F(PrefStoreInlineTest, ABackupIsTakenAtTheEndOfTheFirstFrameAfterItFallsDue) {
+    Engine engine;
+    auto store = OpenWithBackupsEvery(std::chrono::milliseconds(20));
+    store->AttachTo(engine);
+    store->SetInt("Gold", 45);
+    engine.Step(1.0f / 60);
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    EXPECT_FALSE(fs::exists(PrefStore::BackupPath(file, 1))) << "nothing works between frames";
+    const std::uint64_t changes = store->diskChanges();
+    engine.Step(1.0f / 60);
+    EXPECT_TRUE(fs::exists(PrefStore::BackupPath(file, 1)));
+    EXPECT_EQ(store->diskChanges(), changes + 1) << "the backup is a change of the disk";
+}
+
+// A child process plays frame after frame and reports each frame's end down a pipe; killed at
+// some point, it leaves the last frame it reported or the one after, whole.
+TEST_F(PrefStoreInlineTest, AKilledProcessLosesAtMostTheFrameItWasIn) {
+    for (int round = 0; round < 3; ++round) {
+        fs::remove(file);
+        int reports[2];
+        ASSERT_EQ(pipe(reports), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(reports[0]);
+            auto r = PrefStore::Open(file);
+            if (!r)
+                _exit(3);
+            for (int32_t frame = 1;; ++frame) {
+                for (int k = 0; k < 10; ++k)
+                    r.store->SetInt(Numbered("k", k), frame);
+                r.store->SetInt("frame", frame);
+                r.store->Submit(); // the end of the frame
+                if (write(reports[1], &frame, sizeof frame) != sizeof frame)
+                    _exit(4);
+            }
+        }
+        close(reports[1]);
+        int32_t last = 0;
+        while (last < 20 + 10 * round)
+            ASSERT_EQ(read(reports[0], &last, sizeof last), static_cast<ssize_t>(sizeof last));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        for (int32_t next = 0; read(reports[0], &next, sizeof next) == sizeof next;)
+            last = next;
+        close(reports[0]);
+
+        auto store = OpenOk(file);
+        ASSERT_TRUE(store);
+        const int frame = store->GetInt("frame");
+        EXPECT_TRUE(frame == last || frame == last + 1)
+            << "frame " << frame << " on disk, " << last << " reported";
+        for (int k = 0; k < 10; ++k)
+            EXPECT_EQ(store->GetInt(Numbered("k", k)), frame) << "key k" << k;
+    }
 }

@@ -1,3 +1,4 @@
+#include "support/NoThreads.h"
 #include "support/TempAssets.h"
 
 #include "engine/assets/ComponentRegistry.h"
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -292,4 +294,21 @@ TEST_F(TemplateCacheTest, ReadAheadHandsOutEachCurrentCacheOnceAndLeavesStaleOne
     EXPECT_EQ(TemplatePrefetch::Take("Prefab/ui/Panel"), nullptr);
     ASSERT_NE(Templates::Load("Prefab/ui/Panel"), nullptr);
     EXPECT_EQ(Templates::Load("Prefab/ui/Panel")->root.Find("Counter")->layer, 6);
+}
+
+// Without threads (a browser) nothing is read ahead: however long the start-up takes, every
+// template is read from its cache when it is asked for, by the one who asks.
+TEST_F(TemplateCacheTest, WithoutThreadsNothingIsReadAheadAndEveryTemplateIsReadWhenAsked) {
+    ASSERT_NE(LoadAfresh("Prefab/ui/Panel"), nullptr); // both caches written
+    Templates::ClearCache();
+    testing_support::NoThreads noThreads;
+    const int threads = testing_support::RunningThreads();
+    TemplatePrefetch::Start({"Prefab/ui/Panel", "Prefab/ui/Counter"});
+    EXPECT_EQ(testing_support::RunningThreads(), threads);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100)); // ample for a thread to read both
+    EXPECT_EQ(TemplatePrefetch::Take("Prefab/ui/Counter"), nullptr);
+    const Template* panel = Templates::Load("Prefab/ui/Panel");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->root.Find("Counter")->layer, 5);
+    TemplatePrefetch::Stop();
 }

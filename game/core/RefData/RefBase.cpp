@@ -3,6 +3,7 @@
 #include "game/core/RefData/D2TableMgr.h"
 
 #include "engine/assets/AssetError.h"
+#include "engine/core/NumberText.h"
 #include "engine/log/Log.h"
 
 #include <fmt/format.h>
@@ -56,7 +57,7 @@ std::optional<float> ParseRefFloat(std::string_view text) {
             c != 'e' && c != 'E')
             return std::nullopt;
     float value = 0.0f;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    const auto [end, ec] = engine::FromChars(s.data(), s.data() + s.size(), value);
     if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(value))
         return std::nullopt;
     return value;
