@@ -1,0 +1,405 @@
+// The game's page played in a real browser: Debian's Chromium, headless, driven through
+// puppeteer-core against build/web/dist served on 127.0.0.1 only. Each case opens the page as a
+// player's phone would and reads the game through window.beantobar (ready, dump()).
+//
+//   node tests/web/run.mjs [--dist DIR] [--only NAME] [--desktop BINARY]
+//
+// Prints one line a case and then "N passed, N failed"; exits 1 when any failed.
+
+import { execFileSync, spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import puppeteer from 'puppeteer-core';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const root = path.resolve(here, '..', '..');
+
+function option(name, fallback) {
+    const i = process.argv.indexOf(name);
+    return i > 0 && i + 1 < process.argv.length ? process.argv[i + 1] : fallback;
+}
+
+const dist = path.resolve(option('--dist', path.join(root, 'build', 'web', 'dist')));
+const only = option('--only', '');
+const desktop = path.resolve(option('--desktop', path.join(root, 'build', 'release', 'beantobar')));
+const gallery = path.join(root, 'tests', 'gallery');
+
+// A phone held upright: 390 x 844 CSS pixels at three device pixels each.
+const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+// The desktop window's size, at one device pixel a CSS pixel, for comparing pictures.
+const desktopSize = { width: 540, height: 960, deviceScaleFactor: 1, isMobile: true, hasTouch: true };
+
+// ---------------------------------------------------------------------------------------------
+// The page, served as it is from dist/.
+
+const types = {
+    '.html': 'text/html; charset=utf-8',
+    '.js': 'text/javascript',
+    '.mjs': 'text/javascript',
+    '.wasm': 'application/wasm',
+    '.data': 'application/octet-stream',
+    '.json': 'application/json',
+    '.webmanifest': 'application/manifest+json',
+    '.png': 'image/png',
+    '.svg': 'image/svg+xml',
+    '.css': 'text/css',
+};
+
+function serve(folder) {
+    const server = http.createServer((req, res) => {
+        const url = new URL(req.url, 'http://127.0.0.1');
+        let file = path.normalize(path.join(folder, decodeURIComponent(url.pathname)));
+        if (!file.startsWith(folder)) {
+            res.writeHead(403).end();
+            return;
+        }
+        if (url.pathname === '/__gallery/start.png')
+            file = path.join(gallery, 'start.png');
+        else if (fs.existsSync(file) && fs.statSync(file).isDirectory())
+            file = path.join(file, 'index.html');
+        fs.readFile(file, (err, body) => {
+            if (err) {
+                res.writeHead(404).end();
+                return;
+            }
+            res.writeHead(200, {
+                'Content-Type': types[path.extname(file)] || 'application/octet-stream',
+                'Cache-Control': 'no-store',
+            });
+            res.end(body);
+        });
+    });
+    return new Promise((resolve) =>
+        server.listen(0, '127.0.0.1', () => resolve({ server, port: server.address().port })));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The browser.
+
+function findChromium() {
+    if (process.env.BEANTOBAR_CHROMIUM)
+        return process.env.BEANTOBAR_CHROMIUM;
+    for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+        const found = spawnSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' });
+        if (found.status === 0 && found.stdout.trim())
+            return found.stdout.trim();
+    }
+    throw new Error('no chromium on PATH (set BEANTOBAR_CHROMIUM to its path)');
+}
+
+const chromium = findChromium();
+
+async function launch(profile) {
+    const args = [
+        '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+        '--disable-component-update', '--disable-sync', '--use-angle=swiftshader',
+        '--enable-unsafe-swiftshader', '--autoplay-policy=no-user-gesture-required',
+    ];
+    // Chromium refuses to start as root inside its sandbox; a player's browser never runs so.
+    if (process.getuid?.() === 0)
+        args.push('--no-sandbox');
+    return puppeteer.launch({
+        executablePath: chromium,
+        headless: true,
+        userDataDir: profile,
+        args,
+        protocolTimeout: 180000,
+    });
+}
+
+function freshProfile() {
+    return fs.mkdtempSync(path.join(os.tmpdir(), 'beantobar-profile-'));
+}
+
+// Opens the game in a new tab and waits until play has started; `errors` gathers what the page
+// reports as an error on its console or as an uncaught exception.
+async function openGame(browser, port, { query = '', viewport = phone, errors = [] } = {}) {
+    const page = await browser.newPage();
+    await page.setViewport(viewport);
+    page.on('console', (msg) => {
+        if (msg.type() === 'error')
+            errors.push(msg.text());
+    });
+    page.on('pageerror', (err) => errors.push(String(err)));
+    await page.goto(`http://127.0.0.1:${port}/${query ? '?' + query : ''}`, { waitUntil: 'load' });
+    await page.waitForFunction(() => window.beantobar && window.beantobar.ready, { timeout: 60000 });
+    await page.evaluate(() => window.beantobar.ready);
+    return page;
+}
+
+function dump(page) {
+    return page.evaluate(() => {
+        const d = window.beantobar.dump();
+        return typeof d === 'string' ? JSON.parse(d) : d;
+    });
+}
+
+function stored(d, key) {
+    const entry = d.prefs && d.prefs[key];
+    return entry ? entry.value : undefined;
+}
+
+function playerAt(d) {
+    const p = d.managers.PlayerMgr.position;
+    return { x: p[0], z: p[2] };
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function waitFor(page, test, { timeout = 30000, every = 250, what = 'the game' } = {}) {
+    const end = Date.now() + timeout;
+    for (;;) {
+        const d = await dump(page);
+        if (test(d))
+            return d;
+        if (Date.now() > end)
+            throw new Error(`timed out waiting for ${what}`);
+        await sleep(every);
+    }
+}
+
+// A thumb on the joystick area: down at `from` (CSS pixels from the top left), a short slide to
+// `to`, held there for `seconds` of the game's own time, then lifted. Returns the game time at
+// which the slide ended and the one at which the thumb came up.
+async function thumb(page, from, to, seconds) {
+    await page.touchscreen.touchStart(from.x, from.y);
+    for (let i = 1; i <= 3; ++i)
+        await page.touchscreen.touchMove(from.x + ((to.x - from.x) * i) / 3,
+                                         from.y + ((to.y - from.y) * i) / 3);
+    const start = (await dump(page)).time;
+    let now = start;
+    while (now - start < seconds) {
+        await sleep(20);
+        now = await page.evaluate(() => {
+            const d = window.beantobar.dump();
+            return (typeof d === 'string' ? JSON.parse(d) : d).time;
+        });
+    }
+    await page.touchscreen.touchEnd();
+    return { start, end: now };
+}
+
+// The desktop game, headless, with the same drag: a fraction of the screen as the browser's.
+function desktopWalk(fraction, seconds) {
+    if (!fs.existsSync(desktop))
+        throw new Error(`the desktop build is needed to compare with: ${desktop} (bash scripts/test.sh)`);
+    const w = 540, h = 960;
+    const x = Math.round(w / 2), y = Math.round(h * (1 - 0.6875));
+    const dx = Math.round(fraction.x * w), dy = -Math.round(fraction.y * h);
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'beantobar-desktop-'));
+    const script = path.join(dir, 'walk.txt');
+    fs.writeFileSync(script, [
+        `0.5 down ${x} ${y}`,
+        `0.52 drag ${x + dx / 3} ${y + dy / 3}`,
+        `0.53 drag ${x + (2 * dx) / 3} ${y + (2 * dy) / 3}`,
+        `0.54 drag ${x + dx} ${y + dy}`,
+        `${(0.54 + seconds).toFixed(4)} up ${x + dx} ${y + dy}`,
+        '',
+    ].join('\n'));
+    const out = execFileSync(desktop, ['--headless', '--screen', `${w}x${h}`, '--seconds',
+        String(seconds + 2), '--input', script, '--save', path.join(dir, 'prefs.sqlite3'),
+        '--dump', '-'], { encoding: 'utf8', maxBuffer: 1 << 28 });
+    fs.rmSync(dir, { recursive: true, force: true });
+    return playerAt(JSON.parse(out));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pictures: the page compares a screenshot with a gallery picture on a canvas, by the gallery
+// test's own rule (a pixel differs when a channel is more than 24 away; at most 0.5 % may).
+
+async function shareDiffering(page, shotBase64, referenceUrl) {
+    return page.evaluate(async (shot, ref) => {
+        const load = (src) => new Promise((resolve, reject) => {
+            const img = new Image();
+            img.onload = () => resolve(img);
+            img.onerror = () => reject(new Error('cannot load ' + src.slice(0, 40)));
+            img.src = src;
+        });
+        const [a, b] = await Promise.all([load('data:image/png;base64,' + shot), load(ref)]);
+        if (a.width !== b.width || a.height !== b.height)
+            return { error: `sizes differ: ${a.width}x${a.height} against ${b.width}x${b.height}` };
+        const pixels = (img) => {
+            const c = document.createElement('canvas');
+            c.width = img.width;
+            c.height = img.height;
+            const g = c.getContext('2d');
+            g.drawImage(img, 0, 0);
+            return g.getImageData(0, 0, img.width, img.height).data;
+        };
+        const pa = pixels(a), pb = pixels(b);
+        let differing = 0;
+        for (let i = 0; i < pa.length; i += 4)
+            if (Math.abs(pa[i] - pb[i]) > 24 || Math.abs(pa[i + 1] - pb[i + 1]) > 24 ||
+                Math.abs(pa[i + 2] - pb[i + 2]) > 24)
+                ++differing;
+        return { share: differing / (pa.length / 4) };
+    }, shotBase64, referenceUrl);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The cases.
+
+const cases = [];
+const test = (name, body) => cases.push({ name, body });
+
+// Where a thumb rests on the joystick area of a phone: the lower middle of the screen.
+const rest = { x: phone.width / 2, y: phone.height * 0.6875 };
+
+test('the page starts without an error and play begins', async ({ port }) => {
+    const browser = await launch(freshProfile());
+    try {
+        const errors = [];
+        const page = await openGame(browser, port, { query: 'store=start', errors });
+        const d = await dump(page);
+        if (d.gameState !== 'Battle')
+            throw new Error(`the game is in ${d.gameState}, not in play`);
+        if (!d.managers || !d.managers.PlayerMgr || !Array.isArray(d.objects) || !d.objects.length)
+            throw new Error('dump() lacks the managers and objects of --dump');
+        await sleep(1000);
+        if (errors.length)
+            throw new Error('the console reported: ' + errors.join(' | '));
+    } finally {
+        await browser.close();
+    }
+});
+
+test('a touch drag on a phone moves the player as far as on the desktop', async ({ port }) => {
+    const browser = await launch(freshProfile());
+    try {
+        const page = await openGame(browser, port, { query: 'store=drag' });
+        await sleep(500);
+        const before = playerAt(await dump(page));
+        // Straight down the pickup alley, a fifth of the screen's height: full speed either way.
+        const slide = { x: 0, y: 0.2 };
+        const held = await thumb(page, rest,
+            { x: rest.x + slide.x * phone.width, y: rest.y + slide.y * phone.height }, 1.5);
+        await sleep(500);
+        const after = playerAt(await dump(page));
+        const walked = Math.hypot(after.x - before.x, after.z - before.z);
+        const there = desktopWalk(slide, held.end - held.start);
+        const reference = Math.hypot(there.x - 0, there.z - -21);
+        if (!(reference > 1))
+            throw new Error(`the desktop reference walked only ${reference.toFixed(2)}`);
+        if (Math.abs(walked - reference) > 0.15 * reference)
+            throw new Error(`walked ${walked.toFixed(2)} in the browser, ${reference.toFixed(2)} on the desktop`);
+        if (!(after.z < before.z))
+            throw new Error('a drag down the screen did not walk towards the camera');
+    } finally {
+        await browser.close();
+    }
+});
+
+// Walks from the start onto the first tree's pad (up and to the left) and stands there until it
+// is bought. Returns the page.
+async function buyFirstTree(page) {
+    await sleep(500);
+    // The same slide as the desktop gallery's first tree: 60 pixels left and 65 up.
+    await thumb(page, rest, { x: rest.x - 60, y: rest.y - 65 }, 0.95);
+    return waitFor(page, (d) => (stored(d, 'GARDENLV') || 0) >= 1,
+                   { timeout: 20000, what: 'the first tree to be bought' });
+}
+
+test('the first tree is bought by walking onto its pad', async ({ port }) => {
+    const browser = await launch(freshProfile());
+    try {
+        const page = await openGame(browser, port, { query: 'store=tree' });
+        const d = await buyFirstTree(page);
+        if (stored(d, 'Gold') !== 45)
+            throw new Error(`the wallet holds ${stored(d, 'Gold')} after the 5-gold tree`);
+    } finally {
+        await browser.close();
+    }
+});
+
+test('a reload in a new browser on the same profile finds the tree bought', async ({ port }) => {
+    const profile = freshProfile();
+    let browser = await launch(profile);
+    try {
+        const page = await openGame(browser, port, { query: 'store=reload' });
+        await buyFirstTree(page);
+        // A purchase reaches the browser's own storage within a second.
+        await sleep(1500);
+    } finally {
+        await browser.close();
+    }
+    browser = await launch(profile);
+    try {
+        const page = await openGame(browser, port, { query: 'store=reload' });
+        const d = await dump(page);
+        if ((stored(d, 'GARDENLV') || 0) < 1)
+            throw new Error('the tree bought before the browser closed is not bought after');
+        if (stored(d, 'Gold') !== 45)
+            throw new Error(`the wallet holds ${stored(d, 'Gold')} after the reload, not 45`);
+    } finally {
+        await browser.close();
+    }
+});
+
+test('the autopilot plays a minute and buys', async ({ port }) => {
+    const browser = await launch(freshProfile());
+    try {
+        const page = await openGame(browser, port, { query: 'autopilot&store=autopilot' });
+        const d = await waitFor(page, (s) => s.time >= 60, { timeout: 240000, every: 2000,
+                                                            what: 'a minute of play' });
+        const trees = stored(d, 'GARDENLV') || 0;
+        const factory = stored(d, 'FACTORYLV');
+        if (trees < 1 || factory === undefined || factory < 0)
+            throw new Error(`after a minute the autopilot has ${trees} trees and factory level ${factory}`);
+    } finally {
+        await browser.close();
+    }
+});
+
+test('the start looks like the desktop gallery start', async ({ port }) => {
+    const browser = await launch(freshProfile());
+    try {
+        const page = await openGame(browser, port, { query: 'store=look', viewport: desktopSize });
+        await waitFor(page, (d) => d.frame >= 30, { what: '30 frames' });
+        const shot = await page.screenshot({ encoding: 'base64' });
+        const result = await shareDiffering(page, shot, `http://127.0.0.1:${port}/__gallery/start.png`);
+        if (result.error)
+            throw new Error(result.error);
+        if (result.share > 0.005) {
+            const kept = path.join(os.tmpdir(), 'beantobar-web-start.png');
+            fs.writeFileSync(kept, Buffer.from(shot, 'base64'));
+            throw new Error(`${(100 * result.share).toFixed(2)} % of the pixels differ (kept ${kept})`);
+        }
+    } finally {
+        await browser.close();
+    }
+});
+
+// ---------------------------------------------------------------------------------------------
+
+async function main() {
+    if (!fs.existsSync(path.join(dist, 'index.html'))) {
+        console.error(`no page at ${dist} (bash scripts/web.sh build)`);
+        process.exit(1);
+    }
+    const { server, port } = await serve(dist);
+    let passed = 0, failed = 0;
+    for (const c of cases) {
+        if (only && !c.name.includes(only))
+            continue;
+        const began = Date.now();
+        try {
+            await c.body({ port });
+            ++passed;
+            console.log(`ok    ${c.name} (${((Date.now() - began) / 1000).toFixed(1)} s)`);
+        } catch (err) {
+            ++failed;
+            console.log(`FAIL  ${c.name} (${((Date.now() - began) / 1000).toFixed(1)} s): ${err.message}`);
+        }
+    }
+    server.close();
+    console.log(`${passed} passed, ${failed} failed`);
+    process.exit(failed ? 1 : 0);
+}
+
+main().catch((err) => {
+    console.error(err);
+    process.exit(1);
+});
