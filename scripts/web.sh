@@ -2,6 +2,11 @@
 # The game in a browser, built with Debian's emscripten:
 #   bash scripts/web.sh build          build the page into build/web/dist/
 #   bash scripts/web.sh serve [PORT]   build it, then serve it on 127.0.0.1 (port 8080 unless PORT)
+#   bash scripts/web.sh test           build it, then play it in headless Chromium (tests/web)
+#   bash scripts/web.sh bench          build it, then measure it beside the desktop window
+#
+# `serve` listens on $BEANTOBAR_WEB_BIND, 127.0.0.1 unless set (0.0.0.0 lets a phone on the same
+# network open it). `test` and `bench` compare with the desktop build, build/release.
 #
 # The libraries the page links (SDL2, SDL2_ttf, FreeType, zlib, Recast/Detour, SQLite) are built
 # for wasm from Debian's own source packages, the versions apt would install here, into a folder
@@ -44,7 +49,7 @@ tell() {
 say() { echo "web.sh: $*"; }
 
 usage() {
-    sed -n '2,4s/^# \{0,1\}//p' "$0" >&2
+    sed -n '2,6s/^# \{0,1\}//p' "$0" >&2
     exit 2
 }
 
@@ -352,12 +357,52 @@ serve() {
         fail "the port must be a number from 1 to 65535, not '$port'"
     fi
     build
-    say "serving build/web/dist/ on http://127.0.0.1:$port/ (Ctrl+C stops)"
-    exec /usr/bin/python3 -m http.server "$port" --bind 127.0.0.1 --directory build/web/dist
+    local bind=${BEANTOBAR_WEB_BIND:-127.0.0.1}
+    say "serving build/web/dist/ on http://$bind:$port/ (Ctrl+C stops)"
+    exec /usr/bin/python3 -m http.server "$port" --bind "$bind" --directory build/web/dist
+}
+
+# The browser tests' own packages (puppeteer-core, no browser of its own), from their lock file:
+# installed when missing or when the lock file changed since.
+browser_packages() {
+    step="installing the browser tests' packages (tests/web)"
+    if [ ! -f tests/web/node_modules/.package-lock.json ] ||
+        [ tests/web/package-lock.json -nt tests/web/node_modules/.package-lock.json ]; then
+        say "installing the browser tests' packages"
+        log="$cache/npm.log"
+        (cd tests/web && npm ci --no-audit --no-fund) >"$log" 2>&1
+        log=""
+    fi
+}
+
+desktop_build() {
+    step="building the desktop game the browser is compared with"
+    if [ ! -x build/release/beantobar ]; then
+        cmake --preset release >/dev/null
+        cmake --build --preset release --target beantobar
+    fi
+}
+
+run_tests() {
+    build
+    desktop_build
+    browser_packages
+    step="playing the page in headless Chromium"
+    node tests/web/run.mjs
+}
+
+run_bench() {
+    build
+    desktop_build
+    browser_packages
+    step="measuring the page"
+    node bench/web_bench.mjs
 }
 
 case "${1:-}" in
 build) [ $# -eq 1 ] || usage; build ;;
 serve) [ $# -le 2 ] || usage; serve "${2:-}" ;;
+test) [ $# -eq 1 ] || usage; run_tests ;;
+bench) [ $# -eq 1 ] || usage; run_bench ;;
 *) usage ;;
 esac

@@ -485,12 +485,12 @@ WorldView CollectWorld(const glm::ivec2& size) {
     const glm::mat4 viewMatrix = ViewMatrix(eye.position(), eye.rotation());
     const float aspect =
         static_cast<float>(std::max(size.x, 1)) / static_cast<float>(std::max(size.y, 1));
+    const float fieldOfView = camera->VerticalFieldOfView(aspect);
     view.viewProjection =
-        ProjectionMatrix(camera->fieldOfView, aspect, camera->nearClip, camera->farClip) *
-        viewMatrix;
+        ProjectionMatrix(fieldOfView, aspect, camera->nearClip, camera->farClip) * viewMatrix;
     // Pixels a unit covers one unit in front of the eye, top to bottom of the screen.
-    const float pixelsPerUnit = 0.5f * static_cast<float>(std::max(size.y, 1)) /
-                                std::tan(glm::radians(0.5f * camera->fieldOfView));
+    const float pixelsPerUnit =
+        0.5f * static_cast<float>(std::max(size.y, 1)) / std::tan(glm::radians(0.5f * fieldOfView));
     const float nearClip = camera->nearClip;
 
     if (engine::Light* light = engine::Light::main()) {

@@ -10,6 +10,9 @@ namespace app {
 namespace {
 
 constexpr std::size_t kLongestStoreName = 64;
+constexpr std::size_t kLongestFrom = 256;
+constexpr double kMinDt = 0.001, kMaxDt = 1.0;
+constexpr int64_t kMostFrames = 86400000;
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9')
@@ -58,6 +61,18 @@ bool StoreName(const std::string& name) {
            });
 }
 
+// A path on the page's own site: it starts with one "/", holds letters, digits and "/._-" only
+// and never steps up, so a link cannot make the page fetch from elsewhere.
+bool SitePath(const std::string& p) {
+    if (p.size() < 2 || p.size() > kLongestFrom || p[0] != '/' || p[1] == '/' ||
+        p.find("..") != std::string::npos)
+        return false;
+    return std::all_of(p.begin(), p.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '/' || c == '.' || c == '_' || c == '-';
+    });
+}
+
 } // namespace
 
 bool ParsePageQuery(std::string_view search, PageOptions& options, std::string& error) {
@@ -97,6 +112,26 @@ bool ParsePageQuery(std::string_view search, PageOptions& options, std::string& 
                 return false;
             }
             o.store = *value;
+        } else if (*name == "dt") {
+            double d = 0;
+            if (!ParseDouble(*value, d) || !(d >= kMinDt && d <= kMaxDt)) {
+                error = "dt needs a frame time from 0.001 to 1 second, not \"" + *value + "\"";
+                return false;
+            }
+            o.dt = d;
+        } else if (*name == "frames") {
+            if (!ParseInt64(*value, o.frames) || o.frames < 0 || o.frames > kMostFrames) {
+                error =
+                    "frames needs a number of frames from 0 to 86400000, not \"" + *value + "\"";
+                return false;
+            }
+        } else if (*name == "from") {
+            if (!SitePath(*value)) {
+                error = "from needs a path of this site (\"/saves/full.sqlite3\"), not \"" +
+                        *value + "\"";
+                return false;
+            }
+            o.from = *value;
         }
     }
     options = std::move(o);

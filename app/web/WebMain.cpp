@@ -20,6 +20,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -107,6 +108,26 @@ EM_JS(void, WatchPageVisibility, (), {
     document.addEventListener("resume", function() { tell(document.visibilityState === "hidden"); });
 });
 
+// A saved game of the page's own site, fetched and written as the store's file, for a store that
+// does not exist yet ("?from=").
+EM_JS(void, FetchSavedGame, (const char* from, const char* to), {
+    var url = UTF8ToString(from), path = UTF8ToString(to);
+    fetch(url, {cache: "no-store"})
+        .then(function(r) {
+            if (!r.ok)
+                throw new Error("HTTP " + r.status);
+            return r.arrayBuffer();
+        })
+        .then(function(body) {
+            FS.writeFile(path, new Uint8Array(body));
+            Module["_beantobar_saved_game_fetched"](0);
+        })
+        .catch(function(e) {
+            console.error("beantobar: the saved game " + url + " could not be fetched: " + e);
+            Module["_beantobar_saved_game_fetched"](1);
+        });
+});
+
 EM_JS(double, ViewportWidth, (), { return window.innerWidth || 1; });
 EM_JS(double, ViewportHeight, (), { return window.innerHeight || 1; });
 
@@ -119,7 +140,7 @@ EM_JS(void, PlaceCanvas, (double left, double width, double height), {
 
 // clang-format on
 
-enum class Stage { ReadingStore, Opening, Playing, Stopped };
+enum class Stage { ReadingStore, FetchingSavedGame, Opening, Playing, Stopped };
 
 struct Page {
     app::PageOptions options;
@@ -130,6 +151,7 @@ struct Page {
     std::unique_ptr<app::WindowPlay> play;
     app::StoreFlush flush;
     bool started = false;
+    int64_t stepped = 0; // frames played
     // The canvas as last placed: in points on the page, and its drawing buffer in pixels.
     glm::dvec2 placed{0.0};
     glm::ivec2 pixels{0};
@@ -180,6 +202,10 @@ void FitCanvas() {
     }
 }
 
+std::string StorePath() {
+    return std::string(kStoreFolder) + "/" + ThePage().options.store + ".sqlite3";
+}
+
 void CopyOutIf(bool start) {
     if (start && ThePage().storeKept)
         CopyStoreOut();
@@ -192,7 +218,9 @@ void Open() {
     po.window.highDensity = false; // the page sets the drawing buffer's density itself
     po.window.size = glm::ivec2(app::FitCanvasTo({ViewportWidth(), ViewportHeight()}, 1.0).size);
     po.assets = game::DefaultAssetRoot({});
-    po.savePath = std::string(kStoreFolder) + "/" + page.options.store + ".sqlite3";
+    po.savePath = StorePath();
+    // A fixed frame time steps the sound's clock exactly too.
+    po.fixedStep = page.options.dt;
     po.seed = page.options.seed;
     po.adsDemo = page.options.adsDemo;
     if (page.options.autopilot)
@@ -223,7 +251,14 @@ void PlayFrame() {
         page.play->HandleInput(e);
     if (page.play->paused())
         return;
-    page.play->Step(static_cast<float>(page.play->TakeFrameTime()));
+    // Asked to hold still after so many frames, play goes on being drawn as it stands.
+    if (page.options.frames >= 0 && page.stepped >= page.options.frames) {
+        page.play->Draw();
+        return;
+    }
+    ++page.stepped;
+    const double real = page.play->TakeFrameTime();
+    page.play->Step(static_cast<float>(page.options.dt > 0.0 ? page.options.dt : real));
     app::GameSession& session = page.play->session();
     if (const std::string failed = session.FailedStartupStep(); !failed.empty()) {
         Stop("start-up stopped at " + failed + app::GameSession::BrokenAsset());
@@ -241,6 +276,7 @@ void Frame() {
     Page& page = ThePage();
     switch (page.stage) {
     case Stage::ReadingStore:
+    case Stage::FetchingSavedGame:
     case Stage::Stopped:
         return;
     case Stage::Opening:
@@ -262,7 +298,27 @@ EMSCRIPTEN_KEEPALIVE void beantobar_store_read(int failed) {
     page.storeKept = failed == 0;
     if (page.stage != Stage::ReadingStore)
         return;
+    std::error_code ec;
+    if (!page.options.from.empty() && !std::filesystem::exists(StorePath(), ec)) {
+        PageStatus("Fetching the saved game…", 0.9);
+        page.stage = Stage::FetchingSavedGame;
+        FetchSavedGame(page.options.from.c_str(), StorePath().c_str());
+        return;
+    }
     // Shown while the next frame opens the game.
+    PageStatus("Opening the factory…", 0.95);
+    page.stage = Stage::Opening;
+}
+
+// The saved game asked for with "?from=" has been written as the store's file, or could not be.
+EMSCRIPTEN_KEEPALIVE void beantobar_saved_game_fetched(int failed) {
+    Page& page = ThePage();
+    if (page.stage != Stage::FetchingSavedGame)
+        return;
+    if (failed) {
+        Stop("the saved game " + page.options.from + " could not be fetched");
+        return;
+    }
     PageStatus("Opening the factory…", 0.95);
     page.stage = Stage::Opening;
 }

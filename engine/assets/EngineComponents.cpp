@@ -32,7 +32,7 @@ void RegisterEngineComponents() {
     R::Register<Button>("Button", {"interactable"});
     R::Register<EventTrigger>("EventTrigger", {});
     R::Register<MeshRenderer>("MeshRenderer", {"mesh", "color", "unlit"});
-    R::Register<Camera>("Camera", {"fieldOfView", "near", "far", "background"});
+    R::Register<Camera>("Camera", {"fieldOfView", "near", "far", "background", "keepWidthOf"});
     R::Register<Light>("Light", {"color", "intensity", "ambient"});
     R::Register<BoxCollider>("BoxCollider", with(collider, {"size"}));
     R::Register<SphereCollider>("SphereCollider", with(collider, {"radius"}));

@@ -98,8 +98,16 @@ Camera* Camera::main() {
     return nullptr;
 }
 
+float Camera::VerticalFieldOfView(float aspect) const {
+    if (!(keepWidthOf > 0.0f) || !(aspect > 0.0f) || aspect >= keepWidthOf)
+        return fieldOfView;
+    const float halfTan = std::tan(glm::radians(0.5f * fieldOfView)) * keepWidthOf / aspect;
+    return glm::degrees(2.0f * std::atan(halfTan));
+}
+
 void Camera::Load(const nlohmann::json& v) {
     fieldOfView = v.value("fieldOfView", fieldOfView);
+    keepWidthOf = v.value("keepWidthOf", keepWidthOf);
     nearClip = v.value("near", nearClip);
     farClip = v.value("far", farClip);
     background = ReadColor(v, "background", background);

@@ -71,6 +71,13 @@ public:
     float nearClip = 0.3f;
     float farClip = 200.0f;
     glm::vec4 background{0.55f, 0.78f, 0.93f, 1.0f};
+    // A screen narrower than this (width over height) sees as wide as this one would, and more
+    // of the height instead: a tall phone shows what the game was laid out to show across. 0:
+    // the field of view stays as it is on every screen.
+    float keepWidthOf = 0.0f;
+
+    // The vertical field of view, in degrees, on a screen of `aspect` (width over height).
+    float VerticalFieldOfView(float aspect) const;
 
     // The first enabled camera in the scene, or none.
     static Camera* main();

@@ -134,7 +134,7 @@ glm::vec3 CameraMgr::WantedFraming(const glm::vec3& player, bool* shows) const {
     const float aspect = screen.x > 0 && screen.y > 0
                              ? static_cast<float>(screen.x) / static_cast<float>(screen.y)
                              : 9.0f / 16.0f;
-    const float t = std::tan(glm::radians(0.5f * eye_->fieldOfView));
+    const float t = std::tan(glm::radians(0.5f * eye_->VerticalFieldOfView(aspect)));
     const float u = glm::dot(along, up), f = glm::dot(along, forward);
     constexpr float inf = std::numeric_limits<float>::infinity();
     // Moving `s` along lowers a point in view by u and brings it nearer by f: the range of s

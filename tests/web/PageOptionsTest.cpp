@@ -14,6 +14,9 @@ struct QueryCase {
     bool adsDemo;
     uint64_t seed;
     std::string store;
+    double dt = 0.0;
+    std::string from = {};
+    int64_t frames = -1;
 };
 
 TEST(PageOptionsTest, TheAddressAsksForWhatTheCommandLineWould) {
@@ -30,6 +33,12 @@ TEST(PageOptionsTest, TheAddressAsksForWhatTheCommandLineWould) {
         {"?utm_source=mail&&autopilot&fbclid=x%20y", true, false, 0, "prefs"},
         {"?seed=1&seed=2", false, false, 2, "prefs"},
         {"?store=" + std::string(64, 'n'), false, false, 0, std::string(64, 'n')},
+        {"?dt=0.0166667", false, false, 0, "prefs", 0.0166667},
+        {"?dt=1&from=/saves/full-world_2.sqlite3", false, false, 0, "prefs", 1.0,
+         "/saves/full-world_2.sqlite3"},
+        {"?from=%2Fa.sqlite3", false, false, 0, "prefs", 0.0, "/a.sqlite3"},
+        {"?dt=0.0166667&frames=30", false, false, 0, "prefs", 0.0166667, "", 30},
+        {"?frames=0", false, false, 0, "prefs", 0.0, "", 0},
     };
     for (const QueryCase& c : cases) {
         PageOptions o;
@@ -39,6 +48,9 @@ TEST(PageOptionsTest, TheAddressAsksForWhatTheCommandLineWould) {
         EXPECT_EQ(o.adsDemo, c.adsDemo) << c.search;
         EXPECT_EQ(o.seed, c.seed) << c.search;
         EXPECT_EQ(o.store, c.store) << c.search;
+        EXPECT_EQ(o.dt, c.dt) << c.search;
+        EXPECT_EQ(o.from, c.from) << c.search;
+        EXPECT_EQ(o.frames, c.frames) << c.search;
     }
 }
 
@@ -61,6 +73,17 @@ TEST(PageOptionsTest, ABadValueIsRefusedWithALineThatNamesIt) {
         {"?autopilot=maybe", "\"maybe\""},
         {"?seed=%3", "%3"},
         {"?seed=%zz", "%zz"},
+        {"?dt=0", "\"0\""},
+        {"?dt=2", "\"2\""},
+        {"?dt=fast", "\"fast\""},
+        {"?frames=-1", "\"-1\""},
+        {"?frames=86400001", "\"86400001\""},
+        // A saved game comes from the page's own site only, never from another or from above.
+        {"?from=https://elsewhere.invalid/x.sqlite3", "\"https://elsewhere.invalid/x.sqlite3\""},
+        {"?from=//elsewhere.invalid/x", "\"//elsewhere.invalid/x\""},
+        {"?from=/../etc/passwd", "\"/../etc/passwd\""},
+        {"?from=saves/x", "\"saves/x\""},
+        {"?from=/a%20b", "\"/a b\""},
     };
     for (const auto& c : cases) {
         PageOptions o;

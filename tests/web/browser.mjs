@@ -108,8 +108,12 @@ export async function openGame(browser, port, { query = '', viewport = phone, er
     });
     page.on('pageerror', (err) => errors.push(String(err)));
     await page.goto(`http://127.0.0.1:${port}/${query ? '?' + query : ''}`, { waitUntil: 'load' });
-    await page.waitForFunction(() => window.beantobar && window.beantobar.ready, { timeout: 60000 });
-    await page.evaluate(() => window.beantobar.ready);
+    // `ready` is a promise: waited for as one, with a time limit of its own.
+    await page.waitForFunction(() => typeof window.beantobar === 'object', { timeout: 60000 });
+    await page.evaluate(() => Promise.race([
+        window.beantobar.ready.then(() => true),
+        new Promise((_, reject) => setTimeout(() => reject(new Error('play did not start in 60 s')), 60000)),
+    ]));
     return page;
 }
 
@@ -165,27 +169,4 @@ export async function thumb(page, from, to, seconds) {
     return { start, end: now };
 }
 
-// The desktop game, headless, with the same drag: a fraction of the screen as the browser's.
-function desktopWalk(fraction, seconds) {
-    if (!fs.existsSync(desktop))
-        throw new Error(`the desktop build is needed to compare with: ${desktop} (bash scripts/test.sh)`);
-    const w = 540, h = 960;
-    const x = Math.round(w / 2), y = Math.round(h * (1 - 0.6875));
-    const dx = Math.round(fraction.x * w), dy = -Math.round(fraction.y * h);
-    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'beantobar-desktop-'));
-    const script = path.join(dir, 'walk.txt');
-    fs.writeFileSync(script, [
-        `0.5 down ${x} ${y}`,
-        `0.52 drag ${x + dx / 3} ${y + dy / 3}`,
-        `0.53 drag ${x + (2 * dx) / 3} ${y + (2 * dy) / 3}`,
-        `0.54 drag ${x + dx} ${y + dy}`,
-        `${(0.54 + seconds).toFixed(4)} up ${x + dx} ${y + dy}`,
-        '',
-    ].join('\n'));
-    const out = execFileSync(desktop, ['--headless', '--screen', `${w}x${h}`, '--seconds',
-        String(seconds + 2), '--input', script, '--save', path.join(dir, 'prefs.sqlite3'),
-        '--dump', '-'], { encoding: 'utf8', maxBuffer: 1 << 28 });
-    fs.rmSync(dir, { recursive: true, force: true });
-    return playerAt(JSON.parse(out));
-}
 

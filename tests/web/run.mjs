@@ -29,6 +29,30 @@ const only = option('--only', '');
 const desktop = path.resolve(option('--desktop', path.join(root, 'build', 'release', 'beantobar')));
 const gallery = path.join(root, 'tests', 'gallery');
 
+// The desktop game, headless, with the same drag: a fraction of the screen as the browser's.
+function desktopWalk(fraction, seconds) {
+    if (!fs.existsSync(desktop))
+        throw new Error(`the desktop build is needed to compare with: ${desktop} (bash scripts/test.sh)`);
+    const w = 540, h = 960;
+    const x = Math.round(w / 2), y = Math.round(h * (1 - 0.6875));
+    const dx = Math.round(fraction.x * w), dy = -Math.round(fraction.y * h);
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'beantobar-desktop-'));
+    const script = path.join(dir, 'walk.txt');
+    fs.writeFileSync(script, [
+        `0.5 down ${x} ${y}`,
+        `0.52 drag ${x + dx / 3} ${y + dy / 3}`,
+        `0.53 drag ${x + (2 * dx) / 3} ${y + (2 * dy) / 3}`,
+        `0.54 drag ${x + dx} ${y + dy}`,
+        `${(0.54 + seconds).toFixed(4)} up ${x + dx} ${y + dy}`,
+        '',
+    ].join('\n'));
+    const out = execFileSync(desktop, ['--headless', '--screen', `${w}x${h}`, '--seconds',
+        String(seconds + 2), '--input', script, '--save', path.join(dir, 'prefs.sqlite3'),
+        '--dump', '-'], { encoding: 'utf8', maxBuffer: 1 << 28 });
+    fs.rmSync(dir, { recursive: true, force: true });
+    return playerAt(JSON.parse(out));
+}
+
 // ---------------------------------------------------------------------------------------------
 // Pictures: the page compares a screenshot with a gallery picture on a canvas, by the gallery
 // test's own rule (a pixel differs when a channel is more than 24 away; at most 0.5 % may).
@@ -179,8 +203,13 @@ test('the autopilot plays a minute and buys', async ({ port }) => {
 test('the start looks like the desktop gallery start', async ({ port }) => {
     const browser = await launch(freshProfile());
     try {
-        const page = await openGame(browser, port, { query: 'store=look', viewport: desktopSize });
+        // The gallery's moment: 30 frames of 1/60 s, then held still to be looked at.
+        const page = await openGame(browser, port, {
+            query: 'store=look&dt=0.0166667&frames=30',
+            viewport: desktopSize,
+        });
         await waitFor(page, (d) => d.frame >= 30, { what: '30 frames' });
+        await sleep(300);
         const shot = await page.screenshot({ encoding: 'base64' });
         const result = await shareDiffering(page, shot, `http://127.0.0.1:${port}/__gallery/start.png`);
         if (result.error)

@@ -1,6 +1,6 @@
 // What a phone's portrait screen shows of what the guide points at: the pad it shows, with its
 // price whole and clear of the marker over it, and the player, projected the way the renderer
-// draws them at 540 x 960.
+// draws them at 540 x 960 and on a taller phone (390 x 844 points at three pixels each).
 #include "support/MarketSession.h"
 
 #include "app/render/RenderMath.h"
@@ -67,14 +67,18 @@ engine::Text* TextAt(engine::GameObject* root, const char* path) {
 
 class GuideFraming : public MarketSession, public ::testing::WithParamInterface<FramingCase> {
 public:
-    static constexpr float kAspect = 540.0f / 960.0f;
+    // The screen the game is played on, set before the camera settles.
+    glm::ivec2 screen_{540, 960};
     // The top row of the HUD (the gold and the workers' button) covers the screen above this.
     static constexpr float kBelowTheHud = 0.74f;
 
+    // Plays case `c` on `screen` until the camera settles and checks what it shows.
+    void Framed(const FramingCase& c, const glm::ivec2& screen);
     glm::mat4 ViewProjection() const {
         const engine::Camera* camera = engine::Camera::main();
         const engine::Transform& eye = camera->transform();
-        return app::ProjectionMatrix(camera->fieldOfView, kAspect, camera->nearClip,
+        const float aspect = static_cast<float>(screen_.x) / static_cast<float>(screen_.y);
+        return app::ProjectionMatrix(camera->VerticalFieldOfView(aspect), aspect, camera->nearClip,
                                      camera->farClip) *
                app::ViewMatrix(eye.position(), eye.rotation());
     }
@@ -153,8 +157,19 @@ void Reach(MarketSession& s, int n) {
 }
 
 TEST_P(GuideFraming, ThePadShownIsOnScreenWithItsPriceClearAndThePlayerInView) {
-    const FramingCase& c = GetParam();
+    Framed(GetParam(), {540, 960});
+}
+
+// A phone taller than the layout's 9:16 sees as wide and more of the height, so what the guide
+// shows stays on screen there too.
+TEST_P(GuideFraming, OnATallPhoneTooThePadShownIsOnScreenWithItsPriceClear) {
+    Framed(GetParam(), {1170, 2532});
+}
+
+void GuideFraming::Framed(const FramingCase& c, const glm::ivec2& screen) {
+    screen_ = screen;
     Boot(c.stored);
+    engine::UIScreen::SetSize(screen.x, screen.y);
     NoSpawning();
     PlaceAt(c.playerAt);
     Reach(*this, c.achieved);
