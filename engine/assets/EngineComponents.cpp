@@ -9,6 +9,7 @@
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Renderables.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/UI.h"
 
 namespace engine {
@@ -31,6 +32,8 @@ void RegisterEngineComponents() {
     R::Register<Text>("Text", with(graphic, {"text", "fontSize", "bold", "alignment"}));
     R::Register<Button>("Button", {"interactable"});
     R::Register<EventTrigger>("EventTrigger", {});
+    R::Register<Slider>("Slider",
+                        {"minValue", "maxValue", "value", "wholeNumbers", "interactable"});
     R::Register<MeshRenderer>("MeshRenderer", {"mesh", "color", "unlit"});
     R::Register<Camera>("Camera", {"fieldOfView", "near", "far", "background", "keepWidthOf"});
     R::Register<Light>("Light", {"color", "intensity", "ambient"});
