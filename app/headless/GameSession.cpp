@@ -6,11 +6,13 @@
 #include "game/boot/StateDump.h"
 #include "game/core/LocalSave.h"
 #include "game/core/Singleton.h"
+#include "game/core/StartOver.h"
 
 #include "engine/assets/AssetError.h"
 #include "engine/assets/Resources.h"
 #include "engine/assets/Template.h"
 #include "engine/assets/TemplatePrefetch.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Random.h"
 #include "engine/nav/NavTileCache.h"
 #include "engine/ui/EventSystem.h"
@@ -22,6 +24,8 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionOptions& options,
                                                  std::string& error) {
     engine::AssetErrors::Clear();
     std::unique_ptr<GameSession> session(new GameSession());
+    session->options_ = options;
+    game::StartOver::Clear();
     if (!options.assetRoot.empty() && options.assetRoot != engine::Resources::Root()) {
         engine::Resources::SetRoot(options.assetRoot);
         engine::Templates::ClearCache();
@@ -54,6 +58,19 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionOptions& options,
     return session;
 }
 
+bool GameSession::StartOverAsked() const {
+    return game::StartOver::Requested();
+}
+
+std::unique_ptr<GameSession> GameSession::StartOver(std::unique_ptr<GameSession> old,
+                                                    std::string& error) {
+    const SessionOptions options = old->options_;
+    old.reset();
+    // What the old game still had playing ends with it; the new one starts its own music.
+    engine::audio::Audio::StopAll();
+    return Create(options, error);
+}
+
 GameSession::~GameSession() {
     engine::TemplatePrefetch::Stop();
     if (store_)
@@ -81,13 +98,13 @@ void GameSession::Finish() {
 void GameSession::Step(float dt) {
     engine_.Step(dt);
     if (!playStart_ && InPlay())
-        playStart_ = engine_.time().time;
+        playStart_ = engine_.time().unscaledTime;
 }
 
 std::optional<double> GameSession::PlayTime() const {
     if (!playStart_)
         return std::nullopt;
-    return engine_.time().time - *playStart_;
+    return engine_.time().unscaledTime - *playStart_;
 }
 
 nlohmann::json GameSession::Dump() const {

@@ -27,6 +27,13 @@ class GameSession {
 public:
     // None, with the reason in `error`, when the store can't be opened or the scene is missing.
     static std::unique_ptr<GameSession> Create(const SessionOptions& options, std::string& error);
+    // Whether the player reset their progress this frame: the world still holds the old game.
+    bool StartOverAsked() const;
+    // The world built again, as a new session on the same store and options, for the new game
+    // the reset began; the old session (and its sounds) ends first. None, with the reason in
+    // `error`, as Create.
+    static std::unique_ptr<GameSession> StartOver(std::unique_ptr<GameSession> old,
+                                                  std::string& error);
     ~GameSession();
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
@@ -45,7 +52,8 @@ public:
     // True once start-up has reached play.
     bool InPlay() const;
     // Seconds since play started (the end of the frame that built the world); none before.
-    // Scripted input and the autopilot count their time from here.
+    // Scripted input and the autopilot count their time from here. The time the game stood
+    // paused counts too: a finger still moves then, on the pause window.
     std::optional<double> PlayTime() const;
     // The start-up step that stopped the game, or empty.
     std::string FailedStartupStep() const;
@@ -57,6 +65,7 @@ public:
 private:
     GameSession() = default;
 
+    SessionOptions options_;
     engine::Engine engine_;
     std::unique_ptr<engine::PrefStore> store_;
     std::optional<double> playStart_;

@@ -110,6 +110,12 @@ int RunHeadless(const RunOptions& options, const std::string& programPath, std::
         // for itself starts where the next one starts.
         audio.AdvanceTo(static_cast<double>(f + 1) * options.dt);
         session->Step(dt);
+        // A tap on "Reset progress" in the script: the run goes on in the new game.
+        if (session->StartOverAsked() &&
+            !(session = GameSession::StartOver(std::move(session), error))) {
+            err << "beantobar: " << error << GameSession::BrokenAsset() << "\n";
+            return 1;
+        }
         if (timeline.open())
             if (const auto playTime = session->PlayTime())
                 timeline.AfterFrame(*playTime, pilot.get());

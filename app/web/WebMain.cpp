@@ -259,6 +259,10 @@ void PlayFrame() {
     ++page.stepped;
     const double real = page.play->TakeFrameTime();
     page.play->Step(static_cast<float>(page.options.dt > 0.0 ? page.options.dt : real));
+    if (!page.play->hasSession()) {
+        Stop("the new game could not be started" + app::GameSession::BrokenAsset());
+        return;
+    }
     app::GameSession& session = page.play->session();
     if (const std::string failed = session.FailedStartupStep(); !failed.empty()) {
         Stop("start-up stopped at " + failed + app::GameSession::BrokenAsset());

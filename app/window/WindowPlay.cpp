@@ -9,9 +9,13 @@
 #include "app/window/AdvertOverlay.h"
 #include "app/window/InputRouter.h"
 #include "app/window/SdlAudioOutput.h"
+#include "app/window/SdlHaptics.h"
+
+#include "game/ui/PauseWindow.h"
 
 #include "engine/ads/DesktopAdsSdk.h"
 #include "engine/log/Log.h"
+#include "engine/platform/Haptics.h"
 #include "engine/platform/Platform.h"
 #include "engine/ui/UI.h"
 
@@ -52,6 +56,9 @@ WindowPlay::Opened WindowPlay::Open(const Options& o) {
     // Before the game starts, so its sounds are made for a device that is there.
     if (o.speakers)
         play->speakers_ = SdlAudioOutput::Open();
+    if (!o.haptics && o.speakers)
+        play->rumble_ = SdlHaptics::Open();
+    engine::Haptics::Use(o.haptics ? o.haptics : play->rumble_.get());
     play->audioOut_ = o.audioOut;
     play->fixedStep_ = o.fixedStep;
 
@@ -81,6 +88,8 @@ WindowPlay::Opened WindowPlay::Open(const Options& o) {
 }
 
 WindowPlay::~WindowPlay() {
+    engine::Haptics::Use(nullptr);
+    rumble_.reset();
     speakers_.reset();
     session_.reset();
     renderer_.reset();
@@ -98,6 +107,8 @@ double WindowPlay::TakeFrameTime() {
 }
 
 void WindowPlay::Step(float dt) {
+    if (!session_)
+        return;
     if (const auto playTime = session_->PlayTime()) {
         if (script_)
             script_->FeedUntil(*playTime, recorder_);
@@ -114,6 +125,8 @@ void WindowPlay::Step(float dt) {
     if (audioOut_)
         audioOut_->AdvanceTo(stepped_);
     session_->Step(dt);
+    if (session_->StartOverAsked())
+        StartOver();
     // Window events handled before the next step reach the game at this time of play, as the
     // replay's events do.
     if (recorder_)
@@ -122,6 +135,8 @@ void WindowPlay::Step(float dt) {
 }
 
 void WindowPlay::Draw() {
+    if (!session_)
+        return;
     renderer_->DrawScene(screen_);
     if (ads_ && adsDemo_)
         DrawAdverts(*renderer_, *ads_, screen_);
@@ -129,13 +144,40 @@ void WindowPlay::Draw() {
 }
 
 void WindowPlay::HandleInput(const SDL_Event& e) {
-    if (!paused_)
-        router_->Handle(e);
+    if (paused_)
+        return;
+    // Escape on a keyboard, the back button on a phone: what a player presses to get out.
+    if (e.type == SDL_KEYDOWN && !e.key.repeat &&
+        (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE ||
+         e.key.keysym.scancode == SDL_SCANCODE_AC_BACK)) {
+        Back();
+        return;
+    }
+    router_->Handle(e);
+}
+
+void WindowPlay::Back() {
+    game::PauseWindow::Back();
+}
+
+void WindowPlay::StartOver() {
+    std::string error;
+    session_ = GameSession::StartOver(std::move(session_), error);
+    if (!session_) {
+        // The store was emptied and its old game kept, but the new one cannot be built here:
+        // the next start builds it.
+        engine::Log::Error("the new game could not be started: " + error +
+                           GameSession::BrokenAsset());
+    }
 }
 
 void WindowPlay::Pause() {
     if (!paused_)
         router_->ReleaseAll();
+    // A player who left finds the game paused on return, not running on without them; a
+    // machine player (a script, the autopilot) never looks at windows and just goes on.
+    if (!paused_ && !pilot_ && !script_)
+        game::PauseWindow::Show();
     paused_ = true;
     if (speakers_)
         speakers_->SetPaused(true);

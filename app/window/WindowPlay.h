@@ -15,7 +15,8 @@
 
 namespace engine {
 class DesktopAdsSdk;
-}
+class Haptics;
+} // namespace engine
 
 namespace app {
 
@@ -27,6 +28,7 @@ class InputRouter;
 class InputScript;
 class Renderer;
 class SdlAudioOutput;
+class SdlHaptics;
 
 // The game played in a window, whoever runs its frames: the window and its GL context, the
 // renderer, the session on the player's store, the input and, when asked, the built-in player,
@@ -44,10 +46,13 @@ public:
         // drawn offscreen); none: the window's own sizes.
         std::optional<glm::ivec2> screen;
         bool adsDemo = false;
-        std::ostream* autopilot = nullptr;  // the built-in player's milestones; none: no player
-        InputScript* script = nullptr;      // scripted input, fed by the time of play
-        InputRecorder* recorder = nullptr;  // everything handed to the game is written down here
-        bool speakers = true;               // the game is heard on the platform's sound device
+        std::ostream* autopilot = nullptr; // the built-in player's milestones; none: no player
+        InputScript* script = nullptr;     // scripted input, fed by the time of play
+        InputRecorder* recorder = nullptr; // everything handed to the game is written down here
+        bool speakers = true;              // the game is heard on the platform's sound device
+        // What buzzes in the player's hand; none: SDL's first haptic device that rumbles, when
+        // the game is heard on speakers (a screenshot is taken still as well as silent).
+        engine::Haptics* haptics = nullptr;
         AudioRecording* audioOut = nullptr; // the mix is also written down here
         // The frame time every step takes, which the recording's clock follows exactly; 0: real
         // frame times, added up.
@@ -76,8 +81,11 @@ public:
     void Step(float dt);
     // The game and, in demo mode, the advert stand-in, into the bound framebuffer.
     void Draw();
-    // A pointer or key event for the game; none reaches it while paused.
+    // A pointer or key event for the game; none reaches it while paused. Escape (a phone's
+    // back button) is the back key.
     void HandleInput(const SDL_Event& e);
+    // The back key: closes the window on top, or pauses.
+    void Back();
 
     // The player went away (the window lost focus, the page was hidden): nothing moves, nothing
     // stays held for their return, and everything played so far is committed, since they may
@@ -94,11 +102,15 @@ public:
     GlWindow& window() { return *window_; }
     Renderer& renderer() { return *renderer_; }
     GameSession& session() { return *session_; }
+    // False once a reset's new game could not be built: nothing more is played or drawn.
+    bool hasSession() const { return session_ != nullptr; }
     Autopilot* autopilot() { return pilot_.get(); }
 
 private:
     WindowPlay() = default;
     void ApplyPlatformSettings();
+    // The player reset their progress: the new game replaces the old session.
+    void StartOver();
 
     std::unique_ptr<GlWindow> window_;
     std::unique_ptr<Renderer> renderer_;
@@ -106,6 +118,7 @@ private:
     std::unique_ptr<InputRouter> router_;
     std::unique_ptr<Autopilot> pilot_;
     std::unique_ptr<SdlAudioOutput> speakers_;
+    std::unique_ptr<SdlHaptics> rumble_;
     AudioRecording* audioOut_ = nullptr;
     double fixedStep_ = 0.0;
     // Seconds the game has been stepped, the clock the recording of its sound follows.

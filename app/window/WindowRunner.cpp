@@ -262,6 +262,8 @@ int WindowGame::RunInteractive() {
         const uint64_t now = SDL_GetPerformanceCounter();
         const double real = play_->TakeFrameTime();
         play_->Step(static_cast<float>(o_.dtGiven ? o_.dt : real));
+        if (!play_->hasSession())
+            return 1;
         // A start-up that stopped never becomes play: the window closes and says why.
         if (!play_->session().FailedStartupStep().empty())
             return 0;

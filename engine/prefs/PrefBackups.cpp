@@ -69,6 +69,13 @@ bool RotateBackup(sqlite3* db, const fs::path& store, const std::string& vfs, st
     return true;
 }
 
+bool KeepCopyAs(sqlite3* db, const fs::path& target, const std::string& vfs, std::string& error) {
+    if (!CopyStore(db, target, vfs, error))
+        return false;
+    SyncFolder(target.parent_path());
+    return true;
+}
+
 std::vector<GoodBackup> GoodBackups(const fs::path& store, const PrefFileOptions& options) {
     PrefFileOptions check = options;
     check.writable = false;

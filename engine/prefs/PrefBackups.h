@@ -22,6 +22,10 @@ std::filesystem::path BackupPath(const std::filesystem::path& store, int generat
 bool RotateBackup(sqlite3* db, const std::filesystem::path& store, const std::string& vfs,
                   std::string& error);
 
+// Copies the open store `db` to `target`, a copy of its own that no rotation touches.
+bool KeepCopyAs(sqlite3* db, const std::filesystem::path& target, const std::string& vfs,
+                std::string& error);
+
 // A backup that passed every check of a store, open for reading.
 struct GoodBackup {
     std::filesystem::path path;

@@ -436,4 +436,20 @@ bool PrefStore::BackUpChanges() {
     return done;
 }
 
+bool PrefStore::KeepCopy(const std::filesystem::path& target, std::string& error) {
+    if (!writer_) {
+        error = "the store keeps nothing on disk";
+        return false;
+    }
+    if (!Commit()) {
+        error = "the store could not be saved: " + commitError();
+        return false;
+    }
+    const std::string vfs = writer_->vfs();
+    const bool done =
+        writer_->Call([&](PrefFile& file) { return KeepCopyAs(file.db(), target, vfs, error); });
+    SayWriterLog();
+    return done;
+}
+
 } // namespace engine

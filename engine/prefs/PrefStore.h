@@ -162,6 +162,10 @@ public:
     // the store does: for a game that may be ended without closing (a page the browser
     // discards once hidden). True when the backups hold everything committed.
     bool BackUpChanges();
+    // Commits, then writes a whole copy of the store to `target` (a file of its own, outside
+    // the rolling backups, that nothing rotates out); waits for it. False, with the reason in
+    // `error`, when the store keeps nothing on disk or the copy could not be made.
+    bool KeepCopy(const std::filesystem::path& target, std::string& error);
 
     // What opening the store repaired; none when it opened sound.
     const std::optional<Restoration>& restoration() const { return restoration_; }

@@ -66,6 +66,7 @@ public:
     // and whether everything got saved can still be asked afterwards.
     void Close();
     bool AllDurable() const;
+    const std::string& vfs() const { return settings_.vfs; }
     // The reason of the last failed commit while commits fail; empty otherwise.
     std::string error() const;
     // Log lines the writer thread has to say; they are written on the main thread, which owns

@@ -62,6 +62,8 @@ const std::vector<std::string>& TemplatesOfStartUp() {
         "Prefab/Factory/porter",
         "Prefab/Market/seller",
         "ui/Win_BattleWindow",
+        "ui/Win_PauseWindow",
+        "ui/Win_SettingsWindow",
     };
     return paths;
 }

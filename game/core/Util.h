@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/UI.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,16 @@ namespace game {
 // Small scene helpers used all over the game code.
 class Util {
 public:
+    // A button's tap runs `fn` as well; nothing happens for a button the template lacks.
+    static void OnClick(engine::Button* button, std::function<void()> fn) {
+        if (button)
+            button->AddListener(std::move(fn));
+    }
+    static void ClearClicks(engine::Button* button) {
+        if (button)
+            button->RemoveAllListeners();
+    }
+
     // The component T on the descendant at the slash path; none, silently, when either is missing.
     template <class T>
     static T* GetChildControl(const engine::GameObject* obj, const std::string& path) {

@@ -2,6 +2,7 @@
 
 #include "game/core/LocalSave.h"
 #include "game/core/SoundMgr.h"
+#include "game/core/Vibration.h"
 #include "game/currency/CurrencyMgr.h"
 #include "game/harvest/PadLook.h"
 #include "game/world/PlayerMgr.h"
@@ -252,6 +253,7 @@ void UnlockPad::FreeCall() {
     if (look_)
         look_->SetPaid(1.0f, true);
     SoundMgr::Play(Sfx::Purchase);
+    Vibration::Play(Vibration::Pulse::Purchase);
     if (settings_.onComplete)
         settings_.onComplete();
 }
@@ -261,6 +263,7 @@ void UnlockPad::Completed() {
         // Bought: the pad stays inert, so standing on it again cannot buy the same thing twice.
         done_ = true;
         SoundMgr::Play(Sfx::Purchase);
+        Vibration::Play(Vibration::Pulse::Purchase);
         if (settings_.kind == PadKind::Chunked)
             SetLabel(settings_.label, 0);
         else
@@ -272,6 +275,7 @@ void UnlockPad::Completed() {
     if (settings_.animator)
         settings_.animator->SetTrigger("Up");
     SoundMgr::Play(Sfx::LevelUp);
+    Vibration::Play(Vibration::Pulse::LevelUp);
     SetLevel(level + 1);
     if (settings_.onComplete)
         settings_.onComplete();

@@ -8,6 +8,8 @@
 #include "game/factory/AutoRecycleObj.h"
 #include "game/services/AdsManager.h"
 #include "game/services/SDKBundle.h"
+#include "game/ui/PauseWindow.h"
+#include "game/ui/SettingsWindow.h"
 #include "game/world/PlayerMgr.h"
 
 #include "engine/log/Log.h"
@@ -47,6 +49,8 @@ void BattleWindow::InitCtrl() {
     }
     if (!SourceNum.empty())
         SourceNum[0] = CurrencyMgr::Instance().Gold();
+    PauseBtn = Util::GetChildControl<engine::Button>(go, "PauseBtn");
+    SettingsBtn = Util::GetChildControl<engine::Button>(go, "SettingsBtn");
     InitEmployUI();
 }
 
@@ -87,6 +91,8 @@ void BattleWindow::InitMsg() {
                       BroadcastCallBack::Of(this, &BattleWindow::ChangeChocoaCarry));
     Send::RegisterMsg(SendType::ChocolateNumChange,
                       BroadcastCallBack::Of(this, &BattleWindow::ChangeChocolateNum));
+    Util::OnClick(PauseBtn, [] { PauseWindow::Show(); });
+    Util::OnClick(SettingsBtn, [] { WindowMgr::Instance().OpenWindow<SettingsWindow>(); });
     InitEmployMsg();
 }
 
@@ -100,6 +106,8 @@ void BattleWindow::ClearMsg() {
                         BroadcastCallBack::Of(this, &BattleWindow::ChangeChocoaCarry));
     Send::UnregisterMsg(SendType::ChocolateNumChange,
                         BroadcastCallBack::Of(this, &BattleWindow::ChangeChocolateNum));
+    Util::ClearClicks(PauseBtn);
+    Util::ClearClicks(SettingsBtn);
     ClearEmployMsg();
 }
 

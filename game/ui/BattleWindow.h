@@ -97,6 +97,9 @@ public:
     std::vector<engine::GameObject*> UnSelect;
     std::vector<engine::GameObject*> Select;
     std::vector<engine::GameObject*> ListPage;
+    // The top bar's pause and gear (settings) buttons.
+    engine::Button* PauseBtn = nullptr;
+    engine::Button* SettingsBtn = nullptr;
     // The notice after a damaged save was restored, while it shows.
     engine::GameObject* saveNotice = nullptr;
     // Farmer slots the garden has granted; rebuilt from the garden at every start.

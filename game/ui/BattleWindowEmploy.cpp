@@ -5,6 +5,7 @@
 #include "game/core/LocalSave.h"
 #include "game/core/SoundMgr.h"
 #include "game/core/Util.h"
+#include "game/core/Vibration.h"
 #include "game/currency/CurrencyMgr.h"
 #include "game/workers/EmployFarmerControl.h"
 #include "game/workers/EmployPorterControl.h"
@@ -40,16 +41,6 @@ void Show(engine::Component* c, bool shown) {
 void SetText(engine::Text* t, const std::string& text) {
     if (t)
         t->text = text;
-}
-
-void OnClick(engine::Button* button, std::function<void()> fn) {
-    if (button)
-        button->AddListener(std::move(fn));
-}
-
-void ClearClicks(engine::Button* button) {
-    if (button)
-        button->RemoveAllListeners();
 }
 
 // A greyed button's fill, and how much of their own strength its writing and coin keep.
@@ -192,31 +183,31 @@ void BattleWindow::AddEmploySlot(int page, engine::GameObject* slot) {
 }
 
 void BattleWindow::InitEmployMsg() {
-    OnClick(WorkerBtn, [this] { OnWorkerBtn(); });
-    OnClick(WorkerStatusClose, [this] { OnWorkerStatusClose(); });
+    Util::OnClick(WorkerBtn, [this] { OnWorkerBtn(); });
+    Util::OnClick(WorkerStatusClose, [this] { OnWorkerStatusClose(); });
     for (size_t n = 0; n < btnPage.size(); ++n)
-        OnClick(btnPage[n], [this, n] { OnPageBtn(static_cast<int>(n)); });
+        Util::OnClick(btnPage[n], [this, n] { OnPageBtn(static_cast<int>(n)); });
     for (int page = 0; page <= SellerPage; ++page) {
         const auto& views = SlotViews(page);
         for (size_t n = 0; n < views.size(); ++n) {
             const int slot = static_cast<int>(n);
-            OnClick(views[n].selectBtn, [this, page, slot] { OnSlotSelect(page, slot); });
-            OnClick(views[n].employ, [this, page, slot] { OnEmployBtn(page, slot); });
-            OnClick(views[n].uplv, [this, page, slot] { OnUpgradeBtn(page, slot); });
+            Util::OnClick(views[n].selectBtn, [this, page, slot] { OnSlotSelect(page, slot); });
+            Util::OnClick(views[n].employ, [this, page, slot] { OnEmployBtn(page, slot); });
+            Util::OnClick(views[n].uplv, [this, page, slot] { OnUpgradeBtn(page, slot); });
         }
     }
 }
 
 void BattleWindow::ClearEmployMsg() {
-    ClearClicks(WorkerBtn);
-    ClearClicks(WorkerStatusClose);
+    Util::ClearClicks(WorkerBtn);
+    Util::ClearClicks(WorkerStatusClose);
     for (auto* tab : btnPage)
-        ClearClicks(tab);
+        Util::ClearClicks(tab);
     for (int page = 0; page <= SellerPage; ++page)
         for (const EmploySlotView& view : SlotViews(page)) {
-            ClearClicks(view.selectBtn);
-            ClearClicks(view.employ);
-            ClearClicks(view.uplv);
+            Util::ClearClicks(view.selectBtn);
+            Util::ClearClicks(view.employ);
+            Util::ClearClicks(view.uplv);
         }
 }
 
@@ -413,6 +404,7 @@ void BattleWindow::OnEmployBtn(int page, int slot) {
     MarkBought(page, slot);
     station->SetEmployLv(1);
     SoundMgr::Play(Sfx::Hire);
+    Vibration::Play(Vibration::Pulse::Hire);
     ReSetEmployUI();
 }
 
@@ -425,6 +417,7 @@ void BattleWindow::OnUpgradeBtn(int page, int slot) {
     MarkBought(page, slot);
     station->SetEmployLv(station->EmployLv() + 1);
     SoundMgr::Play(Sfx::LevelUp);
+    Vibration::Play(Vibration::Pulse::LevelUp);
     ReSetEmployUI();
 }
 

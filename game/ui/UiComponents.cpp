@@ -3,6 +3,8 @@
 #include "game/ui/BattleWindow.h"
 #include "game/ui/LoadingWindow.h"
 #include "game/ui/MoveHint.h"
+#include "game/ui/PauseWindow.h"
+#include "game/ui/SettingsWindow.h"
 #include "game/ui/UIRootTwoD.h"
 #include "game/ui/WindowInfo.h"
 
@@ -18,10 +20,16 @@ void RegisterUiComponents() {
         "WindowInfo", {"windowType", "openAnimType", "closeAnimType", "animTime", "closeOnEmpty",
                        "mask", "defaultPos", "openPos", "group"});
     // The HUD is nothing without its touch area, joystick (base and knob) and counters.
-    ComponentRegistry::Register<BattleWindow>("BattleWindow", {},
-                                              {"imgCtrl", "MouseControl/*/*", "SourceRoot"});
+    ComponentRegistry::Register<BattleWindow>(
+        "BattleWindow", {},
+        {"imgCtrl", "MouseControl/*/*", "SourceRoot", "PauseBtn", "SettingsBtn"});
     ComponentRegistry::Register<LoadingWindow>("LoadingWindow", {});
     ComponentRegistry::Register<MoveHint>("MoveHint", {});
+    ComponentRegistry::Register<PauseWindow>("PauseWindow", {}, {"card/resume", "card/settings"});
+    ComponentRegistry::Register<SettingsWindow>(
+        "SettingsWindow", {},
+        {"card/sound", "card/music", "card/soundValue", "card/musicValue", "card/vibration",
+         "card/reset", "card/close", "card/confirm/yes", "card/confirm/no"});
 }
 
 } // namespace game

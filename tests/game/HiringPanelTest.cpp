@@ -1,5 +1,6 @@
 #include "support/Session.h"
 #include "support/TempDir.h"
+#include "support/UiTaps.h"
 
 #include "game/core/LocalSave.h"
 #include "game/currency/CurrencyMgr.h"
@@ -34,6 +35,8 @@ using game::BattleWindow;
 using game::CurrencyMgr;
 using testing_support::kFrame;
 
+using testing_support::Tap;
+
 namespace {
 
 constexpr int kFarmers = BattleWindow::FarmerPage;
@@ -56,23 +59,6 @@ Boot(const std::filesystem::path& save = {}, int width = 1080, int height = 1920
         session->store().SetInt(key, value);
     session->Step(kFrame);
     return session;
-}
-
-// The centre of a UI object in screen pixels, where a finger or the mouse would press it.
-glm::vec2 PixelsOf(const engine::GameObject* go) {
-    auto* rt = go->GetComponent<engine::RectTransform>();
-    const engine::UIRect r = rt->WorldRect();
-    return (r.min + r.max) * 0.5f * engine::UIScreen::ScaleFactor();
-}
-
-void Tap(const engine::GameObject* go) {
-    const glm::vec2 p = PixelsOf(go);
-    engine::EventSystem::PointerDown(p);
-    engine::EventSystem::PointerUp(p);
-}
-
-void Tap(const engine::Component* c) {
-    Tap(c->gameObject());
 }
 
 bool Shown(const engine::GameObject* go) {

@@ -89,6 +89,14 @@ const Moment kMoments[] = {
     // Up and right, just behind the intake's locked tarpaulin, which stands between the camera
     // and the character: the character shows through it in its tint.
     {"behind_the_intake", kBehindTheIntake, 150, "GARDENLV=1"},
+    // The pause button tapped: the world dimmed and still behind "Resume" and "Settings".
+    {"pause", "0.3 down 380 895\n0.35 up 380 895\n", 40},
+    // The gear tapped on a store whose sliders were moved: the values it holds, vibration off.
+    {"settings", "0.3 down 300 895\n0.35 up 300 895\n", 40,
+     "settings.sound=35 settings.music=100 settings.vibration=0"},
+    // "Reset progress" tapped in the settings: the question that says the old game is kept.
+    {"reset_question", "0.3 down 300 895\n0.35 up 300 895\n0.6 down 270 275\n0.65 up 270 275\n",
+     60},
 };
 
 // How far two pictures may drift apart before the look counts as changed: a pixel differs when a
