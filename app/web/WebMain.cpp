@@ -11,6 +11,7 @@
 #include "game/boot/GameBoot.h"
 
 #include "engine/log/Log.h"
+#include "engine/platform/Haptics.h"
 #include "engine/prefs/PrefStore.h"
 
 #include <SDL.h>
@@ -138,7 +139,46 @@ EM_JS(void, PlaceCanvas, (double left, double width, double height), {
     style.height = height + "px";
 });
 
+// A phone's vibration motor, where the browser lets a page reach it (most desktop browsers and
+// some phones' have none). Every pulse asked for is also counted on the page, for its tests.
+EM_JS(int, PageCanVibrate, (), {
+    return typeof navigator !== "undefined" && typeof navigator.vibrate === "function" ? 1 : 0;
+});
+EM_JS(void, PageVibrate, (int milliseconds), {
+    Module["vibrations"] = (Module["vibrations"] || 0) + 1;
+    try {
+        navigator.vibrate(milliseconds);
+    } catch (e) {
+    }
+});
+
+// The phone's back gesture (or the browser's back button) is the game's back key: the page
+// keeps one entry of its own on top of the history, put there on the first touch (browsers skip
+// entries a page adds before the player did anything), and going back to it asks the game.
+EM_JS(void, WatchBackGesture, (), {
+    var mark = function() { history.pushState({beantobar: true}, ""); };
+    var first = function() {
+        window.removeEventListener("pointerdown", first, true);
+        mark();
+    };
+    window.addEventListener("pointerdown", first, true);
+    window.addEventListener("popstate", function() {
+        mark();
+        Module["_beantobar_back"]();
+    });
+});
+
 // clang-format on
+
+// The buzz of the page's platform, when it has one.
+class PageHaptics : public engine::Haptics {
+public:
+    bool Available() const override { return available_; }
+    void Pulse(int milliseconds) override { PageVibrate(milliseconds); }
+
+private:
+    bool available_ = PageCanVibrate() != 0;
+};
 
 enum class Stage { ReadingStore, FetchingSavedGame, Opening, Playing, Stopped };
 
@@ -149,6 +189,7 @@ struct Page {
     // copied back: a copy would put an empty game over the player's.
     bool storeKept = true;
     std::unique_ptr<app::WindowPlay> play;
+    PageHaptics haptics;
     app::StoreFlush flush;
     bool started = false;
     int64_t stepped = 0; // frames played
@@ -223,6 +264,7 @@ void Open() {
     po.fixedStep = page.options.dt;
     po.seed = page.options.seed;
     po.adsDemo = page.options.adsDemo;
+    po.haptics = &page.haptics;
     if (page.options.autopilot)
         po.autopilot = &std::cout;
     // A touch is a finger, never also a mouse.
@@ -239,6 +281,7 @@ void Open() {
                              "the page is closed");
     FitCanvas();
     WatchPageVisibility();
+    WatchBackGesture();
     page.play->TakeFrameTime();
     page.stage = Stage::Playing;
 }
@@ -351,6 +394,13 @@ EMSCRIPTEN_KEEPALIVE void beantobar_page_hidden(int hidden) {
     } else if (page.play->paused()) {
         page.play->Resume();
     }
+}
+
+// The back gesture: the game closes what is on top, or pauses.
+EMSCRIPTEN_KEEPALIVE void beantobar_back() {
+    Page& page = ThePage();
+    if (page.stage == Stage::Playing && page.play && !page.play->paused())
+        page.play->Back();
 }
 
 // The game's whole state, as the desktop's --dump writes it; valid until the next call.

@@ -166,7 +166,10 @@ export async function thumb(page, from, to, seconds) {
         });
     }
     await page.touchscreen.touchEnd();
-    return { start, end: now };
+    // The finger lifts when the page has taken the touch's end, which on a busy machine is a few
+    // frames after the last look at the clock: the time read after it is when it let go.
+    const end = (await dump(page)).time;
+    return { start, end: Math.max(now, end) };
 }
 
 

@@ -156,6 +156,10 @@ test('the first tree is bought by walking onto its pad', async ({ port }) => {
         const d = await buyFirstTree(page);
         if (stored(d, 'Gold') !== 45)
             throw new Error(`the wallet holds ${stored(d, 'Gold')} after the 5-gold tree`);
+        // The purchase is felt: a pulse through the browser's vibration.
+        const pulses = await page.evaluate(() => window.Module.vibrations || 0);
+        if (pulses < 1)
+            throw new Error('buying the tree asked the phone for no vibration');
     } finally {
         await browser.close();
     }
@@ -180,6 +184,51 @@ test('a reload in a new browser on the same profile finds the tree bought', asyn
             throw new Error('the tree bought before the browser closed is not bought after');
         if (stored(d, 'Gold') !== 45)
             throw new Error(`the wallet holds ${stored(d, 'Gold')} after the reload, not 45`);
+    } finally {
+        await browser.close();
+    }
+});
+
+// The centre of a UI object of the dump, in the page's points: its rect is in canvas units with
+// y up, and the HUD's root spans the whole canvas, which fills the phone's screen.
+function uiCentre(d, objectPath, viewport = phone) {
+    const rectOf = (p) => {
+        const o = d.objects.find((x) => x.path === p);
+        const r = o && o.components.find((c) => c.type === 'RectTransform');
+        if (!r)
+            throw new Error(`no ${p} in the dump`);
+        return r.rect;
+    };
+    const canvas = rectOf('UIRoot/Normal/Win_BattleWindow');
+    const r = rectOf(objectPath);
+    const x = ((r[0] + r[2]) / 2 - canvas[0]) / (canvas[2] - canvas[0]);
+    const y = 1 - ((r[1] + r[3]) / 2 - canvas[1]) / (canvas[3] - canvas[1]);
+    return { x: x * viewport.width, y: y * viewport.height };
+}
+
+const pauseOpen = (d) => d.openWindows.includes('PauseWindow');
+
+test('the pause button and the back gesture stop the game until resume', async ({ port }) => {
+    const browser = await launch(freshProfile());
+    try {
+        const page = await openGame(browser, port, { query: 'store=pause' });
+        let d = await waitFor(page, (s) => s.time >= 1, { what: 'a second of play' });
+        const button = uiCentre(d, 'UIRoot/Normal/Win_BattleWindow/PauseBtn');
+        await page.touchscreen.tap(button.x, button.y);
+        d = await waitFor(page, pauseOpen, { what: 'the pause window' });
+        const stopped = d.time;
+        await sleep(1500);
+        d = await dump(page);
+        if (d.time !== stopped)
+            throw new Error(`the game ran on while paused: ${stopped} s, then ${d.time} s`);
+        await sleep(400); // the window's opening animation, on real time
+        const resume = uiCentre(await dump(page), 'UIRoot/Modal/Win_PauseWindow/card/resume');
+        await page.touchscreen.tap(resume.x, resume.y);
+        d = await waitFor(page, (s) => !pauseOpen(s) && s.time > stopped + 0.5,
+                          { what: 'play to go on after Resume' });
+        // The phone's back gesture pauses as the button does.
+        await page.evaluate(() => history.back());
+        d = await waitFor(page, pauseOpen, { what: 'the pause window after going back' });
     } finally {
         await browser.close();
     }
