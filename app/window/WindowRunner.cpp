@@ -18,7 +18,6 @@
 
 #include <fmt/format.h>
 
-#include <cmath>
 #include <ostream>
 
 namespace app {
@@ -28,14 +27,6 @@ namespace {
 // Without waiting for the display, frames are spaced this far apart, so the game does not spend a
 // whole core on frames nobody sees.
 constexpr double kUnsyncedFrameTime = 1.0 / 60.0;
-
-int64_t FramesToRun(const RunOptions& o, int64_t fallback) {
-    if (o.frames)
-        return *o.frames;
-    if (o.seconds)
-        return static_cast<int64_t>(std::llround(*o.seconds / o.dt));
-    return fallback;
-}
 
 class WindowGame {
 public:
@@ -162,12 +153,9 @@ int WindowGame::RunScreenshot() {
         err_ << "beantobar: cannot draw the screenshot: " << frame.error() << "\n";
         return 1;
     }
-    const int64_t frames = FramesToRun(o_, 60);
+    const int64_t frames = FramesOfRun(o_, 60);
     const float dt = static_cast<float>(o_.dt);
     frame.Bind();
-    // Nothing stepped still draws what the scene holds before its first frame.
-    if (frames == 0)
-        play_->Draw();
     for (int64_t f = 0; f < frames; ++f) {
         SDL_Event e;
         while (SDL_PollEvent(&e))
@@ -236,7 +224,7 @@ void WindowGame::Redraw() {
 int WindowGame::RunInteractive() {
     // Play lasts until the window closes, unless a number of frames was asked for.
     const bool limited = o_.frames || o_.seconds;
-    const int64_t limit = limited ? FramesToRun(o_, 0) : 0;
+    const int64_t limit = limited ? FramesOfRun(o_, 0) : 0;
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     FramePacer pacer(kUnsyncedFrameTime);
     play_->TakeFrameTime();
