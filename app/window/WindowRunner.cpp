@@ -124,8 +124,10 @@ bool WindowGame::Open(const std::string& programPath) {
     savePath_ = po.savePath;
     po.seed = o_.seed;
     po.adsDemo = o_.adsDemo;
+    // With the dump on standard output the milestones go with the errors, as a headless run's do,
+    // so the dump stays JSON.
     if (o_.autopilot)
-        po.autopilot = &out_;
+        po.autopilot = o_.dump == "-" ? &err_ : &out_;
     if (!o_.input.empty())
         po.script = &script_;
     if (!o_.record.empty())
@@ -172,8 +174,9 @@ int WindowGame::RunScreenshot() {
         err_ << "beantobar: " << why << "\n";
         return 1;
     }
-    out_ << "screenshot " << o_.screenshot << " (" << image.width << "x" << image.height
-         << ") after frame " << play_->session().engine().time().frameCount << "\n";
+    (o_.dump == "-" ? err_ : out_)
+        << "screenshot " << o_.screenshot << " (" << image.width << "x" << image.height
+        << ") after frame " << play_->session().engine().time().frameCount << "\n";
     return 0;
 }
 
