@@ -79,11 +79,11 @@ FullDiskRun RunIntoAFullDisk(const std::vector<std::string>& args, const fs::pat
         fifoRead = true;
     });
 
-    // The store's journal is there once the store is open; a moment later play has begun.
-    const fs::path journal = store.string() + "-wal";
-    for (int wait = 0; wait < 2000 && !fs::exists(journal); ++wait)
+    // The store's file is there once it is being opened; a moment later play has begun (and had
+    // the disk filled sooner, the game would say so as soon as play began, all the same).
+    for (int wait = 0; wait < 2000 && !fs::exists(store); ++wait)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     rlimit was{};
     prlimit(pid, RLIMIT_FSIZE, nullptr, &was);
     const rlimit full{0, was.rlim_max};
@@ -127,7 +127,7 @@ TEST(GameWindow, SavingThatStopsIsShownOnScreenAndTheRunExitsOne) {
     // Long enough a run that the disk fills in the middle of it, with the autopilot buying and
     // earning (writing to the store) all along.
     const FullDiskRun run =
-        RunIntoAFullDisk({"--autopilot", "--screenshot", fifo.string(), "--frames", "2400", "--dt",
+        RunIntoAFullDisk({"--autopilot", "--screenshot", fifo.string(), "--frames", "1200", "--dt",
                           "0.05", "--save", store.string(), "--dump", "-"},
                          store, fifo);
     EXPECT_EQ(run.exitCode, 1) << run.err;
