@@ -97,10 +97,10 @@ public:
     std::vector<engine::GameObject*> UnSelect;
     std::vector<engine::GameObject*> Select;
     std::vector<engine::GameObject*> ListPage;
-    // The notice after a damaged save was restored, or while progress can't be saved, while it
-    // shows.
+    // The notice after a damaged save was restored, while it shows.
     engine::GameObject* saveNotice = nullptr;
-    // Whether the store's last commit failed, as the HUD last told the player.
+    // Whether the store's last commit failed, as the HUD last told the player (the save notice
+    // then says so until saving works again).
     bool savingFails = false;
     // Farmer slots the garden has granted; rebuilt from the garden at every start.
     int LockFarmerNum = 0;
