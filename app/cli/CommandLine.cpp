@@ -2,6 +2,7 @@
 
 #include "app/cli/NumberParse.h"
 #include "app/cli/PrefsCommand.h"
+#include "app/cli/QuoteText.h"
 #include "app/cli/SavePath.h"
 #include "app/headless/HeadlessRunner.h"
 
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,12 +44,19 @@ const char* kUsage =
     "       beantobar --help | -h                 print this usage\n"
     "The window opens at 540x960 and a headless run plays at 1080x1920 unless --screen says\n"
     "otherwise. --frames takes 0 to 86400000, --seconds 0 to 86400 (a day of play), --dt 0.001\n"
-    "to 1 (default 1/60); a headless run lasts 60 frames unless told. Exit codes: 0 done,\n"
-    "1 failed, 2 bad usage.\n";
+    "to 1 (default 1/60); a headless run lasts 60 frames unless told. The first frame is\n"
+    "start-up, so --frames 0 or 1, or --seconds shorter than a frame, starts the game and ends\n"
+    "where play begins. Each option is given at most once. Exit codes: 0 done, 1 failed,\n"
+    "2 bad usage.\n";
 
 int Usage(const std::string& problem) {
     std::cerr << "beantobar: " << problem << "\n" << kUsage;
     return 2;
+}
+
+// A flag given twice is a mistake, not a change of mind: which of the two was meant is a guess.
+int GivenTwice(const std::string& flag) {
+    return Usage(flag + " was given twice; give it once");
 }
 
 // `prefs list` and `prefs get` only look: on a store that is not there they say so rather than
@@ -95,11 +104,15 @@ int RunCommandLine(int argc, char** argv, WindowedRunner windowed) {
     if (!args.empty() && args[0] == "prefs") {
         std::vector<std::string> rest;
         std::string save;
+        bool saveGiven = false;
         for (size_t i = 1; i < args.size(); ++i) {
             if (args[i] == "--save") {
+                if (saveGiven)
+                    return GivenTwice(args[i]);
                 if (i + 1 >= args.size())
                     return Usage("--save needs a path");
                 save = args[++i];
+                saveGiven = true;
             } else {
                 rest.push_back(args[i]);
             }
@@ -113,8 +126,11 @@ int RunCommandLine(int argc, char** argv, WindowedRunner windowed) {
     }
 
     RunOptions o;
+    std::set<std::string> given;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        if (a.rfind("--", 0) == 0 && !given.insert(a).second)
+            return GivenTwice(a);
         auto value = [&](std::string& out) {
             if (i + 1 >= args.size())
                 return false;
@@ -128,29 +144,29 @@ int RunCommandLine(int argc, char** argv, WindowedRunner windowed) {
             int64_t n = 0;
             if (!value(v) || !ParseInt64(v, n) || n < 0 || n > kMaxFrames)
                 return Usage("--frames needs a whole number of frames from 0 to " +
-                             std::to_string(kMaxFrames) + ", got \"" + v + "\"");
+                             std::to_string(kMaxFrames) + ", got " + QuoteText(v));
             o.frames = n;
         } else if (a == "--seconds") {
             double s = 0;
             if (!value(v) || !ParseDouble(v, s) || s < 0 || s > kMaxSeconds)
                 return Usage("--seconds needs a number of seconds from 0 to 86400 (a day of "
-                             "play), got \"" +
-                             v + "\"");
+                             "play), got " +
+                             QuoteText(v));
             o.seconds = s;
         } else if (a == "--dt") {
             double d = 0;
             if (!value(v) || !ParseDouble(v, d) || d < kMinDt || d > kMaxDt)
-                return Usage("--dt needs a frame time from 0.001 to 1 second, got \"" + v + "\"");
+                return Usage("--dt needs a frame time from 0.001 to 1 second, got " + QuoteText(v));
             o.dt = d;
             o.dtGiven = true;
         } else if (a == "--seed") {
             uint64_t s = 0;
             if (!value(v) || !ParseUint64(v, s))
-                return Usage("--seed needs a whole number, got \"" + v + "\"");
+                return Usage("--seed needs a whole number, got " + QuoteText(v));
             o.seed = s;
         } else if (a == "--screen") {
             if (!value(v) || !ParseScreen(v, o.screenWidth, o.screenHeight))
-                return Usage("--screen needs WIDTHxHEIGHT in pixels, got \"" + v + "\"");
+                return Usage("--screen needs WIDTHxHEIGHT in pixels, got " + QuoteText(v));
             o.screenGiven = true;
         } else if (a == "--ads-demo") {
             o.adsDemo = true;
@@ -170,7 +186,7 @@ int RunCommandLine(int argc, char** argv, WindowedRunner windowed) {
              : a == "--audio-out"  ? o.audioOut
                                    : o.input) = v;
         } else {
-            return Usage("unknown option \"" + a + "\"");
+            return Usage("unknown option " + QuoteText(a));
         }
     }
     if (o.frames && o.seconds)
@@ -180,7 +196,7 @@ int RunCommandLine(int argc, char** argv, WindowedRunner windowed) {
         return Usage("--autopilot plays by itself and takes no --input script; give one or the "
                      "other");
     if (!o.input.empty() && !ReadableFile(o.input))
-        return Usage("--input needs a readable file, and " + o.input + " is not one");
+        return Usage("--input needs a readable file, and " + QuoteText(o.input) + " is not one");
 
     if (o.headless && !o.screenshot.empty())
         return Usage("--screenshot draws in a window; leave out --headless");

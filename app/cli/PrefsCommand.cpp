@@ -1,5 +1,6 @@
 #include "app/cli/PrefsCommand.h"
 
+#include "app/cli/QuoteText.h"
 #include "app/cli/SavePath.h"
 #include "engine/core/NumberText.h"
 #include "engine/prefs/PrefStore.h"
@@ -44,24 +45,9 @@ std::string ValueText(const engine::PrefValue& value) {
 std::string Escaped(const std::string& text) {
     std::string out;
     out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        default:
+    for (char c : text)
+        if (!AppendEscape(c, out))
             out += c;
-        }
-    }
     return out;
 }
 

@@ -13,12 +13,22 @@
 
 #include "engine/log/Log.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <memory>
 #include <ostream>
 
 namespace app {
+
+int64_t FramesOfRun(const RunOptions& options, int64_t fallback) {
+    int64_t frames = fallback;
+    if (options.frames)
+        frames = *options.frames;
+    if (options.seconds)
+        frames = static_cast<int64_t>(std::llround(*options.seconds / options.dt));
+    return std::max<int64_t>(frames, 1);
+}
 
 bool WriteDump(const nlohmann::json& dump, const std::string& path, std::ostream& out,
                std::ostream& err) {
@@ -89,11 +99,7 @@ int RunHeadless(const RunOptions& options, const std::string& programPath, std::
         return 1;
     }
 
-    int64_t frames = 60;
-    if (options.frames)
-        frames = *options.frames;
-    if (options.seconds)
-        frames = static_cast<int64_t>(std::llround(*options.seconds / options.dt));
+    const int64_t frames = FramesOfRun(options, 60);
     const float dt = static_cast<float>(options.dt);
     std::unique_ptr<Autopilot> pilot =
         options.autopilot ? std::make_unique<Autopilot>(options.dump == "-" ? err : out) : nullptr;

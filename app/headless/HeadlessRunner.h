@@ -31,6 +31,12 @@ struct RunOptions {
     std::string audioOut;   // the run's mixed sound as a WAV file
 };
 
+// How many frames a run steps: --frames, or --seconds at the frame time, or `fallback` when
+// neither is given. Never fewer than one: the first frame is start-up, which builds the world,
+// so a run of no time (--frames 0, --seconds 0 or less than a frame) still starts the game and
+// ends where play begins.
+int64_t FramesOfRun(const RunOptions& options, int64_t fallback);
+
 // Writes the state dump to the file, or to `out` for "-". False, with a message on `err`, when
 // the file can't be written.
 bool WriteDump(const nlohmann::json& dump, const std::string& path, std::ostream& out,

@@ -1,6 +1,7 @@
 #include "app/headless/InputScript.h"
 
 #include "app/cli/NumberParse.h"
+#include "app/cli/QuoteText.h"
 #include "app/headless/InputRecorder.h"
 
 #include "engine/ui/EventSystem.h"
@@ -71,7 +72,7 @@ bool InputScript::Parse(const std::string& text, std::string& error) {
         InputEvent e;
         double x = 0, y = 0;
         const auto bad = [&](const std::string& why) {
-            error = "input line " + std::to_string(number) + ": " + why + ": \"" + line + "\"";
+            error = "input line " + std::to_string(number) + ": " + why + ": " + QuoteText(line);
             return false;
         };
         if (w.size() != 4 && w.size() != 5)
@@ -85,7 +86,7 @@ bool InputScript::Parse(const std::string& text, std::string& error) {
         else if (w[1] == "up")
             e.kind = InputEvent::Kind::Up;
         else
-            return bad("unknown event \"" + w[1] + "\"");
+            return bad("unknown event " + QuoteText(w[1]));
         // A pointer position is a float on its way in: anything beyond that range is no place.
         const auto inFloats = [](double v) { return std::fabs(v) <= FLT_MAX; };
         if (!ParseDouble(w[2], x) || !ParseDouble(w[3], y) || !inFloats(x) || !inFloats(y))

@@ -34,11 +34,12 @@ int ShelvesBought() {
 
 std::string PlaySummary(GameSession& session, const std::filesystem::path& store) {
     const double played = session.PlayTime().value_or(0.0);
-    return fmt::format("played {:.1f} s ({} frames): gold {}, trees {}, lines {}, shelves {}; "
+    const int64_t frames = session.engine().time().frameCount;
+    return fmt::format("played {:.1f} s ({} frame{}): gold {}, trees {}, lines {}, shelves {}; "
                        "store {}",
-                       played, session.engine().time().frameCount,
-                       game::CurrencyMgr::Instance().Gold(), game::GardenMgr::Instance().GardenLv(),
-                       LinesUnlocked(), ShelvesBought(), store.string());
+                       played, frames, frames == 1 ? "" : "s", game::CurrencyMgr::Instance().Gold(),
+                       game::GardenMgr::Instance().GardenLv(), LinesUnlocked(), ShelvesBought(),
+                       store.string());
 }
 
 bool SaveAndSummarise(GameSession& session, const std::filesystem::path& store, bool print,

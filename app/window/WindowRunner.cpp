@@ -18,7 +18,6 @@
 
 #include <fmt/format.h>
 
-#include <cmath>
 #include <ostream>
 
 namespace app {
@@ -28,14 +27,6 @@ namespace {
 // Without waiting for the display, frames are spaced this far apart, so the game does not spend a
 // whole core on frames nobody sees.
 constexpr double kUnsyncedFrameTime = 1.0 / 60.0;
-
-int64_t FramesToRun(const RunOptions& o, int64_t fallback) {
-    if (o.frames)
-        return *o.frames;
-    if (o.seconds)
-        return static_cast<int64_t>(std::llround(*o.seconds / o.dt));
-    return fallback;
-}
 
 class WindowGame {
 public:
@@ -133,8 +124,10 @@ bool WindowGame::Open(const std::string& programPath) {
     savePath_ = po.savePath;
     po.seed = o_.seed;
     po.adsDemo = o_.adsDemo;
+    // With the dump on standard output the milestones go with the errors, as a headless run's do,
+    // so the dump stays JSON.
     if (o_.autopilot)
-        po.autopilot = &out_;
+        po.autopilot = o_.dump == "-" ? &err_ : &out_;
     if (!o_.input.empty())
         po.script = &script_;
     if (!o_.record.empty())
@@ -162,12 +155,9 @@ int WindowGame::RunScreenshot() {
         err_ << "beantobar: cannot draw the screenshot: " << frame.error() << "\n";
         return 1;
     }
-    const int64_t frames = FramesToRun(o_, 60);
+    const int64_t frames = FramesOfRun(o_, 60);
     const float dt = static_cast<float>(o_.dt);
     frame.Bind();
-    // Nothing stepped still draws what the scene holds before its first frame.
-    if (frames == 0)
-        play_->Draw();
     for (int64_t f = 0; f < frames; ++f) {
         SDL_Event e;
         while (SDL_PollEvent(&e))
@@ -184,8 +174,9 @@ int WindowGame::RunScreenshot() {
         err_ << "beantobar: " << why << "\n";
         return 1;
     }
-    out_ << "screenshot " << o_.screenshot << " (" << image.width << "x" << image.height
-         << ") after frame " << play_->session().engine().time().frameCount << "\n";
+    (o_.dump == "-" ? err_ : out_)
+        << "screenshot " << o_.screenshot << " (" << image.width << "x" << image.height
+        << ") after frame " << play_->session().engine().time().frameCount << "\n";
     return 0;
 }
 
@@ -236,7 +227,7 @@ void WindowGame::Redraw() {
 int WindowGame::RunInteractive() {
     // Play lasts until the window closes, unless a number of frames was asked for.
     const bool limited = o_.frames || o_.seconds;
-    const int64_t limit = limited ? FramesToRun(o_, 0) : 0;
+    const int64_t limit = limited ? FramesOfRun(o_, 0) : 0;
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     FramePacer pacer(kUnsyncedFrameTime);
     play_->TakeFrameTime();

@@ -199,7 +199,22 @@ void BattleWindow::TipAc(int bh) {
     self->OnStart();
 }
 
-void BattleWindow::ShowSaveNotice(const std::string& text) {
+void BattleWindow::Update() {
+    // Play goes on while the disk refuses the store's writes (a full disk, a store another
+    // program holds), and what is played meanwhile is lost if the game closes before a commit
+    // works again: the player is told while it lasts, and once when it is over.
+    const bool fails = !LocalSave::Store().commitError().empty();
+    if (fails == savingFails)
+        return;
+    savingFails = fails;
+    if (fails)
+        ShowSaveNotice("Progress can't be saved!\nIs the disk full?\nThe game keeps trying.",
+                       /*stays=*/true);
+    else
+        ShowSaveNotice("Saving works again:\nyour progress is safe.");
+}
+
+void BattleWindow::ShowSaveNotice(const std::string& text, bool stays) {
     if (!saveNotice)
         saveNotice = ObjectPool::Instance().Get("Fx", "TipBG_Save", gameObject(), false);
     if (!saveNotice)
@@ -209,6 +224,8 @@ void BattleWindow::ShowSaveNotice(const std::string& text) {
     // Long enough to read two lines; the tips' own timer is for a few words.
     constexpr float kSaveNoticeTime = 8.0f;
     CancelInvoke("HideSaveNotice");
+    if (stays)
+        return;
     Invoke("HideSaveNotice", kSaveNoticeTime, [this] {
         if (saveNotice)
             ObjectPool::Instance().Recycle(saveNotice, false);

@@ -102,6 +102,9 @@ public:
     engine::Button* SettingsBtn = nullptr;
     // The notice after a damaged save was restored, while it shows.
     engine::GameObject* saveNotice = nullptr;
+    // Whether the store's last commit failed, as the HUD last told the player (the save notice
+    // then says so until saving works again).
+    bool savingFails = false;
     // Farmer slots the garden has granted; rebuilt from the garden at every start.
     int LockFarmerNum = 0;
     int m_LockPorterNum = 0;
@@ -116,6 +119,8 @@ public:
     BattleWindow();
     ~BattleWindow() override;
 
+    // Tells the player when saving stops and when it works again.
+    void Update() override;
     void InitCtrl() override;
     void OnPreOpen() override;
     void InitMsg() override;
@@ -158,8 +163,9 @@ public:
     // Shows tip `bh` (0: the gold does not cover a price, 1: the shelf for a chocolate kind is
     // not bought yet) unless that tip is still showing; it removes itself after its own time.
     void TipAc(int bh);
-    // Shows the save notice for a few seconds: what a repaired store restored, and from when.
-    void ShowSaveNotice(const std::string& text);
+    // Shows the save notice for a few seconds (what a repaired store restored, and from when), or
+    // until the next notice when it `stays`.
+    void ShowSaveNotice(const std::string& text, bool stays = false);
 
 private:
     void InitEmployUI();

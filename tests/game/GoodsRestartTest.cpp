@@ -33,8 +33,7 @@ int Shown(const std::vector<engine::GameObject*>& slots) {
 
 // The game on a store file, so that closing it and booting again on the same file is a restart.
 struct GoodsTest : testing_support::WorkersSession {
-    testing_support::TempDir dir;
-    std::filesystem::path save() const { return dir / "prefs.sqlite3"; }
+    std::filesystem::path save() const { return storeDir / "prefs.sqlite3"; }
 
     void BootOnFile(const std::map<std::string, int>& stored = {}) { BootWorld(stored, save()); }
     // The game is closed and started again on the same store.

@@ -1,5 +1,4 @@
 #include "support/MarketSession.h"
-#include "support/TempDir.h"
 
 #include "game/factory/Factory0Control.h"
 #include "game/factory/FactoryControl.h"
@@ -60,7 +59,8 @@ struct GuideTest : testing_support::MarketSession {
         ASSERT_NE(box, nullptr);
         const glm::vec3 local = pad->transform().InverseTransformPoint(at) - box->center;
         EXPECT_LE(std::abs(local.x), 0.5f * box->size.x) << "beside the pad";
-        // A price near the tile's far edge leaves the marker hanging just past it, still at the pad.
+        // A price near the tile's far edge leaves the marker hanging just past it, still at the
+        // pad.
         EXPECT_LE(std::abs(local.z), 0.5f * box->size.z + kPastTheEdge)
             << "in front of or behind the pad";
         const float priceFarEdge =
@@ -430,8 +430,7 @@ class GuideRestartTest : public GuideTest, public ::testing::WithParamInterface<
 // After a restart the guide starts over at the first step unless its end was stored; goals
 // that are not saved (the crate's content) have to be reached again.
 TEST_P(GuideRestartTest, StartsOverUnlessItsEndWasStored) {
-    testing_support::TempDir dir;
-    const auto save = dir.path() / "prefs.sqlite3";
+    const auto save = storeDir / "prefs.sqlite3";
     {
         std::map<std::string, int> stored = {{"GARDENLV", 1}, {"FACTORYLV", 1}};
         if (GetParam().endnow >= 0)
@@ -457,8 +456,7 @@ INSTANTIATE_TEST_SUITE_P(Stores, GuideRestartTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GuideTest, AGuideEndedInPlayStaysEndedAfterARestart) {
-    testing_support::TempDir dir;
-    const auto save = dir.path() / "prefs.sqlite3";
+    const auto save = storeDir / "prefs.sqlite3";
     Boot({{"GARDENLV", 1},
           {"FACTORYLV", 1},
           {"CHOCOLATENUM1", 1},

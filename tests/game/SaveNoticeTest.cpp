@@ -12,7 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 using testing_support::kFrame;
 using testing_support::StartSession;
@@ -45,7 +50,79 @@ struct SaveNoticeTest : ::testing::Test {
     }
 };
 
+// The disk as a full one looks to the game while this lives: no file of this process may grow by a
+// byte. A write fails with EFBIG (the signal that would stop the process is ignored meanwhile),
+// so every commit of the store fails, and works again once this is gone.
+class FullDisk {
+public:
+    FullDisk() : ignored_(signal(SIGXFSZ, SIG_IGN)) {
+        getrlimit(RLIMIT_FSIZE, &was_);
+        const rlimit full{0, was_.rlim_max};
+        ok_ = setrlimit(RLIMIT_FSIZE, &full) == 0;
+    }
+    ~FullDisk() {
+        setrlimit(RLIMIT_FSIZE, &was_);
+        signal(SIGXFSZ, ignored_);
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    void (*ignored_)(int);
+    rlimit was_{};
+    bool ok_ = false;
+};
+
+// Runs frames until `done`, in real time too: the store's writer tries a failed commit again
+// after a pause measured by the clock, not by frames.
+template <class Pred> bool PlayUntil(app::GameSession& session, Pred done) {
+    for (int frame = 0; frame < 300; ++frame) {
+        session.Step(kFrame);
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
 } // namespace
+
+// A disk that fills up during play does not stop the game, but everything played from then on
+// is lost if the game closes before saving works again: the HUD says so for as long as it lasts,
+// and once when it is over.
+TEST_F(SaveNoticeTest, SavingThatStopsIsShownWhileItLastsAndWhenItWorksAgain) {
+    Played();
+    auto session = StartSession(save);
+    ASSERT_NE(session, nullptr);
+    session->Step(kFrame);
+    ASSERT_TRUE(session->InPlay());
+    ASSERT_TRUE(session->store().Commit());
+    ASSERT_EQ(NoticeText(), "");
+    {
+        FullDisk full;
+        ASSERT_TRUE(full.ok());
+        game::CurrencyMgr::Instance().SetGold(60);
+        EXPECT_TRUE(PlayUntil(*session, [] { return !NoticeText().empty(); }))
+            << "no notice while the store could not be written";
+        EXPECT_NE(NoticeText().find("can't be saved"), std::string::npos) << NoticeText();
+        for (int frame = 0; frame < 10 * 60; ++frame)
+            session->Step(kFrame);
+        EXPECT_NE(NoticeText().find("can't be saved"), std::string::npos)
+            << "the notice stays while saving fails: " << NoticeText();
+        EXPECT_FALSE(session->store().Commit());
+    }
+    EXPECT_TRUE(PlayUntil(*session, [] { return NoticeText().find("again") != std::string::npos; }))
+        << "still showing: " << NoticeText();
+    for (int frame = 0; frame < 9 * 60; ++frame)
+        session->Step(kFrame);
+    EXPECT_EQ(NoticeText(), "") << "the all-clear goes after a few seconds";
+    session.reset();
+
+    auto reopened = engine::PrefStore::Open(save);
+    ASSERT_TRUE(reopened) << reopened.error;
+    EXPECT_EQ(reopened.store->GetInt("Gold"), 60) << "what was played meanwhile got saved";
+}
 
 TEST_F(SaveNoticeTest, DamagedSaveIsRestoredAndToldOnceOnTheHud) {
     struct Case {

@@ -141,11 +141,10 @@ TEST_F(ShelfTest, SadCustomerOfTheKindEndsThePassItIsMetIn) {
 }
 
 TEST_F(ShelfTest, RestartShowsBoughtShelvesWithTheirStock) {
-    testing_support::TempDir dir;
-    Boot({{"CHOCOLATENUM1", 3}, {"CHOCOLATENUM2", 0}}, dir / "prefs.sqlite3");
+    Boot({{"CHOCOLATENUM1", 3}, {"CHOCOLATENUM2", 0}}, storeDir / "prefs.sqlite3");
     Stock(1, 0, 4);
     session.reset();
-    Boot({}, dir / "prefs.sqlite3");
+    Boot({}, storeDir / "prefs.sqlite3");
     for (int j = 0; j < 3; ++j) {
         EXPECT_EQ(Shelf(1, j)->displayGoodsCondition, DisplayGoodsCondition::UnLock);
         EXPECT_TRUE(Shelf(1, j)->Model->activeSelf()) << "a bought shelf shows after a restart";

@@ -125,6 +125,13 @@ TEST_F(CommandLineTest, BadUsageNamesTheProblemPrintsUsageAndExitsTwo) {
         {{"--headless", "--input", script, "--autopilot"}, "--autopilot plays by itself"},
         {{"--headless", "--input", dir.path().string()}, "--input needs a readable file"},
         {{"--headless", "--input", (dir / "absent.txt").string()}, "--input needs a readable file"},
+        // A flag given twice is refused rather than the last one silently winning.
+        {{"--headless", "--frames", "3", "--frames", "4"}, "--frames was given twice"},
+        {{"--headless", "--save", save, "--save", dir / "other.db"}, "--save was given twice"},
+        {{"--headless", "--autopilot", "--headless"}, "--headless was given twice"},
+        {{"--screenshot", dir / "a.png", "--screenshot", dir / "b.png"},
+         "--screenshot was given twice"},
+        {{"prefs", "list", "--save", save, "--save", save}, "--save was given twice"},
     };
     for (auto& c : cases) {
         auto r = Run(c.args);
@@ -152,6 +159,63 @@ TEST_F(CommandLineTest, BadInputScriptIsRefusedWithItsLine) {
         auto r = Run({"--headless", "--frames", "1", "--save", save, "--input", input});
         EXPECT_EQ(r.exitCode, 2) << c.script;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+}
+
+// A refused line is quoted as far as it helps: its first 80 characters, with every byte that
+// would reach the terminal raw (an escape sequence, a bell, a byte that is no UTF-8) written out,
+// however long the line and whatever it holds.
+TEST_F(CommandLineTest, RefusedInputLineIsQuotedCutAndEscaped) {
+    struct Case {
+        const char* what;
+        std::string line;
+        std::string quoted; // the message ends with it
+    } cases[] = {
+        {"a line of ten megabytes", "0.1 down 1 " + std::string(10'000'000, '7'),
+         "\"0.1 down 1 " + std::string(80 - 11, '7') + "\"..."},
+        {"control bytes", "0.1 down 1\t\x1b[2J\x07", "\"0.1 down 1\\t\\x1b[2J\\x07\""},
+        {"an event word that steers the terminal", "0.1 \x1b]0;owned\x07 1 2",
+         "\"0.1 \\x1b]0;owned\\x07 1 2\""},
+        {"bytes that are no UTF-8, and a C1 control", "0.1 down \xff\xc3 \xc2\x9b 2",
+         "\"0.1 down \\xff\\xc3 \\xc2\\x9b 2\""},
+        {"UTF-8 kept as it is", "0.1 down caf\xc3\xa9 2", "\"0.1 down caf\xc3\xa9 2\""},
+    };
+    for (const Case& c : cases) {
+        const std::string input = dir / "bad.txt";
+        std::ofstream(input, std::ios::binary) << "0.05 down 1 2\n" << c.line << "\n";
+        auto r = Run({"--headless", "--frames", "1", "--save", save, "--input", input});
+        EXPECT_EQ(r.exitCode, 2) << c.what;
+        EXPECT_EQ(r.err.rfind("beantobar: input line 2: ", 0), 0u) << c.what << ": " << r.err;
+        const std::string said = r.err.substr(0, r.err.find('\n'));
+        EXPECT_TRUE(said.size() >= c.quoted.size() &&
+                    said.compare(said.size() - c.quoted.size(), c.quoted.size(), c.quoted) == 0)
+            << c.what << ": " << said.substr(0, 300);
+        EXPECT_LT(r.err.size(), 4000u) << c.what;
+        for (const char raw : {'\x1b', '\x07', '\t', '\xff'})
+            EXPECT_EQ(said.find(raw), std::string::npos) << c.what << ": a raw byte reached it";
+    }
+}
+
+// A run as short as it can be still starts the game: start-up is the first frame, so no time
+// asked, or less than one frame of it, runs start-up alone and ends where play begins.
+TEST_F(CommandLineTest, ARunOfNoTimeRunsStartUpAloneAndEndsInPlay) {
+    for (const std::vector<std::string>& length : {std::vector<std::string>{"--frames", "0"},
+                                                   {"--seconds", "0"},
+                                                   {"--seconds", "0.001"},
+                                                   {"--frames", "1"}}) {
+        std::vector<std::string> args = {"--headless", "--save", save, "--log", dir / "log.txt"};
+        args.insert(args.end(), length.begin(), length.end());
+        const std::string asked = length[0] + " " + length[1];
+        auto r = Run(args);
+        EXPECT_EQ(r.exitCode, 0) << asked << ": " << r.err;
+        EXPECT_EQ(r.out, "played 0.0 s (1 frame): gold 50, trees 0, lines 0, shelves 0; store " +
+                             save + "\n")
+            << asked;
+        EXPECT_EQ(r.err, "") << asked;
+        EXPECT_TRUE(std::filesystem::exists(save)) << asked << ": the store is opened and kept";
+        args.insert(args.end(), {"--dump", dir / "d.json"});
+        ASSERT_EQ(Run(args).exitCode, 0) << asked;
+        EXPECT_EQ(Dump(dir / "d.json")["gameState"], "Battle") << asked;
     }
 }
 

@@ -1,4 +1,5 @@
 #include "support/Process.h"
+#include "support/References.h"
 #include "support/ReplayCase.h"
 #include "support/TempAssets.h"
 
@@ -29,7 +30,7 @@ const char* const kCaseNames = BEANTOBAR_REPLAY_CASES;
 
 // Set by scripts/update-replays.sh: the cases write what they end with as their expectation.
 bool Updating() {
-    return std::getenv("BEANTOBAR_UPDATE_REPLAYS") != nullptr;
+    return testing_support::RewritingReferences("BEANTOBAR_UPDATE_REPLAYS");
 }
 
 // Where a failing case leaves what it got, to be compared by hand: beside the test program

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/Session.h"
+#include "support/TempDir.h"
 
 #include "game/core/LocalSave.h"
 #include "game/harvest/PlayerControl.h"
@@ -31,6 +32,9 @@ namespace testing_support {
 // written first, then the world is built. Helpers put the player somewhere, hand it chocolate
 // and bring customers in, the way the pickup and the customer manager would.
 struct MarketSession : ::testing::Test {
+    // A folder for a store file kept across a restart: made before the session and removed after
+    // it, so a store still open at the end of a test closes into a folder that is still there.
+    TempDir storeDir;
     std::unique_ptr<app::GameSession> session;
     engine::LogCapture log;
 

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
@@ -14,6 +15,7 @@ public:
         dir_ = std::filesystem::temp_directory_path() /
                ("beantobar-test-" + std::to_string(rd()) + std::to_string(rd()));
         std::filesystem::create_directories(dir_);
+        Made().push_back(dir_);
     }
     ~TempDir() {
         std::error_code ec;
@@ -24,6 +26,14 @@ public:
 
     std::filesystem::path operator/(const std::string& name) const { return dir_ / name; }
     const std::filesystem::path& path() const { return dir_; }
+
+    // Every folder this process made, gone or not. A store still open when its folder is removed
+    // writes itself again on closing (it never loses what it holds), so a folder can come back
+    // after its TempDir has gone: the test program looks at the end of the run (TestMain.cpp).
+    static std::vector<std::filesystem::path>& Made() {
+        static std::vector<std::filesystem::path> made;
+        return made;
+    }
 
 private:
     std::filesystem::path dir_;

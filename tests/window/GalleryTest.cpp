@@ -3,6 +3,8 @@
 // with `bash scripts/update-gallery.sh`; any other change that alters them fails here.
 #include "WindowTestSupport.h"
 
+#include "support/References.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -148,7 +150,7 @@ TEST_P(Gallery, LooksAsItsReference) {
     ASSERT_EQ(r.exitCode, 0) << r.err;
 
     const fs::path reference = fs::path(BEANTOBAR_GALLERY_DIR) / (std::string(m.name) + ".png");
-    if (std::getenv("BEANTOBAR_UPDATE_GALLERY")) {
+    if (testing_support::RewritingReferences("BEANTOBAR_UPDATE_GALLERY")) {
         fs::create_directories(reference.parent_path());
         fs::copy_file(shot, reference, fs::copy_options::overwrite_existing);
         GTEST_SKIP() << "wrote " << reference;
