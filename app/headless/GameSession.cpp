@@ -1,5 +1,8 @@
 #include "app/headless/GameSession.h"
 
+#include "app/headless/BusinessAlone.h"
+
+#include "game/boot/AwayMgr.h"
 #include "game/boot/GameBoot.h"
 #include "game/boot/GameStateMgr.h"
 #include "game/boot/Launch.h"
@@ -13,6 +16,7 @@
 #include "engine/assets/TemplatePrefetch.h"
 #include "engine/core/Random.h"
 #include "engine/nav/NavTileCache.h"
+#include "engine/platform/WallClock.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UI.h"
 
@@ -21,7 +25,6 @@ namespace app {
 std::unique_ptr<GameSession> GameSession::Create(const SessionOptions& options,
                                                  std::string& error) {
     engine::AssetErrors::Clear();
-    std::unique_ptr<GameSession> session(new GameSession());
     if (!options.assetRoot.empty() && options.assetRoot != engine::Resources::Root()) {
         engine::Resources::SetRoot(options.assetRoot);
         engine::Templates::ClearCache();
@@ -29,8 +32,9 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionOptions& options,
     game::RegisterGameComponents();
     // The templates are read ahead from here on, while the store opens and the world is built.
     engine::TemplatePrefetch::Start(game::TemplatesOfStartUp());
+    std::unique_ptr<engine::PrefStore> store;
     if (options.savePath.empty()) {
-        session->store_ = engine::PrefStore::InMemory();
+        store = engine::PrefStore::InMemory();
     } else {
         engine::PrefStore::OpenOptions storeOptions;
         storeOptions.expectedKind = &game::LocalSave::ExpectedKind;
@@ -39,10 +43,30 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionOptions& options,
             error = opened.error;
             return nullptr;
         }
-        session->store_ = std::move(opened.store);
+        store = std::move(opened.store);
     }
+
+    // What the time away is worth is measured before this session's world exists: the copy of
+    // the business that is run for it needs the game's managers to itself.
+    game::AwayTime away;
+    std::optional<game::BusinessAlone> alone;
+    const int64_t now = engine::WallClock::Now();
+    if (!options.unattended) {
+        game::LocalSave::SetStore(store.get());
+        const game::AwaySettings& settings = game::AwaySettings::Get();
+        away = game::AwayMgr::Measure(game::AwayMgr::LastSeen(), now, settings, options.away);
+        if (away.kind == game::AwayTime::Kind::Paid && game::AwayMgr::Staffed()) {
+            alone = MeasureBusinessAlone(*store, options, settings);
+            engine::TemplatePrefetch::Start(game::TemplatesOfStartUp());
+        }
+    }
+
+    std::unique_ptr<GameSession> session(new GameSession());
+    session->store_ = std::move(store);
     session->store_->AttachTo(session->engine_);
     game::LocalSave::SetStore(session->store_.get());
+    if (!options.unattended)
+        game::AwayMgr::Instance().Arm(away, alone, now);
 
     engine::Random::InitState(options.seed);
     engine::UIScreen::SetSize(options.screenWidth, options.screenHeight);
@@ -73,9 +97,17 @@ void GameSession::Finish() {
     engine::NavTileCache::Save();
     if (!store_)
         return;
+    if (game::AwayMgr::Exists())
+        game::AwayMgr::Instance().Leave();
     store_->Commit();
     game::LocalSave::SetStore(nullptr);
     store_.reset();
+}
+
+void GameSession::Leave() {
+    if (game::AwayMgr::Exists())
+        game::AwayMgr::Instance().Leave();
+    store_->Commit();
 }
 
 void GameSession::Step(float dt) {

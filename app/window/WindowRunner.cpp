@@ -19,6 +19,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <ostream>
 
 namespace app {
@@ -132,6 +133,7 @@ bool WindowGame::Open(const std::string& programPath) {
     po.savePath = o_.save.empty() ? DefaultSavePath() : std::filesystem::path(o_.save);
     savePath_ = po.savePath;
     po.seed = o_.seed;
+    po.away = o_.away;
     po.adsDemo = o_.adsDemo;
     if (o_.autopilot)
         po.autopilot = &out_;
@@ -202,7 +204,13 @@ bool WindowGame::Handle(const SDL_Event& e) {
             play_->Pause();
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-            play_->Resume();
+            if (std::string why; !play_->Resume(&why)) {
+                // The store is closed and safe; without a world there is nothing to play.
+                err_ << "beantobar: the game could not start again after the time away: " << why
+                     << "\n";
+                err_.flush();
+                std::_Exit(1);
+            }
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             play_->Resize(window.windowSize(), window.drawableSize());

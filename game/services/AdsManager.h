@@ -3,6 +3,7 @@
 #include "engine/ads/AdsSdk.h"
 #include "engine/core/Component.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,6 +32,11 @@ public:
     void ShowInterstitial();
     void ShowBanner();
     void ShowRewarded();
+    // Whether a rewarded advert is loaded and the player would see it shown.
+    bool RewardedReady() const;
+    // Shows the rewarded advert; `onReward` runs once if the advert reports it was watched to
+    // the end, never when it was closed early or could not be shown. False when none is ready.
+    bool ShowRewarded(std::function<void()> onReward);
 
     std::string TypeName() const override { return "AdsManager"; }
     void Dump(nlohmann::json& out) const override;
@@ -48,6 +54,8 @@ private:
     int interstitialShows_ = 0;
     int rewardedRequests_ = 0;
     int rewardedShows_ = 0;
+    int rewardsEarned_ = 0;
+    std::function<void()> onReward_; // what the advert on screen pays for
 };
 
 } // namespace game

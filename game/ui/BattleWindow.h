@@ -97,6 +97,8 @@ public:
     std::vector<engine::GameObject*> UnSelect;
     std::vector<engine::GameObject*> Select;
     std::vector<engine::GameObject*> ListPage;
+    // Gold the wallet holds that the counter does not show yet: coins still on their way to it.
+    int goldInFlight = 0;
     // The notice after a damaged save was restored, while it shows.
     engine::GameObject* saveNotice = nullptr;
     // Farmer slots the garden has granted; rebuilt from the garden at every start.
@@ -127,6 +129,8 @@ public:
     void ChangeChocolateNum(MsgPayload payload);
     // Refreshes the counters; every 11th refresh, from the first, asks for an interstitial.
     void ResetUI();
+    // The gold counter leaves out `gold` until it lands (it is no refresh of the counters).
+    void SetGoldInFlight(int gold);
     // Redraws every slot of the hiring panel from its station: hire or upgrade button with the
     // price, level, efficiency or the level-cap marker, and the lock covers.
     void ReSetEmployUI();

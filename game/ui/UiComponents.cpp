@@ -4,6 +4,7 @@
 #include "game/ui/LoadingWindow.h"
 #include "game/ui/MoveHint.h"
 #include "game/ui/UIRootTwoD.h"
+#include "game/ui/WelcomeBackWindow.h"
 #include "game/ui/WindowInfo.h"
 
 #include "engine/assets/ComponentRegistry.h"
@@ -21,6 +22,11 @@ void RegisterUiComponents() {
     ComponentRegistry::Register<BattleWindow>("BattleWindow", {},
                                               {"imgCtrl", "MouseControl/*/*", "SourceRoot"});
     ComponentRegistry::Register<LoadingWindow>("LoadingWindow", {});
+    // The card says what the time away brought and takes the tap that collects it.
+    ComponentRegistry::Register<WelcomeBackWindow>(
+        "WelcomeBackWindow", {},
+        {"bg", "card/away", "card/farmers", "card/porters", "card/sellers", "card/gold/num",
+         "card/collect", "card/collectDouble", "coins/*"});
     ComponentRegistry::Register<MoveHint>("MoveHint", {});
 }
 
