@@ -77,11 +77,16 @@ std::optional<int64_t> ParseSeconds(std::string_view text) {
     return value;
 }
 
+// What was done in `seconds` done for `paid` seconds, rounded down, in whole milliseconds so that
+// 300 s of frames that add up to 300.00000000000006 still pay 12 times as much for an hour.
 int64_t Scaled(int64_t count, double seconds, int64_t paid) {
-    if (seconds <= 0 || count <= 0)
+    const int64_t ms = std::llround(seconds * 1000.0);
+    if (ms <= 0 || count <= 0 || paid <= 0)
         return 0;
-    return static_cast<int64_t>(
-        std::floor(static_cast<double>(count) * static_cast<double>(paid) / seconds));
+    const int64_t most = std::numeric_limits<int64_t>::max() / 1000;
+    if (count > most / paid)
+        return std::numeric_limits<int64_t>::max() / 2; // beyond any wallet: the cap decides
+    return count * paid * 1000 / ms;
 }
 
 bool AnyHired(const char* prefix, int slots) {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -25,6 +26,8 @@ struct Moment {
     // What the store holds before the game starts, "KEY=VALUE ..." (whole numbers); none: a
     // fresh store.
     const char* stored = "";
+    // Seconds the player has been away when the game starts (--away); none: not away.
+    const char* away = nullptr;
 };
 
 void PrintTo(const Moment& m, std::ostream* os) {
@@ -89,6 +92,10 @@ const Moment kMoments[] = {
     // Up and right, just behind the intake's locked tarpaulin, which stands between the camera
     // and the character: the character shows through it in its tint.
     {"behind_the_intake", kBehindTheIntake, 150, "GARDENLV=1"},
+    // Back after an hour away with everything bought and staffed: the welcome-back card over the
+    // HUD, the hour, what the farmers, porters and sellers did, the gold and Collect; the gold
+    // counter behind it still without the gold its coins will bring.
+    {"welcome_back", "", 30, kEverything, "3600"},
 };
 
 // How far two pictures may drift apart before the look counts as changed: a pixel differs when a
@@ -134,9 +141,14 @@ TEST_P(Gallery, LooksAsItsReference) {
         ASSERT_EQ(set.exitCode, 0) << set.err;
     }
     const fs::path shot = dir / "shot.png";
-    const auto r = RunGame({"--screenshot", shot.string(), "--frames", std::to_string(m.frames),
-                            "--screen", "540x960", "--save", (dir / "prefs.db").string(), "--input",
-                            (dir / "input.txt").string()});
+    std::vector<std::string> args = {"--screenshot", shot.string(),
+                                     "--frames",     std::to_string(m.frames),
+                                     "--screen",     "540x960",
+                                     "--save",       (dir / "prefs.db").string(),
+                                     "--input",      (dir / "input.txt").string()};
+    if (m.away)
+        args.insert(args.end(), {"--away", m.away});
+    const auto r = RunGame(args);
     ASSERT_EQ(r.exitCode, 0) << r.err;
 
     const fs::path reference = fs::path(BEANTOBAR_GALLERY_DIR) / (std::string(m.name) + ".png");
