@@ -87,6 +87,15 @@ std::optional<game::BusinessAlone> MeasureBusinessAlone(const engine::PrefStore&
     const game::BusinessAlone start = Tally(copy->PlayTime().value_or(0.0));
     for (int64_t f = 0, n = frames(settings.measureSeconds); f < n; ++f)
         copy->Step(dt);
+    // Customers come at random and each pays a lump: a business that serves few is watched on
+    // until enough have paid for their takings to say what it earns.
+    const int64_t most = frames(settings.measureMostSeconds - settings.measureSeconds);
+    constexpr int64_t kCheckEvery = 20; // frames: a tally walks the shelves and counters
+    for (int64_t f = 0; f < most; ++f) {
+        if (f % kCheckEvery == 0 && Since(Tally(0.0), start).customers >= settings.servedAtLeast)
+            break;
+        copy->Step(dt);
+    }
     const game::BusinessAlone measured = Since(Tally(copy->PlayTime().value_or(0.0)), start);
     engine::Log::Info("the business alone: " + std::to_string(measured.gold) + " gold in " +
                       std::to_string(measured.seconds) + " s");

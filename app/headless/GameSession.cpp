@@ -97,8 +97,8 @@ void GameSession::Finish() {
     engine::NavTileCache::Save();
     if (!store_)
         return;
-    if (game::AwayMgr::Exists())
-        game::AwayMgr::Instance().Leave();
+    // The time of play stays as the last frame stored it: a window that was sent away and is
+    // finished on its return must not make the absence disappear.
     store_->Commit();
     game::LocalSave::SetStore(nullptr);
     store_.reset();

@@ -48,9 +48,9 @@ bool ReadSpan(const nlohmann::json& v, const char* key, double least, double mos
 }
 
 AwaySettings LoadSettings() {
-    static const std::vector<std::string> keys = {"capSeconds",    "minimumSeconds",
-                                                  "warmUpSeconds", "measureSeconds",
-                                                  "stepSeconds",   "stampSeconds"};
+    static const std::vector<std::string> keys = {
+        "capSeconds",    "minimumSeconds",     "warmUpSeconds", "measureSeconds",
+        "servedAtLeast", "measureMostSeconds", "stepSeconds",   "stampSeconds"};
     AwaySettings s;
     const nlohmann::json* v = engine::Resources::LoadSettings(kSettingsPath, &keys);
     if (!v || !v->is_object()) {
@@ -60,12 +60,15 @@ AwaySettings LoadSettings() {
     }
     AwaySettings read;
     constexpr int64_t kWeek = 7 * 24 * 3600;
-    const bool sound = ReadSeconds(*v, "capSeconds", kWeek, read.capSeconds) &&
-                       ReadSeconds(*v, "minimumSeconds", kWeek, read.minimumSeconds) &&
-                       ReadSpan(*v, "warmUpSeconds", 0, 3600, read.warmUpSeconds) &&
-                       ReadSpan(*v, "measureSeconds", 1, 3600, read.measureSeconds) &&
-                       ReadSpan(*v, "stepSeconds", 0.001, 1, read.stepSeconds) &&
-                       ReadSeconds(*v, "stampSeconds", 3600, read.stampSeconds);
+    const bool sound =
+        ReadSeconds(*v, "capSeconds", kWeek, read.capSeconds) &&
+        ReadSeconds(*v, "minimumSeconds", kWeek, read.minimumSeconds) &&
+        ReadSpan(*v, "warmUpSeconds", 0, 3600, read.warmUpSeconds) &&
+        ReadSpan(*v, "measureSeconds", 1, 3600, read.measureSeconds) &&
+        ReadSeconds(*v, "servedAtLeast", 100000, read.servedAtLeast) &&
+        ReadSpan(*v, "measureMostSeconds", read.measureSeconds, 7200, read.measureMostSeconds) &&
+        ReadSpan(*v, "stepSeconds", 0.001, 1, read.stepSeconds) &&
+        ReadSeconds(*v, "stampSeconds", 3600, read.stampSeconds);
     return sound ? read : s;
 }
 

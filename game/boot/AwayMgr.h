@@ -13,12 +13,14 @@ namespace game {
 
 // How time away from the game is paid for, from assets/away/Settings.json.
 struct AwaySettings {
-    int64_t capSeconds = 7200;   // no more than this is ever paid for
-    int64_t minimumSeconds = 60; // a shorter absence pays nothing
-    double warmUpSeconds = 60;   // the staffed business runs this long before it is measured,
-    double measureSeconds = 300; // then this long is measured,
-    double stepSeconds = 0.05;   // in frames of this length
-    int64_t stampSeconds = 30;   // the time of play is stored at least this often
+    int64_t capSeconds = 7200;        // no more than this is ever paid for
+    int64_t minimumSeconds = 60;      // a shorter absence pays nothing
+    double warmUpSeconds = 60;        // the staffed business runs this long before it is measured,
+    double measureSeconds = 300;      // then this long is measured,
+    int64_t servedAtLeast = 40;       // and on until this many customers were served,
+    double measureMostSeconds = 1200; // but no longer than this,
+    double stepSeconds = 0.05;        // in frames of this length
+    int64_t stampSeconds = 30;        // the time of play is stored at least this often
 
     // The packaged settings; a missing or broken file is one error line, and these defaults.
     static const AwaySettings& Get();
