@@ -63,6 +63,7 @@ void AdsManager::CreateAndLoadRewardedAd() {
     // only what asked for the advert pays out, and only for one watched to the end.
     rewardedAd_->OnUserEarnedReward = [this](const engine::Reward&) {
         auto pay = std::exchange(onReward_, nullptr);
+        onNoReward_ = nullptr;
         CreateAndLoadRewardedAd();
         if (pay) {
             ++rewardsEarned_;
@@ -70,14 +71,14 @@ void AdsManager::CreateAndLoadRewardedAd() {
         }
     };
     rewardedAd_->OnAdClosed = [this] {
-        onReward_ = nullptr;
+        NoReward();
         CreateAndLoadRewardedAd();
     };
     // A failed load is not retried: the next one follows the next reward or close.
     rewardedAd_->OnAdLoaded = [] {};
     rewardedAd_->OnAdFailedToLoad = [](const engine::AdError&) {};
     rewardedAd_->OnAdOpening = [] {};
-    rewardedAd_->OnAdFailedToShow = [this](const engine::AdError&) { onReward_ = nullptr; };
+    rewardedAd_->OnAdFailedToShow = [this](const engine::AdError&) { NoReward(); };
     rewardedAd_->Load({});
 }
 
@@ -105,10 +106,17 @@ bool AdsManager::RewardedReady() const {
     return rewardedAd_ && rewardedAd_->IsLoaded() && engine::Ads::Sdk().ShowsAdverts();
 }
 
-bool AdsManager::ShowRewarded(std::function<void()> onReward) {
+void AdsManager::NoReward() {
+    onReward_ = nullptr;
+    if (auto told = std::exchange(onNoReward_, nullptr))
+        told();
+}
+
+bool AdsManager::ShowRewarded(std::function<void()> onReward, std::function<void()> onNoReward) {
     if (!RewardedReady())
         return false;
     onReward_ = std::move(onReward);
+    onNoReward_ = std::move(onNoReward);
     ShowRewarded();
     return true;
 }

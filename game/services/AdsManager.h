@@ -35,13 +35,17 @@ public:
     // Whether a rewarded advert is loaded and the player would see it shown.
     bool RewardedReady() const;
     // Shows the rewarded advert; `onReward` runs once if the advert reports it was watched to
-    // the end, never when it was closed early or could not be shown. False when none is ready.
-    bool ShowRewarded(std::function<void()> onReward);
+    // the end, `onNoReward` instead when it was closed early or could not be shown (another
+    // advert on screen). False when none is ready.
+    bool ShowRewarded(std::function<void()> onReward, std::function<void()> onNoReward = {});
 
     std::string TypeName() const override { return "AdsManager"; }
     void Dump(nlohmann::json& out) const override;
 
 private:
+    // The advert asked for closed or failed without paying: the asker is told.
+    void NoReward();
+
     static inline AdsManager* s_instance = nullptr;
 
     // Each new advert replaces (and releases) the one before it.
@@ -56,6 +60,7 @@ private:
     int rewardedShows_ = 0;
     int rewardsEarned_ = 0;
     std::function<void()> onReward_; // what the advert on screen pays for
+    std::function<void()> onNoReward_;
 };
 
 } // namespace game

@@ -159,18 +159,23 @@ void WelcomeBackWindow::OnCollectDouble() {
     AdsManager* ads = AdsManager::Instance();
     if (collecting || askedForAdvert || !ads)
         return;
-    askedForAdvert = ads->ShowRewarded([this] {
-        // Paid only once the advert says it was watched to the end; closed early, the card
-        // stays with plain Collect.
-        if (!AwayMgr::Instance().Double())
-            return;
-        const int extra = AwayMgr::Instance().credit()->gold;
-        gold += extra;
-        SetText(goldText, fmt::format("+{}", Thousands(gold)));
-        if (BattleWindow* hud = BattleWindow::Instance())
-            hud->SetGoldInFlight(hud->goldInFlight + extra);
-        OnCollect();
-    });
+    askedForAdvert = ads->ShowRewarded(
+        [this] {
+            // Paid only once the advert says it was watched to the end; closed early, the card
+            // stays with plain Collect.
+            if (!AwayMgr::Instance().Double())
+                return;
+            const int extra = AwayMgr::Instance().credit()->gold;
+            gold += extra;
+            SetText(goldText, fmt::format("+{}", Thousands(gold)));
+            if (BattleWindow* hud = BattleWindow::Instance())
+                hud->SetGoldInFlight(hud->goldInFlight + extra);
+            OnCollect();
+        },
+        [this] {
+            // Not watched to the end, or not shown at all: x2 is offered again once another loads.
+            askedForAdvert = false;
+        });
     if (askedForAdvert)
         PlaceButtons(false);
 }

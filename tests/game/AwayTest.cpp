@@ -12,6 +12,7 @@
 #include "game/ui/WelcomeBackWindow.h"
 #include "game/ui/WindowMgr.h"
 
+#include "engine/ads/DesktopAdsSdk.h"
 #include "engine/log/Log.h"
 #include "engine/prefs/PrefStore.h"
 
@@ -287,6 +288,65 @@ TEST_F(AwayFixture, AKillBeforeThePaymentPaysOnTheNextStart) {
     EXPECT_GT(AwayMgr::Instance().credit()->gold, 0);
     EXPECT_EQ(AwayAccount(*session), AwayMgr::Instance().credit()->gold);
     ExpectBalanced(*session);
+}
+
+// Collect x2 is offered only where the player would see the advert, and pays only for one
+// watched to the end.
+TEST_F(AwayFixture, CollectTwiceIsPaidOnlyForARewardedAdvertWatchedToTheEnd) {
+    for (const bool demo : {false, true}) {
+        SCOPED_TRACE(demo ? "adverts shown" : "no advert network");
+        auto sdk = std::make_unique<engine::DesktopAdsSdk>();
+        engine::DesktopAdsSdk* ads = sdk.get();
+        ads->SetDemoMode(demo);
+        engine::Ads::SetSdk(std::move(sdk));
+        Prepare(kStaffed);
+        clock.Set(kLastSeen + kHour);
+        auto session = Start(save);
+        ASSERT_NE(session, nullptr);
+        const int paid = AwayMgr::Instance().credit()->gold;
+        game::WelcomeBackWindow* welcome = game::WelcomeBackWindow::Instance();
+        testing_support::RunFor(*session, 1.5f); // the rewarded advert has loaded
+        const auto offered = [&] { return welcome->doubleBtn->gameObject()->activeSelf(); };
+        EXPECT_EQ(offered(), demo);
+        if (demo) {
+            // An interstitial the HUD asked for may cover the card: the player closes it first.
+            if (ads->IsShowing())
+                ads->CloseShown(false);
+            session->Step(testing_support::kFrame);
+            // Closed early: nothing more, and the card stays with plain Collect.
+            welcome->doubleBtn->Click();
+            session->Step(testing_support::kFrame);
+            ASSERT_TRUE(ads->IsShowing());
+            EXPECT_NE(ads->ShowingLabel().find("rewarded"), std::string::npos);
+            ads->CloseShown(false);
+            testing_support::RunFor(*session, 0.2f);
+            EXPECT_EQ(AwayAccount(*session), paid);
+            EXPECT_TRUE(game::WindowMgr::Instance().IsOpen("WelcomeBackWindow"));
+            // Watched to the end: the same gold again, then collected.
+            testing_support::RunFor(*session, 1.5f);
+            ASSERT_TRUE(offered()) << "the next advert has loaded";
+            if (ads->IsShowing())
+                ads->CloseShown(false);
+            session->Step(testing_support::kFrame);
+            welcome->doubleBtn->Click();
+            session->Step(testing_support::kFrame);
+            ASSERT_TRUE(ads->IsShowing());
+            EXPECT_NE(ads->ShowingLabel().find("rewarded"), std::string::npos);
+            ads->CloseShown(true);
+            testing_support::RunFor(*session, 2.0f);
+            EXPECT_EQ(AwayAccount(*session), 2 * paid);
+            EXPECT_EQ(StoredGold(*session), 5000 + 2 * paid);
+            EXPECT_FALSE(game::WindowMgr::Instance().IsOpen("WelcomeBackWindow"));
+            EXPECT_EQ(game::BattleWindow::Instance()->SourceTxt[0]->text,
+                      std::to_string(5000 + 2 * paid));
+        }
+        ExpectBalanced(*session);
+        session.reset();
+        engine::Ads::SetSdk(nullptr);
+        fs::remove_all(dir.path() / "prefs.sqlite3");
+        for (const char* suffix : {"-wal", "-shm", ".backup-1", ".backup-2"})
+            fs::remove(save.string() + suffix);
+    }
 }
 
 TEST(AwayText, SaysHowLongInHoursAndMinutes) {
