@@ -308,31 +308,28 @@ TEST_F(AwayFixture, CollectTwiceIsPaidOnlyForARewardedAdvertWatchedToTheEnd) {
         testing_support::RunFor(*session, 1.5f); // the rewarded advert has loaded
         const auto offered = [&] { return welcome->doubleBtn->gameObject()->activeSelf(); };
         EXPECT_EQ(offered(), demo);
-        if (demo) {
-            // An interstitial the HUD asked for may cover the card: the player closes it first.
+        // Taps x2 and closes the rewarded advert it shows, to the end or early. An interstitial
+        // the HUD asked for may cover the card: the player closes that first.
+        const auto watch = [&](bool toTheEnd) {
             if (ads->IsShowing())
                 ads->CloseShown(false);
             session->Step(testing_support::kFrame);
-            // Closed early: nothing more, and the card stays with plain Collect.
             welcome->doubleBtn->Click();
             session->Step(testing_support::kFrame);
             ASSERT_TRUE(ads->IsShowing());
             EXPECT_NE(ads->ShowingLabel().find("rewarded"), std::string::npos);
-            ads->CloseShown(false);
+            ads->CloseShown(toTheEnd);
+        };
+        if (demo) {
+            // Closed early: nothing more, and the card stays with plain Collect.
+            watch(false);
             testing_support::RunFor(*session, 0.2f);
             EXPECT_EQ(AwayAccount(*session), paid);
             EXPECT_TRUE(game::WindowMgr::Instance().IsOpen("WelcomeBackWindow"));
             // Watched to the end: the same gold again, then collected.
             testing_support::RunFor(*session, 1.5f);
             ASSERT_TRUE(offered()) << "the next advert has loaded";
-            if (ads->IsShowing())
-                ads->CloseShown(false);
-            session->Step(testing_support::kFrame);
-            welcome->doubleBtn->Click();
-            session->Step(testing_support::kFrame);
-            ASSERT_TRUE(ads->IsShowing());
-            EXPECT_NE(ads->ShowingLabel().find("rewarded"), std::string::npos);
-            ads->CloseShown(true);
+            watch(true);
             testing_support::RunFor(*session, 2.0f);
             EXPECT_EQ(AwayAccount(*session), 2 * paid);
             EXPECT_EQ(StoredGold(*session), 5000 + 2 * paid);
