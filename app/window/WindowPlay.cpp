@@ -176,6 +176,8 @@ bool WindowPlay::Resume(std::string* error) {
     // The built-in player finds its way round the new world from the start.
     if (autopilotOut_)
         pilot_ = std::make_unique<Autopilot>(*autopilotOut_);
+    // Building the world again is not a frame either.
+    lastTick_ = SDL_GetPerformanceCounter();
     return true;
 }
 
