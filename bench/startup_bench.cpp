@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -91,10 +92,33 @@ bool WriteStore(const fs::path& file, const std::vector<std::pair<std::string, i
     return true;
 }
 
-app::SessionOptions Options(fs::path savePath) {
+// Everything bought and every worker at its top level: the business that earns most alone.
+std::vector<std::pair<std::string, int>> FinishedGameKeys() {
+    std::vector<std::pair<std::string, int>> keys = {
+        {"Gold", 0},          {"GARDENLV", 6},      {"EMPLOYOBJ", 4},     {"ENDNOW", 1},
+        {"FACTORYLV", 5},     {"COCOANUM", 100},    {"COUNTERLV", 2},     {"LOCKPORTERNUM", 5},
+        {"LOCKSELLERNUM", 2}, {"CHOCOLATENUM1", 6}, {"CHOCOLATENUM2", 4}, {"CHOCOLATENUM3", 3},
+        {"CHOCOLATENUM4", 2}, {"CHOCOLATENUM5", 1}, {"ROASTERMPLOYLV", 4}};
+    for (int n = 1; n <= 5; ++n) {
+        const std::string s = std::to_string(n);
+        keys.emplace_back("ISLOCK" + s, 0);
+        keys.emplace_back("MOLDERMPLOYLV" + s, 4);
+        keys.emplace_back("PORTEREMPLOYLV" + s, 5);
+    }
+    for (int n = 1; n <= 4; ++n)
+        keys.emplace_back("FARMEREMPLOYLV" + std::to_string(n), 6);
+    for (int n = 0; n <= 1; ++n) {
+        keys.emplace_back("COUNTERMPLOYLV" + std::to_string(n), 4);
+        keys.emplace_back("SELLEREMPLOYLV" + std::to_string(n + 1), 3);
+    }
+    return keys;
+}
+
+app::SessionOptions Options(fs::path savePath, std::optional<int64_t> away = {}) {
     app::SessionOptions options;
     options.savePath = std::move(savePath);
     options.assetRoot = game::DefaultAssetRoot("");
+    options.away = away;
     return options;
 }
 
@@ -133,13 +157,14 @@ void Report(benchmark::State& state, std::vector<double>& micros, int frames,
 // `nextSave` gives the store file of each start-up (empty: the store in memory); `afterEach`
 // runs untimed once a start-up has been torn down.
 template <class NextSave, class AfterEach>
-void RunStartups(benchmark::State& state, NextSave nextSave, AfterEach afterEach) {
+void RunStartups(benchmark::State& state, NextSave nextSave, AfterEach afterEach,
+                 std::optional<int64_t> away = {}) {
     engine::Log::SetConsole(false);
     std::vector<double> micros;
     int frames = 0;
     long long allocations = 0;
     for (auto _ : state) {
-        const app::SessionOptions options = Options(nextSave());
+        const app::SessionOptions options = Options(nextSave(), away);
         // A launch reads its templates, settings and navigation tiles from the disk; without this
         // every start-up after the first would find them in the caches that the one before
         // filled.
@@ -199,3 +224,31 @@ void BM_StartupExistingStore(benchmark::State& state) {
 BENCHMARK(BM_StartupExistingStore)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+// A player back after an hour with everything bought and staffed: the start-up first runs a copy
+// of the business alone to measure what the hour earned.
+void BM_StartupBackFromAnHourAway(benchmark::State& state) {
+    bench_support::TempFolder folder("startup-bench");
+    const fs::path file = folder.path() / "prefs.sqlite3";
+    std::string error;
+    if (!WriteStore(file, FinishedGameKeys(), error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    // Each start-up pays the hour into the store; the next one starts from the same keys.
+    const std::string kept = file.string() + ".kept";
+    fs::copy_file(file, kept);
+    RunStartups(
+        state, [&] { return file; },
+        [&](const fs::path& f) {
+            std::error_code ec;
+            for (const char* suffix : {"-wal", "-shm"})
+                fs::remove(f.string() + suffix, ec);
+            fs::copy_file(kept, f, fs::copy_options::overwrite_existing, ec);
+        },
+        3600);
+}
+BENCHMARK(BM_StartupBackFromAnHourAway)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);

@@ -25,6 +25,8 @@ constexpr double kMaxSeconds = 86400;
 constexpr double kMinDt = 0.001;
 constexpr double kMaxDt = 1;
 constexpr int64_t kMaxFrames = 86'400'000; // kMaxSeconds / kMinDt
+// --away: up to a year; what is paid for is capped by the game's own settings.
+constexpr int64_t kMaxAway = 365LL * 24 * 3600;
 
 const char* kUsage =
     "usage: beantobar [--save PATH] [--seed N] [--screen WxH] [--ads-demo]    play in a window\n"
@@ -38,6 +40,7 @@ const char* kUsage =
     "                 [--log FILE] [--dump FILE|-] [--screen WxH] [--input FILE | --autopilot]\n"
     "                 [--timeline FILE.csv]         the economy a second at a time, as CSV\n"
     "                 [--audio-out FILE.wav]        the run's sound, 16-bit stereo at 48 kHz\n"
+    "                 [--away SECONDS]              start as if away that long (window too)\n"
     "       beantobar --record FILE [...]           play in a window and write the input as a\n"
     "                                               script --input replays\n"
     "       beantobar prefs list|get KEY|set KEY int|float|text VALUE|delete KEY [--save PATH]\n"
@@ -168,6 +171,12 @@ int RunCommandLine(int argc, char** argv, WindowedRunner windowed) {
             if (!value(v) || !ParseScreen(v, o.screenWidth, o.screenHeight))
                 return Usage("--screen needs WIDTHxHEIGHT in pixels, got " + QuoteText(v));
             o.screenGiven = true;
+        } else if (a == "--away") {
+            int64_t n = 0;
+            if (!value(v) || !ParseInt64(v, n) || n < 0 || n > kMaxAway)
+                return Usage("--away needs a whole number of seconds from 0 to " +
+                             std::to_string(kMaxAway) + " (a year), got \"" + v + "\"");
+            o.away = n;
         } else if (a == "--ads-demo") {
             o.adsDemo = true;
         } else if (a == "--autopilot") {

@@ -1,5 +1,8 @@
 #include "app/headless/GameSession.h"
 
+#include "app/headless/BusinessAlone.h"
+
+#include "game/boot/AwayMgr.h"
 #include "game/boot/GameBoot.h"
 #include "game/boot/GameStateMgr.h"
 #include "game/boot/Launch.h"
@@ -15,6 +18,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/core/Random.h"
 #include "engine/nav/NavTileCache.h"
+#include "engine/platform/WallClock.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/UI.h"
 
@@ -23,8 +27,6 @@ namespace app {
 std::unique_ptr<GameSession> GameSession::Create(const SessionOptions& options,
                                                  std::string& error) {
     engine::AssetErrors::Clear();
-    std::unique_ptr<GameSession> session(new GameSession());
-    session->options_ = options;
     game::StartOver::Clear();
     if (!options.assetRoot.empty() && options.assetRoot != engine::Resources::Root()) {
         engine::Resources::SetRoot(options.assetRoot);
@@ -33,8 +35,9 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionOptions& options,
     game::RegisterGameComponents();
     // The templates are read ahead from here on, while the store opens and the world is built.
     engine::TemplatePrefetch::Start(game::TemplatesOfStartUp());
+    std::unique_ptr<engine::PrefStore> store;
     if (options.savePath.empty()) {
-        session->store_ = engine::PrefStore::InMemory();
+        store = engine::PrefStore::InMemory();
     } else {
         engine::PrefStore::OpenOptions storeOptions;
         storeOptions.expectedKind = &game::LocalSave::ExpectedKind;
@@ -43,10 +46,31 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionOptions& options,
             error = opened.error;
             return nullptr;
         }
-        session->store_ = std::move(opened.store);
+        store = std::move(opened.store);
     }
+
+    // What the time away is worth is measured before this session's world exists: the copy of
+    // the business that is run for it needs the game's managers to itself.
+    game::AwayTime away;
+    std::optional<game::BusinessAlone> alone;
+    const int64_t now = engine::WallClock::Now();
+    if (!options.unattended) {
+        game::LocalSave::SetStore(store.get());
+        const game::AwaySettings& settings = game::AwaySettings::Get();
+        away = game::AwayMgr::Measure(game::AwayMgr::LastSeen(), now, settings, options.away);
+        if (away.kind == game::AwayTime::Kind::Paid && game::AwayMgr::Staffed()) {
+            alone = MeasureBusinessAlone(*store, options, settings);
+            engine::TemplatePrefetch::Start(game::TemplatesOfStartUp());
+        }
+    }
+
+    std::unique_ptr<GameSession> session(new GameSession());
+    session->options_ = options;
+    session->store_ = std::move(store);
     session->store_->AttachTo(session->engine_);
     game::LocalSave::SetStore(session->store_.get());
+    if (!options.unattended)
+        game::AwayMgr::Instance().Arm(away, alone, now);
 
     engine::Random::InitState(options.seed);
     engine::UIScreen::SetSize(options.screenWidth, options.screenHeight);
@@ -64,7 +88,9 @@ bool GameSession::StartOverAsked() const {
 
 std::unique_ptr<GameSession> GameSession::StartOver(std::unique_ptr<GameSession> old,
                                                     std::string& error) {
-    const SessionOptions options = old->options_;
+    SessionOptions options = old->options_;
+    // The new game has never been away: a faked absence was the old game's.
+    options.away.reset();
     old.reset();
     // What the old game still had playing ends with it; the new one starts its own music.
     engine::audio::Audio::StopAll();
@@ -90,9 +116,17 @@ void GameSession::Finish() {
     engine::NavTileCache::Save();
     if (!store_)
         return;
+    // The time of play stays as the last frame stored it: a window that was sent away and is
+    // finished on its return must not make the absence disappear.
     store_->Commit();
     game::LocalSave::SetStore(nullptr);
     store_.reset();
+}
+
+void GameSession::Leave() {
+    if (game::AwayMgr::Exists())
+        game::AwayMgr::Instance().Leave();
+    store_->Commit();
 }
 
 void GameSession::Step(float dt) {

@@ -19,6 +19,11 @@ struct SessionOptions {
     uint64_t seed = 0;
     int screenWidth = 1080;
     int screenHeight = 1920;
+    // Start as if the player had been away this long (tests, balancing); none: as long as the
+    // store's last time of play and the clock say.
+    std::optional<int64_t> away;
+    // A copy of the business run alone to measure it: no time away is paid in it.
+    bool unattended = false;
 };
 
 // One run of the game in this process: the engine, the player's store and the loaded scene.
@@ -39,6 +44,9 @@ public:
     GameSession& operator=(const GameSession&) = delete;
 
     void Step(float dt);
+    // The player is leaving (the window lost focus, the page was hidden): the time of play is
+    // stored as of now and everything is committed, since they may not come back.
+    void Leave();
     // Does what must outlive the process and would otherwise wait for the teardown: commits what
     // is left and closes the store for good (the file durable and closed, the closing backup
     // taken) and writes the navigation tiles built. The session runs no frame after this.

@@ -91,6 +91,7 @@ int RunHeadless(const RunOptions& options, const std::string& programPath, std::
     so.seed = options.seed;
     so.screenWidth = options.screenWidth;
     so.screenHeight = options.screenHeight;
+    so.away = options.away;
 
     std::string error;
     auto session = GameSession::Create(so, error);

@@ -25,10 +25,11 @@ struct RunOptions {
     bool dtGiven = false;     // the window then steps by the fixed dt instead of the real time
     std::string screenshot;   // windowed: the PNG to write after the frames
     bool adsDemo = false;
-    bool autopilot = false; // the built-in player plays through the joystick
-    std::string timeline;   // headless: the economy's CSV, a row a second and a milestone
-    std::string record;     // windowed: the input script the player's pointer and keys make
-    std::string audioOut;   // the run's mixed sound as a WAV file
+    bool autopilot = false;      // the built-in player plays through the joystick
+    std::string timeline;        // headless: the economy's CSV, a row a second and a milestone
+    std::string record;          // windowed: the input script the player's pointer and keys make
+    std::string audioOut;        // the run's mixed sound as a WAV file
+    std::optional<int64_t> away; // start as if the player had been away this many seconds
 };
 
 // How many frames a run steps: --frames, or --seconds at the frame time, or `fallback` when

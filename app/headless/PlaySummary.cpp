@@ -2,6 +2,7 @@
 
 #include "app/headless/GameSession.h"
 
+#include "game/boot/AwayMgr.h"
 #include "game/core/LocalSave.h"
 #include "game/currency/CurrencyMgr.h"
 #include "game/harvest/GardenMgr.h"
@@ -30,16 +31,27 @@ int ShelvesBought() {
     return shelves;
 }
 
+// What coming back paid, when it paid anything: "away 3600 s, paid for 3600 s: 2430 gold; ".
+std::string AwayPart() {
+    if (!game::AwayMgr::Exists())
+        return {};
+    const auto& credit = game::AwayMgr::Instance().credit();
+    if (!credit)
+        return {};
+    return fmt::format("away {} s, paid for {} s: {} gold{}; ", credit->away, credit->paid,
+                       credit->gold, credit->doubled ? " and as much again for an advert" : "");
+}
+
 } // namespace
 
 std::string PlaySummary(GameSession& session, const std::filesystem::path& store) {
     const double played = session.PlayTime().value_or(0.0);
     const int64_t frames = session.engine().time().frameCount;
     return fmt::format("played {:.1f} s ({} frame{}): gold {}, trees {}, lines {}, shelves {}; "
-                       "store {}",
+                       "{}store {}",
                        played, frames, frames == 1 ? "" : "s", game::CurrencyMgr::Instance().Gold(),
                        game::GardenMgr::Instance().GardenLv(), LinesUnlocked(), ShelvesBought(),
-                       store.string());
+                       AwayPart(), store.string());
 }
 
 bool SaveAndSummarise(GameSession& session, const std::filesystem::path& store, bool print,

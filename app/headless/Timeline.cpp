@@ -2,6 +2,7 @@
 
 #include "app/headless/autopilot/Autopilot.h"
 
+#include "game/boot/AwayMgr.h"
 #include "game/core/LocalSave.h"
 #include "game/currency/CurrencyMgr.h"
 #include "game/factory/ChocolateControl.h"
@@ -171,6 +172,16 @@ void Timeline::WriteRow(double time, const char* kind, const EconomySnapshot& s,
 void Timeline::AfterFrame(double playTime, const Autopilot* pilot) {
     if (!file_)
         return;
+    // What the time away paid, once, in the frame it was paid.
+    if (!awaySeen_ && game::AwayMgr::Exists()) {
+        awaySeen_ = true;
+        if (const auto& credit = game::AwayMgr::Instance().credit()) {
+            const std::string event = "away " + std::to_string(credit->away) + " s, paid for " +
+                                      std::to_string(credit->paid) +
+                                      " s: " + std::to_string(credit->gold) + " gold";
+            WriteRow(playTime, "away", EconomySnapshot::Take(), event.c_str());
+        }
+    }
     const bool secondDue = playTime + 1e-9 >= static_cast<double>(nextSecond_);
     const size_t milestones = pilot ? pilot->pilot().milestoneCount() : 0;
     if (!secondDue && milestones == milestonesSeen_)

@@ -28,7 +28,8 @@ struct EconomySnapshot {
     static EconomySnapshot Take();
 };
 
-// A run's economy as CSV: one row per simulated second of play and one per milestone, so a
+// A run's economy as CSV: one row per simulated second of play and one per milestone (and, in
+// a run that starts back from time away, one "away" row with what it paid), so a
 // designer can plot gold over time and find the stretches where nothing happens. Every row is
 // flushed as it is written, so a run that is killed still leaves a readable file (at worst its
 // last line cut short).
@@ -60,6 +61,7 @@ private:
     bool good_ = true;
     int64_t nextSecond_ = 0;
     size_t milestonesSeen_ = 0;
+    bool awaySeen_ = false;
 };
 
 } // namespace app

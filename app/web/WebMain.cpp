@@ -392,7 +392,9 @@ EMSCRIPTEN_KEEPALIVE void beantobar_page_hidden(int hidden) {
         store.BackUpChanges();
         CopyOutIf(page.flush.Hidden(store.diskChanges(), Now()));
     } else if (page.play->paused()) {
-        page.play->Resume();
+        // Back after a minute or more, the game opens again from its store and pays the time.
+        if (std::string why; !page.play->Resume(&why))
+            Stop("The game could not open again after the time away: " + why);
     }
 }
 

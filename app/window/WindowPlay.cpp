@@ -14,10 +14,14 @@
 #include "game/ui/PauseWindow.h"
 
 #include "engine/ads/DesktopAdsSdk.h"
+#include "engine/audio/Audio.h"
 #include "engine/log/Log.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/WallClock.h"
+
 #include "engine/ui/UI.h"
+#include "game/boot/AwayMgr.h"
 
 #include <algorithm>
 
@@ -69,6 +73,8 @@ WindowPlay::Opened WindowPlay::Open(const Options& o) {
     so.seed = o.seed;
     so.screenWidth = play->screen_.x;
     so.screenHeight = play->screen_.y;
+    so.away = o.away;
+    play->sessionOptions_ = so;
     play->session_ = GameSession::Create(so, opened.error);
     if (!play->session_) {
         opened.error += GameSession::BrokenAsset();
@@ -80,6 +86,7 @@ WindowPlay::Opened WindowPlay::Open(const Options& o) {
         play->router_->SetRecorder(o.recorder);
     play->router_->SetScreen(o.screen ? *o.screen : play->window_->windowSize(), play->screen_);
     play->script_ = o.script;
+    play->autopilotOut_ = o.autopilot;
     if (o.autopilot)
         play->pilot_ = std::make_unique<Autopilot>(*o.autopilot);
     play->lastTick_ = SDL_GetPerformanceCounter();
@@ -181,14 +188,42 @@ void WindowPlay::Pause() {
     paused_ = true;
     if (speakers_)
         speakers_->SetPaused(true);
-    session_->store().Commit();
+    pausedAt_ = engine::WallClock::Now();
+    session_->Leave();
 }
 
-void WindowPlay::Resume() {
+bool WindowPlay::Resume(std::string* error) {
+    const bool wasPaused = paused_;
     paused_ = false;
     if (speakers_)
         speakers_->SetPaused(false);
     lastTick_ = SDL_GetPerformanceCounter();
+    const int64_t away = engine::WallClock::Now() - pausedAt_;
+    if (!wasPaused || away < game::AwaySettings::Get().minimumSeconds)
+        return true;
+    // Everything played is in the store since the pause; the world is built again from it.
+    session_->Finish();
+    session_.reset();
+    // The old world's sounds end with it; the new one starts its own music.
+    engine::audio::Audio::StopAll();
+    SessionOptions so = sessionOptions_;
+    so.away.reset(); // the time away is the store's now
+    std::string why;
+    session_ = GameSession::Create(so, why);
+    if (!session_) {
+        why += GameSession::BrokenAsset();
+        engine::Log::Error("the game could not start again after the time away: " + why);
+        if (error)
+            *error = why;
+        return false;
+    }
+    sessionOptions_ = so;
+    // The built-in player finds its way round the new world from the start.
+    if (autopilotOut_)
+        pilot_ = std::make_unique<Autopilot>(*autopilotOut_);
+    // Building the world again is not a frame either.
+    lastTick_ = SDL_GetPerformanceCounter();
+    return true;
 }
 
 void WindowPlay::Resize(const glm::ivec2& windowSize, const glm::ivec2& drawableSize) {

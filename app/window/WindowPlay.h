@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/headless/GameSession.h"
 #include "app/window/GlWindow.h"
 
 #include <SDL.h>
@@ -57,6 +58,8 @@ public:
         // The frame time every step takes, which the recording's clock follows exactly; 0: real
         // frame times, added up.
         double fixedStep = 0.0;
+        // Start as if the player had been away this long (--away); none: as the store says.
+        std::optional<int64_t> away;
     };
 
     // What Open gives: the game, or why there is none (no window, no renderer, no store, a
@@ -91,8 +94,11 @@ public:
     // stays held for their return, and everything played so far is committed, since they may
     // not come back (a phone closes apps it has sent away).
     void Pause();
-    // Back again: the time away is not a frame.
-    void Resume();
+    // Back again: the time away is not a frame. Back after a minute or more, the game starts
+    // again from its store, as a game closed and opened again would, so that the business's
+    // earnings meanwhile are paid and the player welcomed back; false, with the reason in
+    // `error`, when it could not.
+    bool Resume(std::string* error = nullptr);
     bool paused() const { return paused_; }
 
     // The window's size in points and what it draws in pixels.
@@ -119,6 +125,9 @@ private:
     std::unique_ptr<Autopilot> pilot_;
     std::unique_ptr<SdlAudioOutput> speakers_;
     std::unique_ptr<SdlHaptics> rumble_;
+    SessionOptions sessionOptions_; // how the session was made, to make it again
+    std::ostream* autopilotOut_ = nullptr;
+    int64_t pausedAt_ = 0; // the time of day the player went away
     AudioRecording* audioOut_ = nullptr;
     double fixedStep_ = 0.0;
     // Seconds the game has been stepped, the clock the recording of its sound follows.

@@ -18,6 +18,8 @@
 
 #include <fmt/format.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <ostream>
 
 namespace app {
@@ -123,6 +125,7 @@ bool WindowGame::Open(const std::string& programPath) {
     po.savePath = o_.save.empty() ? DefaultSavePath() : std::filesystem::path(o_.save);
     savePath_ = po.savePath;
     po.seed = o_.seed;
+    po.away = o_.away;
     po.adsDemo = o_.adsDemo;
     // With the dump on standard output the milestones go with the errors, as a headless run's do,
     // so the dump stays JSON.
@@ -193,7 +196,13 @@ bool WindowGame::Handle(const SDL_Event& e) {
             play_->Pause();
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
-            play_->Resume();
+            if (std::string why; !play_->Resume(&why)) {
+                // The store is closed and safe; without a world there is nothing to play.
+                err_ << "beantobar: the game could not start again after the time away: " << why
+                     << "\n";
+                err_.flush();
+                std::_Exit(1);
+            }
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
             play_->Resize(window.windowSize(), window.drawableSize());

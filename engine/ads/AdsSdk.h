@@ -115,6 +115,9 @@ public:
                                                    AdPosition position) = 0;
     virtual std::unique_ptr<InterstitialAd> CreateInterstitial(const std::string& adUnitId) = 0;
     virtual std::unique_ptr<RewardedAd> CreateRewarded(const std::string& adUnitId) = 0;
+    // Whether a full-screen advert shown is seen by the player. A stand-in that only logs what
+    // it would show says no: nothing may be offered for watching what nobody sees.
+    virtual bool ShowsAdverts() const { return true; }
 };
 
 // The SDK in use for the run; the desktop stand-in unless another was set.

@@ -25,6 +25,8 @@ public:
                                            AdPosition position) override;
     std::unique_ptr<InterstitialAd> CreateInterstitial(const std::string& adUnitId) override;
     std::unique_ptr<RewardedAd> CreateRewarded(const std::string& adUnitId) override;
+    // Only in demo mode, where the window draws the advert for the player to close.
+    bool ShowsAdverts() const override { return demoMode(); }
 
     // Seconds from a load request to its outcome (1 s unless changed).
     void SetLoadDelay(float seconds);

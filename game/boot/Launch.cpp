@@ -1,10 +1,12 @@
 #include "game/boot/Launch.h"
 
+#include "game/boot/AwayMgr.h"
 #include "game/boot/GameStateMgr.h"
 #include "game/core/LocalAssetMgr.h"
 #include "game/core/ObjectPool.h"
 #include "game/core/RefData/RefDataMgr.h"
 #include "game/core/SoundMgr.h"
+#include "game/core/Unattended.h"
 #include "game/currency/CurrencyMgr.h"
 #include "game/factory/ChocolateControl.h"
 #include "game/factory/ChocolateEndControl.h"
@@ -14,6 +16,7 @@
 #include "game/market/CustomerMgr.h"
 #include "game/market/MarketMgr.h"
 #include "game/ui/BattleWindow.h"
+#include "game/ui/WelcomeBackWindow.h"
 #include "game/world/ArrowMgr.h"
 #include "game/world/BattleMgr.h"
 #include "game/world/CameraMgr.h"
@@ -37,8 +40,9 @@ void Launch::Awake() {
     engine::Platform::SetCulture("en-US");
     engine::Platform::SetSleepTimeout(engine::Platform::NeverSleep);
     engine::Platform::SetVSyncCount(0);
-    // The game's sound rides on the start-up object, like everything that lives for the run.
-    if (!GetComponent<SoundMgr>())
+    // The game's sound rides on the start-up object, like everything that lives for the run. A
+    // business measured running alone is heard by nobody.
+    if (!GetComponent<SoundMgr>() && !Unattended::Running())
         gameObject()->AddComponent<SoundMgr>();
 }
 
@@ -103,6 +107,12 @@ void Launch::InitLogic() {
              CurrencyMgr::Instance().Init();
              return true;
          }},
+        // Time away is paid into the wallet just opened, in the frame that builds the world.
+        {"AwayMgr",
+         [] {
+             AwayMgr::Instance().Init();
+             return true;
+         }},
         {"templates", ReadTemplatesOfPlay},
         // Play opens the HUD; without it (a broken or missing window) nothing could be done.
         {"BattleWindow", [] { return BattleWindow::Instance() != nullptr; }},
@@ -117,6 +127,9 @@ void Launch::InitLogic() {
     GameStateMgr::Instance().SwitchState(GameState::Battle);
     if (SoundMgr* sound = SoundMgr::InstanceOrNull())
         sound->StartPlay();
+    // Over the HUD: what the business earned while the player was away.
+    if (const auto& credit = AwayMgr::Instance().credit(); credit && credit->gold > 0)
+        WindowMgr::Instance().OpenWindow<WelcomeBackWindow>();
 }
 
 void Launch::WarmUp() {
@@ -159,6 +172,7 @@ void Launch::Update() {
 void Launch::LateUpdate() {
     CameraMgr::Instance().OnLateUpdate();
     CustomerMgr::Instance().OnUpdate();
+    AwayMgr::Instance().Stamp();
 }
 
 void Launch::Dump(nlohmann::json& out) const {

@@ -1,5 +1,6 @@
 #include "game/boot/StateDump.h"
 
+#include "game/boot/AwayMgr.h"
 #include "game/boot/GameStateMgr.h"
 #include "game/core/ObjectPool.h"
 #include "game/currency/CurrencyMgr.h"
@@ -100,6 +101,7 @@ nlohmann::json DumpState(const engine::Engine& engine, const engine::PrefStore* 
     DumpManager<CustomerMgr>(managers, "CustomerMgr");
     DumpManager<ArrowMgr>(managers, "ArrowMgr");
     DumpManager<CurrencyMgr>(managers, "CurrencyMgr");
+    DumpManager<AwayMgr>(managers, "AwayMgr");
     out["managers"] = std::move(managers);
 
     nlohmann::json objects = nlohmann::json::array();

@@ -194,6 +194,10 @@ void LocalSave::SetCount(std::string_view key, int value) {
 }
 
 std::optional<engine::PrefKind> LocalSave::ExpectedKind(std::string_view key) {
+    // The time of day of the last saved frame, in seconds since 1970: a text, since the count
+    // outgrows a 32-bit int in 2038.
+    if (key == LastSeenKey)
+        return engine::PrefKind::Text;
     for (std::string_view k : kIntKeys)
         if (key == k)
             return engine::PrefKind::Int;

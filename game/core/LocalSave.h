@@ -20,6 +20,9 @@ concept NamedKey = requires(const K& key) {
 // seen by every later read at once; getting it to disk is the store's business.
 class LocalSave {
 public:
+    // When the game was last played (the time away is paid from it).
+    static constexpr const char* LastSeenKey = "away.lastSeen";
+
     // The store every call goes to; the game sets it once at start-up (tests set their own).
     static void SetStore(engine::PrefStore* store);
     // The current store. Without one, writes land in a store of this class that keeps them for

@@ -19,8 +19,8 @@ namespace game {
 namespace {
 
 constexpr std::string_view kNames[kSfxCount] = {
-    "chop", "pod",  "crateFull", "coin", "purchase", "pickup", "shelf",
-    "pay",  "hire", "levelUp",   "door", "noGold",   "tap",    "welcome",
+    "chop", "pod",     "crateFull", "coin",   "purchase", "pickup",  "shelf",   "pay",
+    "hire", "levelUp", "door",      "noGold", "tap",      "welcome", "collect",
 };
 
 // The sounds of one asset folder, rendered once for the run: every session of a process

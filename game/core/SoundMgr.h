@@ -28,6 +28,7 @@ enum class Sfx : uint8_t {
     NotEnoughGold,
     UiTap,
     Welcome,
+    Collect, // the gold earned while away flies to the wallet
     Count
 };
 constexpr int kSfxCount = static_cast<int>(Sfx::Count);

@@ -119,6 +119,7 @@ void Factory0Control::OnTriggerEnterUnLock(engine::Collider* other) {
             return;
         farmer->UseBox(drop);
         AddCocoaNum(FarmerCrate);
+        cocoaFromFarmers += FarmerCrate;
     }
 }
 

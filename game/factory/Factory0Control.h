@@ -53,6 +53,8 @@ public:
     engine::GameObject* LockPad = nullptr;
     // Pieces put on the belt since start-up.
     int piecesReleased = 0;
+    // Cocoa the farmers have tipped in since start-up.
+    int cocoaFromFarmers = 0;
 
     void Update() override;
 

@@ -156,6 +156,7 @@ void DisplayGoodsRoot::DisplayChocolatePorter() {
                 GetChocolateView(from->transform().position(), 2 * bh,
                                  from->transform().rotation());
             porter->RemoveChocolate();
+            ++stockedByPorters;
         }
         if (goodsRootCondition == GoodsRootCondition::Full)
             return;

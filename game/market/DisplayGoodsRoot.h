@@ -32,6 +32,8 @@ public:
     std::vector<engine::GameObject*> chocolateSum;
     int nowNum = 0;
     int nowTureNum = 0;
+    // Pieces porters have put on this shelf since start-up.
+    int stockedByPorters = 0;
     std::vector<CustomerControl*> CustomerSum;
     std::vector<ShelfCourier*> porterSum;
 

@@ -1,6 +1,10 @@
 #include "game/services/AdsManager.h"
 
+#include "game/core/Unattended.h"
+
 #include <nlohmann/json.hpp>
+
+#include <utility>
 
 namespace game {
 
@@ -20,6 +24,9 @@ void AdsManager::Awake() {
 }
 
 void AdsManager::Start() {
+    // A business measured running alone shows nobody an advert.
+    if (Unattended::Running())
+        return;
     // Adverts can be asked for before the network has finished starting up.
     engine::Ads::Sdk().Initialize({});
     RequestInterstitial();
@@ -53,14 +60,25 @@ void AdsManager::CreateAndLoadRewardedAd() {
     rewardedAd_ = engine::Ads::Sdk().CreateRewarded(kRewardedUnit);
     ++rewardedRequests_;
     // Whether the viewer watched to the end or closed early, the next advert starts loading;
-    // nothing is paid out to the player.
-    rewardedAd_->OnUserEarnedReward = [this](const engine::Reward&) { CreateAndLoadRewardedAd(); };
-    rewardedAd_->OnAdClosed = [this] { CreateAndLoadRewardedAd(); };
+    // only what asked for the advert pays out, and only for one watched to the end.
+    rewardedAd_->OnUserEarnedReward = [this](const engine::Reward&) {
+        auto pay = std::exchange(onReward_, nullptr);
+        onNoReward_ = nullptr;
+        CreateAndLoadRewardedAd();
+        if (pay) {
+            ++rewardsEarned_;
+            pay();
+        }
+    };
+    rewardedAd_->OnAdClosed = [this] {
+        NoReward();
+        CreateAndLoadRewardedAd();
+    };
     // A failed load is not retried: the next one follows the next reward or close.
     rewardedAd_->OnAdLoaded = [] {};
     rewardedAd_->OnAdFailedToLoad = [](const engine::AdError&) {};
     rewardedAd_->OnAdOpening = [] {};
-    rewardedAd_->OnAdFailedToShow = [](const engine::AdError&) {};
+    rewardedAd_->OnAdFailedToShow = [this](const engine::AdError&) { NoReward(); };
     rewardedAd_->Load({});
 }
 
@@ -82,6 +100,25 @@ void AdsManager::ShowRewarded() {
         return;
     rewardedAd_->Show();
     ++rewardedShows_;
+}
+
+bool AdsManager::RewardedReady() const {
+    return rewardedAd_ && rewardedAd_->IsLoaded() && engine::Ads::Sdk().ShowsAdverts();
+}
+
+void AdsManager::NoReward() {
+    onReward_ = nullptr;
+    if (auto told = std::exchange(onNoReward_, nullptr))
+        told();
+}
+
+bool AdsManager::ShowRewarded(std::function<void()> onReward, std::function<void()> onNoReward) {
+    if (!RewardedReady())
+        return false;
+    onReward_ = std::move(onReward);
+    onNoReward_ = std::move(onNoReward);
+    ShowRewarded();
+    return true;
 }
 
 void AdsManager::Dump(nlohmann::json& out) const {

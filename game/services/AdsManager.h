@@ -3,6 +3,7 @@
 #include "engine/ads/AdsSdk.h"
 #include "engine/core/Component.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -31,11 +32,20 @@ public:
     void ShowInterstitial();
     void ShowBanner();
     void ShowRewarded();
+    // Whether a rewarded advert is loaded and the player would see it shown.
+    bool RewardedReady() const;
+    // Shows the rewarded advert; `onReward` runs once if the advert reports it was watched to
+    // the end, `onNoReward` instead when it was closed early or could not be shown (another
+    // advert on screen). False when none is ready.
+    bool ShowRewarded(std::function<void()> onReward, std::function<void()> onNoReward = {});
 
     std::string TypeName() const override { return "AdsManager"; }
     void Dump(nlohmann::json& out) const override;
 
 private:
+    // The advert asked for closed or failed without paying: the asker is told.
+    void NoReward();
+
     static inline AdsManager* s_instance = nullptr;
 
     // Each new advert replaces (and releases) the one before it.
@@ -48,6 +58,9 @@ private:
     int interstitialShows_ = 0;
     int rewardedRequests_ = 0;
     int rewardedShows_ = 0;
+    int rewardsEarned_ = 0;
+    std::function<void()> onReward_; // what the advert on screen pays for
+    std::function<void()> onNoReward_;
 };
 
 } // namespace game

@@ -151,7 +151,7 @@ void BattleWindow::ResetUI() {
     engine::Log::Info("2");
     if (!SourceObj.empty()) {
         if (SourceTxt[0])
-            SourceTxt[0]->text = std::to_string(CurrencyMgr::Instance().Gold());
+            SourceTxt[0]->text = std::to_string(CurrencyMgr::Instance().Gold() - goldInFlight);
         SourceObj[0]->SetActive(true);
     }
     for (size_t n = 1; n < SourceObj.size(); ++n) {
@@ -174,6 +174,12 @@ void BattleWindow::ResetUI() {
             ads->ShowInterstitial();
     }
     ++i;
+}
+
+void BattleWindow::SetGoldInFlight(int gold) {
+    goldInFlight = gold;
+    if (!SourceTxt.empty() && SourceTxt[0])
+        SourceTxt[0]->text = std::to_string(CurrencyMgr::Instance().Gold() - goldInFlight);
 }
 
 void BattleWindow::TipAc(int bh) {

@@ -100,6 +100,8 @@ public:
     // The top bar's pause and gear (settings) buttons.
     engine::Button* PauseBtn = nullptr;
     engine::Button* SettingsBtn = nullptr;
+    // Gold the wallet holds that the counter does not show yet: coins still on their way to it.
+    int goldInFlight = 0;
     // The notice after a damaged save was restored, while it shows.
     engine::GameObject* saveNotice = nullptr;
     // Whether the store's last commit failed, as the HUD last told the player (the save notice
@@ -135,6 +137,8 @@ public:
     void ChangeChocolateNum(MsgPayload payload);
     // Refreshes the counters; every 11th refresh, from the first, asks for an interstitial.
     void ResetUI();
+    // The gold counter leaves out `gold` until it lands (it is no refresh of the counters).
+    void SetGoldInFlight(int gold);
     // Redraws every slot of the hiring panel from its station: hire or upgrade button with the
     // price, level, efficiency or the level-cap marker, and the lock covers.
     void ReSetEmployUI();

@@ -13,9 +13,12 @@ namespace game {
 
 void MoveHint::Start() {
     // A player who has stored anything of play (a bought tree, a payment) has walked before; the
-    // gold ledger opens its books on a fresh store before the first step, which says nothing.
+    // gold ledger opens its books on a fresh store before the first step, which says nothing,
+    // and neither does the time of play stored with that first frame.
     shown_ = true;
     const auto ledgerKey = [](const std::string& key) {
+        if (key == LocalSave::LastSeenKey)
+            return true;
         for (const char* prefix : {GoldLedger::OPENING, GoldLedger::EARNED, GoldLedger::SPENT})
             if (key.rfind(prefix, 0) == 0)
                 return true;

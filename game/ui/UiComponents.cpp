@@ -6,6 +6,7 @@
 #include "game/ui/PauseWindow.h"
 #include "game/ui/SettingsWindow.h"
 #include "game/ui/UIRootTwoD.h"
+#include "game/ui/WelcomeBackWindow.h"
 #include "game/ui/WindowInfo.h"
 
 #include "engine/assets/ComponentRegistry.h"
@@ -24,6 +25,11 @@ void RegisterUiComponents() {
         "BattleWindow", {},
         {"imgCtrl", "MouseControl/*/*", "SourceRoot", "PauseBtn", "SettingsBtn"});
     ComponentRegistry::Register<LoadingWindow>("LoadingWindow", {});
+    // The card says what the time away brought and takes the tap that collects it.
+    ComponentRegistry::Register<WelcomeBackWindow>(
+        "WelcomeBackWindow", {},
+        {"bg", "card/away", "card/farmers", "card/porters", "card/sellers", "card/gold/num",
+         "card/collect", "card/collectDouble", "coins/*"});
     ComponentRegistry::Register<MoveHint>("MoveHint", {});
     ComponentRegistry::Register<PauseWindow>("PauseWindow", {}, {"card/resume", "card/settings"});
     ComponentRegistry::Register<SettingsWindow>(

@@ -4,6 +4,7 @@
 #include "support/NoThreads.h"
 #include "support/Session.h"
 #include "support/TempDir.h"
+#include "support/TimeOfDay.h"
 
 #include "app/headless/autopilot/Autopilot.h"
 
@@ -28,6 +29,8 @@ struct Played {
 Played PlayAMinuteAndAHalf(const std::filesystem::path& save) {
     Played p;
     std::ostringstream out;
+    // Both games are saved at the same time of day.
+    testing_support::FixedWallClock clock(1'800'000'000);
     {
         auto session = testing_support::StartSession(save);
         if (!session)

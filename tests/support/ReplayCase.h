@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/Process.h"
+#include "support/TimeOfDay.h"
 
 #include "engine/prefs/PrefStore.h"
 
@@ -154,7 +155,8 @@ inline PlayedReplay PlayReplay(const ReplayCase& c, const std::filesystem::path&
 
 // What a case is checked by: every key of the store as the prefs tool lists it once the game
 // has exited, the gold ledger's keys gathered apart with their totals and the balance they
-// make. Nothing in it depends on the machine, the time of day or when the writer committed.
+// make. Nothing in it depends on the machine, the time of day (the time of the last saved frame
+// is kept as being there) or when the writer committed.
 inline nlohmann::json ReplayOutcome(const std::filesystem::path& binary,
                                     const std::filesystem::path& store) {
     const auto r = RunProcess(binary, {"prefs", "list", "--save", store.string()});
@@ -197,7 +199,7 @@ inline nlohmann::json ReplayOutcome(const std::filesystem::path& binary,
         {"balanceIsTheGold", keys.contains("Gold") && keys["Gold"] == balance}};
     if (r.exitCode != 0)
         ledger["listFailed"] = r.err;
-    return {{"store", keys}, {"ledger", ledger}};
+    return WithoutTimeOfDay({{"store", keys}, {"ledger", ledger}});
 }
 
 namespace replay_detail {

@@ -273,6 +273,52 @@ test('the start looks like the desktop gallery start', async ({ port }) => {
     }
 });
 
+// A staffed business (one farmer, porter and seller on the first line) made by the desktop
+// build, for the page to start from.
+function staffedStore() {
+    if (!fs.existsSync(desktop))
+        throw new Error(`the desktop build is needed to make a store: ${desktop} (bash scripts/test.sh)`);
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'beantobar-away-'));
+    const save = path.join(dir, 'prefs.sqlite3');
+    for (const pair of ['GARDENLV=1', 'EMPLOYOBJ=1', 'FACTORYLV=1', 'ISLOCK1=0', 'CHOCOLATENUM1=1',
+        'COUNTERLV=1', 'LOCKPORTERNUM=1', 'LOCKSELLERNUM=1', 'FARMEREMPLOYLV1=1',
+        'PORTEREMPLOYLV1=1', 'SELLEREMPLOYLV1=1', 'Gold=0']) {
+        const [key, value] = pair.split('=');
+        execFileSync(desktop, ['prefs', 'set', key, 'int', value, '--save', save]);
+    }
+    return save;
+}
+
+test('a page hidden for an hour pays the staffed business on its return', async ({ port }) => {
+    const browser = await launch(freshProfile());
+    try {
+        const page = await openGame(browser, port, { query: 'store=away&from=/__away/prefs.sqlite3' });
+        const before = await dump(page);
+        if (stored(before, 'SELLEREMPLOYLV1') !== 1)
+            throw new Error('the page did not start from the staffed store');
+        if (before.openWindows.includes('WelcomeBackWindow'))
+            throw new Error('a store never played before greets the player back');
+        // Hidden, then an hour later by the page's clock, shown again (after this call returns:
+        // the game opens again from its store, measuring its business, on the page's own time).
+        await page.evaluate(() => {
+            Module._beantobar_page_hidden(1);
+            const real = Date.now;
+            Date.now = () => real() + 3600 * 1000;
+            setTimeout(() => Module._beantobar_page_hidden(0), 0);
+        });
+        const d = await waitFor(page, (s) => s.openWindows.includes('WelcomeBackWindow'),
+                                { what: 'the welcome back', timeout: 120000, every: 1000 });
+        const away = d.managers.AwayMgr.credit;
+        if (!away || away.paid !== 3600 || away.gold <= 0)
+            throw new Error(`the hour away paid ${JSON.stringify(away)}`);
+        if (stored(d, 'ledger.earned.away') !== away.gold || stored(d, 'Gold') < away.gold)
+            throw new Error(`the away account holds ${stored(d, 'ledger.earned.away')}, the wallet ` +
+                            `${stored(d, 'Gold')}, for ${away.gold} paid`);
+    } finally {
+        await browser.close();
+    }
+});
+
 // ---------------------------------------------------------------------------------------------
 
 async function main() {
@@ -280,7 +326,10 @@ async function main() {
         console.error(`no page at ${dist} (bash scripts/web.sh build)`);
         process.exit(1);
     }
-    const { server, port } = await serve(dist, { '/__gallery/start.png': path.join(gallery, 'start.png') });
+    const { server, port } = await serve(dist, {
+        '/__gallery/start.png': path.join(gallery, 'start.png'),
+        '/__away/prefs.sqlite3': staffedStore(),
+    });
     let passed = 0, failed = 0;
     for (const c of cases) {
         if (only && !c.name.includes(only))

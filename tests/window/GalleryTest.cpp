@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -27,6 +28,8 @@ struct Moment {
     // What the store holds before the game starts, "KEY=VALUE ..." (whole numbers); none: a
     // fresh store.
     const char* stored = "";
+    // Seconds the player has been away when the game starts (--away); none: not away.
+    const char* away = nullptr;
 };
 
 void PrintTo(const Moment& m, std::ostream* os) {
@@ -99,6 +102,10 @@ const Moment kMoments[] = {
     // "Reset progress" tapped in the settings: the question that says the old game is kept.
     {"reset_question", "0.3 down 300 895\n0.35 up 300 895\n0.6 down 270 275\n0.65 up 270 275\n",
      60},
+    // Back after an hour away with everything bought and staffed: the welcome-back card over the
+    // HUD, the hour, what the farmers, porters and sellers did, the gold and Collect; the gold
+    // counter behind it still without the gold its coins will bring.
+    {"welcome_back", "", 30, kEverything, "3600"},
 };
 
 // How far two pictures may drift apart before the look counts as changed: a pixel differs when a
@@ -144,9 +151,14 @@ TEST_P(Gallery, LooksAsItsReference) {
         ASSERT_EQ(set.exitCode, 0) << set.err;
     }
     const fs::path shot = dir / "shot.png";
-    const auto r = RunGame({"--screenshot", shot.string(), "--frames", std::to_string(m.frames),
-                            "--screen", "540x960", "--save", (dir / "prefs.db").string(), "--input",
-                            (dir / "input.txt").string()});
+    std::vector<std::string> args = {"--screenshot", shot.string(),
+                                     "--frames",     std::to_string(m.frames),
+                                     "--screen",     "540x960",
+                                     "--save",       (dir / "prefs.db").string(),
+                                     "--input",      (dir / "input.txt").string()};
+    if (m.away)
+        args.insert(args.end(), {"--away", m.away});
+    const auto r = RunGame(args);
     ASSERT_EQ(r.exitCode, 0) << r.err;
 
     const fs::path reference = fs::path(BEANTOBAR_GALLERY_DIR) / (std::string(m.name) + ".png");

@@ -1,6 +1,7 @@
 #include "WindowTestSupport.h"
 
 #include "app/headless/InputScript.h"
+#include "support/TimeOfDay.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -64,8 +65,10 @@ testing_support::ProcessResult PlayAndRecord(const TempDir& dir, const std::stri
 
 // The headless replay's state (dir/replay.json) is the window's, object for object.
 void ExpectTheWindowsState(const TempDir& dir) {
-    const auto window = nlohmann::json::parse(ReadFile(dir / "window.json"));
-    const auto replay = nlohmann::json::parse(ReadFile(dir / "replay.json"));
+    const auto window =
+        testing_support::WithoutTimeOfDay(nlohmann::json::parse(ReadFile(dir / "window.json")));
+    const auto replay =
+        testing_support::WithoutTimeOfDay(nlohmann::json::parse(ReadFile(dir / "replay.json")));
     // The walks moved the character: the replay has something to agree on.
     EXPECT_NE(window["managers"]["PlayerMgr"]["position"],
               nlohmann::json::array({0.0, 0.0, -21.0}));

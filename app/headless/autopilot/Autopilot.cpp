@@ -2,8 +2,11 @@
 
 #include "app/headless/autopilot/FactoryStep.h"
 #include "app/headless/autopilot/GardenStep.h"
+#include "app/headless/autopilot/HiringPanel.h"
 #include "app/headless/autopilot/MarketStep.h"
 #include "app/headless/autopilot/ShopStep.h"
+
+#include "game/ui/WelcomeBackWindow.h"
 
 #include <nlohmann/json.hpp>
 
@@ -49,6 +52,15 @@ void Autopilot::BeforeFrame(double playTime) {
     pilot_.FinishTap();
     if (finished())
         return;
+    // Back from time away, the welcome card covers the joystick until its gold is collected.
+    if (game::WindowMgr::Instance().IsOpen("WelcomeBackWindow")) {
+        pilot_.Lift();
+        phase_ = "collecting the time away";
+        const game::WelcomeBackWindow* welcome = game::WelcomeBackWindow::Instance();
+        if (welcome && !welcome->collecting)
+            HiringPanel::TapOn(pilot_, welcome->collectBtn);
+        return;
+    }
     AutopilotStep* took = nullptr;
     for (Entry& e : steps_) {
         if (e.resolved && e.step->Play(pilot_)) {

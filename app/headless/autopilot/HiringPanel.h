@@ -30,13 +30,12 @@ public:
     Result Play(Pilot& pilot);
     bool active() const { return stage_ != Stage::Idle; }
     static const game::EmployControl* Slot(int page, int slot);
-
-private:
-    enum class Stage { Idle, Opening, Paging, Buying, Closing };
-
     // Taps the middle of `button`'s rectangle; false when a tap there would land on something
     // else (the button hidden, covered or off the screen).
     static bool TapOn(Pilot& pilot, const engine::Component* button);
+
+private:
+    enum class Stage { Idle, Opening, Paging, Buying, Closing };
 
     Stage stage_ = Stage::Idle;
     int page_ = 0;
