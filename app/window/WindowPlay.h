@@ -52,6 +52,9 @@ public:
         // The frame time every step takes, which the recording's clock follows exactly; 0: real
         // frame times, added up.
         double fixedStep = 0.0;
+        // A game that cannot start (its store held by another copy, a broken asset) says so in
+        // a box over the window as well, for a player who started it without a terminal.
+        bool failureOnScreen = false;
     };
 
     // What Open gives: the game, or why there is none (no window, no renderer, no store, a

@@ -642,9 +642,9 @@ bool PrefFile::Checkpoint() {
     return done;
 }
 
-std::string PrefFile::LetGoOfJournal() {
+std::string PrefFile::LetGoOfJournal(bool replaced) {
     journalRestarts_ = true;
-    return engine::LetGoOfJournal(db_.get(), path_, journal_);
+    return engine::LetGoOfJournal(db_.get(), path_, journal_, replaced);
 }
 
 } // namespace engine

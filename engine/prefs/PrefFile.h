@@ -115,8 +115,8 @@ public:
     bool Checkpoint();
     // Frames in the journal since it was last copied into the file.
     int journalFrames() const { return journalFrames_; }
-    // The file at our path is another one now: our journal must not stay beside it.
-    std::string LetGoOfJournal();
+    // The file at our path is another one now, or none: our journal must not stay beside it.
+    std::string LetGoOfJournal(bool replaced);
     sqlite3* db() const { return db_.get(); }
     const std::filesystem::path& path() const { return path_; }
     const std::string& error() const { return error_; }

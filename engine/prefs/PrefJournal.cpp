@@ -150,8 +150,10 @@ JournalCheck CheckJournal(const fs::path& store) {
         check.damaged = true;
         check.why = "its header cannot be read";
     } else if (check.damaged) {
-        check.why = "it cannot be read past its first " +
-                    Plural(check.committedFrames + validUncommitted, "frame", "frames");
+        const int readable = check.committedFrames + validUncommitted;
+        check.why = readable == 0
+                        ? std::string("its first frame cannot be read")
+                        : "it cannot be read past its first " + Plural(readable, "frame", "frames");
     }
     if (check.committedFrames == 0)
         return check;
@@ -226,15 +228,18 @@ bool MarkJournal(sqlite3* db, std::string& error) {
     return true;
 }
 
-std::string LetGoOfJournal(sqlite3* db, const fs::path& store, const FileIdentity& identity) {
+std::string LetGoOfJournal(sqlite3* db, const fs::path& store, const FileIdentity& identity,
+                           bool replaced) {
     const fs::path journal = JournalPath(store);
     if (!identity.exists || !(IdentityOf(journal) == identity))
         return {};
-    // The game's own file, wherever it went, gets every frame; the journal is then empty.
-    const bool folded = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr,
-                                                  nullptr) == SQLITE_OK;
+    // The game's own file, wherever it went, gets every frame; the journal is then empty. A file
+    // that was deleted is written again with everything, so its journal holds nothing to keep.
+    const bool folded =
+        !replaced || sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr,
+                                               nullptr) == SQLITE_OK;
     std::error_code ec;
-    const auto size = fs::file_size(journal, ec);
+    const auto size = replaced ? fs::file_size(journal, ec) : 0;
     if (folded && !ec && size == 0) {
         fs::remove(journal, ec);
         fs::remove(IndexPath(store), ec);

@@ -45,9 +45,10 @@ std::uint32_t JournalMark(const std::string& firstPage);
 // The journal of a store whose file has been replaced under the running game: once its frames
 // are copied into the game's own (old) file, it is removed, or else set aside, so it is never
 // replayed onto the file that took its place. `identity` names the journal file the game's
-// connection writes; a journal of another name or file is left alone. Returns what was done, for
+// connection writes; a journal of another name or file is left alone. A store that was deleted
+// instead is written again whole, and its journal is simply removed. Returns what was done, for
 // the log.
 std::string LetGoOfJournal(sqlite3* db, const std::filesystem::path& store,
-                           const FileIdentity& identity);
+                           const FileIdentity& identity, bool replaced);
 
 } // namespace engine

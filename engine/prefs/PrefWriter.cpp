@@ -272,8 +272,9 @@ PrefWriter::Next PrefWriter::DoNext(std::unique_lock<std::mutex>& lock, Clock::t
         lock.unlock();
         const bool ok = file_->Checkpoint();
         lock.lock();
-        p.checkpointAt =
-            ok ? Clock::time_point::max() : Clock::now() + settings_.checkpointInterval;
+        p.checkpointAt = ok ? Clock::time_point::max()
+                            : Clock::now() + std::max<Clock::duration>(settings_.checkpointInterval,
+                                                                       kRetryDelay);
         diskChanges_.fetch_add(1, std::memory_order_acq_rel);
         return Next::Did;
     }
@@ -358,9 +359,13 @@ bool PrefWriter::Attempt(const PrefBatch& work, std::string& error) {
         if (now.exists && file_) {
             // Somebody else's file at our path: neither ours to write over nor to move.
             error = "the file was replaced by another one while the game ran; not writing over it";
-            LetGoOfJournal();
+            LetGoOfJournal(true);
             return false;
         }
+        // A file that is gone is written again with everything; its journal is of no use to
+        // the new one.
+        if (file_)
+            LetGoOfJournal(false);
         if (!Reopen(error))
             return false;
     }
@@ -412,12 +417,12 @@ void PrefWriter::NoteJournalGrowth(Progress& p, Clock::time_point now) {
         p.checkpointAt = now + settings_.checkpointInterval;
 }
 
-void PrefWriter::LetGoOfJournal() {
+void PrefWriter::LetGoOfJournal(bool replaced) {
     if (journalLetGo_)
         return;
     journalLetGo_ = true;
-    const std::string done = file_->LetGoOfJournal();
-    if (done.empty())
+    const std::string done = file_->LetGoOfJournal(replaced);
+    if (done.empty() || !replaced)
         return;
     std::lock_guard<std::mutex> lock(mutex_);
     Say(Log::Level::Warning, "preference file " + settings_.path.string() +

@@ -109,10 +109,11 @@ private:
     bool Attempt(const PrefBatch& work, std::string& error);
     bool Reopen(std::string& error);
     void Apply(const PrefBatch& work);
-    // Writer thread, unlocked, after a commit: when the journal is next copied into the file.
+    // Writer thread, after a commit: when the journal is next copied into the file.
     void NoteJournalGrowth(Progress& p, Clock::time_point now);
-    // Writer thread, unlocked: the file at our path was replaced; once per replacement.
-    void LetGoOfJournal();
+    // Writer thread, unlocked: the file at our path was replaced (said in the log) or deleted;
+    // once per file.
+    void LetGoOfJournal(bool replaced);
     void Say(Log::Level level, std::string text); // with mutex_ held
 
     // Writer thread only, once started.
