@@ -49,9 +49,10 @@ std::vector<std::string> GameLikeKeys() {
     return keys;
 }
 
-std::unique_ptr<engine::PrefStore> FilledStore(const fs::path& file,
-                                               const std::vector<std::string>& keys) {
-    auto opened = engine::PrefStore::Open(file);
+std::unique_ptr<engine::PrefStore>
+FilledStore(const fs::path& file, const std::vector<std::string>& keys,
+            const engine::PrefStore::OpenOptions& options = engine::PrefStore::OpenOptions()) {
+    auto opened = engine::PrefStore::Open(file, options);
     if (!opened)
         std::abort();
     for (size_t i = 0; i < keys.size(); ++i)
@@ -85,14 +86,27 @@ void BM_Read(benchmark::State& state) {
 }
 BENCHMARK(BM_Read);
 
+// Times one call that must succeed as the iteration's time.
+template <class Work>
+void TimeOne(benchmark::State& state, std::vector<double>& micros, Work work) {
+    const auto start = Clock::now();
+    if (!work())
+        std::abort();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    state.SetIterationTime(seconds);
+    micros.push_back(seconds * 1e6);
+}
+
 // Frames that each change `keys` keys and end with `endOfFrame`, which alone is timed.
 // Arguments: changed keys per frame, and the pause between frames in microseconds (0: frames
 // back to back, the harshest case for the journal and for the hand-over, which then meets the
 // writer at work).
-template <class EndOfFrame> void TimeFrames(benchmark::State& state, EndOfFrame endOfFrame) {
+template <class EndOfFrame>
+void TimeFrames(benchmark::State& state, EndOfFrame endOfFrame,
+                const engine::PrefStore::OpenOptions& options = engine::PrefStore::OpenOptions()) {
     TempDir dir;
     const auto keys = GameLikeKeys();
-    auto store = FilledStore(dir.path / "prefs.sqlite3", keys);
+    auto store = FilledStore(dir.path / "prefs.sqlite3", keys, options);
     const int changed = static_cast<int>(state.range(0));
     const auto pause = std::chrono::microseconds(state.range(1));
     std::vector<double> micros;
@@ -149,6 +163,47 @@ BENCHMARK(BM_FrameCommit)
     ->UseManualTime()
     ->Iterations(5000);
 
+// The same durable commits while the writer copies the journal into the file every so often
+// (what a damaged journal can cost at most), side by side with copying it only once it has grown
+// to a megabyte (interval 0). A commit that comes while a copy runs waits for it: the worst
+// commit shows what the copies cost the writer, the median what they cost the rest.
+void BM_FrameCommitCheckpointed(benchmark::State& state) {
+    engine::PrefStore::OpenOptions options;
+    options.checkpointInterval = std::chrono::milliseconds(state.range(2));
+    TimeFrames(
+        state, [](engine::PrefStore& store) { store.Commit(); }, options);
+}
+BENCHMARK(BM_FrameCommitCheckpointed)
+    ->ArgNames({"keys", "pause_us", "interval_ms"})
+    ->Args({10, 1000, 0})
+    ->Args({10, 1000, 2000})
+    ->Args({10, 1000, 200})
+    ->UseManualTime()
+    ->Iterations(5000);
+
+// One copy of the journal into the file, with the journal holding `frames` commits of ten keys
+// (120: two seconds of a game that writes every frame).
+void BM_Checkpoint(benchmark::State& state) {
+    TempDir dir;
+    const auto keys = GameLikeKeys();
+    engine::PrefStore::OpenOptions options;
+    options.checkpointInterval = std::chrono::hours(1);
+    auto store = FilledStore(dir.path / "prefs.sqlite3", keys, options);
+    std::vector<double> micros;
+    int value = 0;
+    for (auto _ : state) {
+        for (int64_t f = 0; f < state.range(0); ++f) {
+            ++value;
+            for (int k = 0; k < 10; ++k)
+                store->SetInt(keys[static_cast<size_t>(value + k) % keys.size()], value);
+            store->Commit();
+        }
+        TimeOne(state, micros, [&] { return store->Checkpoint(); });
+    }
+    ReportLatencies(state, micros);
+}
+BENCHMARK(BM_Checkpoint)->ArgName("frames")->Arg(1)->Arg(120)->UseManualTime()->Iterations(200);
+
 // Opening the store: header, SQLite's full integrity check, every row's checksum, the write
 // lock taken. Argument: stored keys (the whole game holds about 120).
 void BM_OpenWithFullCheck(benchmark::State& state) {
@@ -184,14 +239,8 @@ void BM_Backup(benchmark::State& state) {
     TempDir dir;
     auto store = FilledStore(dir.path / "prefs.sqlite3", GameLikeKeys());
     std::vector<double> micros;
-    for (auto _ : state) {
-        const auto start = Clock::now();
-        if (!store->TakeBackup())
-            std::abort();
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        micros.push_back(seconds * 1e6);
-    }
+    for (auto _ : state)
+        TimeOne(state, micros, [&] { return store->TakeBackup(); });
     ReportLatencies(state, micros);
 }
 BENCHMARK(BM_Backup)->UseManualTime()->Iterations(200);

@@ -78,6 +78,10 @@ WindowPlay::Opened WindowPlay::Open(const Options& o) {
     play->session_ = GameSession::Create(so, opened.error);
     if (!play->session_) {
         opened.error += GameSession::BrokenAsset();
+        if (o.failureOnScreen &&
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Bean to Bar cannot start",
+                                     opened.error.c_str(), play->window_->window()) != 0)
+            engine::Log::Warning(std::string("cannot show that on screen: ") + SDL_GetError());
         return opened;
     }
     play->router_ = std::make_unique<InputRouter>(o.adsDemo ? play->ads_ : nullptr);

@@ -60,6 +60,9 @@ public:
         double fixedStep = 0.0;
         // Start as if the player had been away this long (--away); none: as the store says.
         std::optional<int64_t> away;
+        // A game that cannot start (its store held by another copy, a broken asset) says so in
+        // a box over the window as well, for a player who started it without a terminal.
+        bool failureOnScreen = false;
     };
 
     // What Open gives: the game, or why there is none (no window, no renderer, no store, a

@@ -142,6 +142,9 @@ bool WindowGame::Open(const std::string& programPath) {
     po.speakers = !screenshot;
     if (o_.dtGiven || screenshot)
         po.fixedStep = o_.dt;
+    // Only where a player is there to close it: a run of so many frames is a tool's, which the
+    // box would hold up.
+    po.failureOnScreen = !screenshot && !o_.frames && !o_.seconds;
     WindowPlay::Opened opened = WindowPlay::Open(po);
     if (!opened.play) {
         err_ << "beantobar: " << opened.error

@@ -1,6 +1,7 @@
 #include "engine/prefs/PrefFile.h"
 
 #include "engine/prefs/PrefBatch.h"
+#include "engine/prefs/PrefJournal.h"
 #include "engine/prefs/RowChecksum.h"
 
 #include <sqlite3.h>
@@ -27,9 +28,6 @@ void DbCloser::operator()(sqlite3* db) const {
 
 namespace {
 
-// The journal is copied back into the file once it holds this many pages (about a megabyte);
-// the copy runs on the writer thread, so no frame waits for it.
-constexpr int kCheckpointPages = 256;
 // Another process holding the write lock (a second copy of the game) gets this long per
 // commit before the writer tries again.
 constexpr int kBusyTimeoutMs = 100;
@@ -334,6 +332,8 @@ PrefFileRead ReadPrefFile(const fs::path& path, const PrefFileOptions& options) 
     PrefFileRead r;
     if (std::string bad = CheckHeader(path); !bad.empty())
         return Fail(std::move(r), PrefFileFailure::Unreadable, std::move(bad));
+    // Before SQLite sees the journal: it would replay any journal onto any file.
+    r.journalWarning = SettleJournal(path);
 
     sqlite3* raw = nullptr;
     const int flags =
@@ -360,8 +360,11 @@ PrefFileRead ReadPrefFile(const fs::path& path, const PrefFileOptions& options) 
     if (check.size() != 1 || check[0] != "ok")
         return Fail(std::move(r), PrefFileFailure::Unreadable,
                     "damaged: " + (check.empty() ? std::string("no check result") : check[0]));
-    // Checked before anything is written, so a foreign file leaves exactly as it came.
+    // Checked before anything is written, so a foreign or damaged file leaves exactly as it
+    // came.
     r = CheckLayout(std::move(r));
+    if (r.failure == PrefFileFailure::None && !r.fresh)
+        r = LoadRows(std::move(r), options.expectedKind);
     if (r.failure != PrefFileFailure::None)
         return r;
 
@@ -377,11 +380,20 @@ PrefFileRead ReadPrefFile(const fs::path& path, const PrefFileOptions& options) 
         // that, never the frame.
         if (rc = Exec(db, "PRAGMA synchronous = FULL"); rc != SQLITE_OK)
             return Fail(std::move(r), rc, "setting the sync mode");
-        sqlite3_wal_autocheckpoint(db, kCheckpointPages);
+        // The writer copies the journal into the file itself (PrefWriter): a copy SQLite
+        // starts on its own would change the file under a journal that goes on.
+        sqlite3_wal_autocheckpoint(db, 0);
+        // What the journal held is in the file from here, and the journal starts again with
+        // this open's mark.
+        Exec(db, "PRAGMA wal_checkpoint(TRUNCATE)");
 
         // Taking the write lock proves the file and its journal can be written before play.
         if (rc = Exec(db, "BEGIN IMMEDIATE"); rc != SQLITE_OK)
             return Fail(std::move(r), rc, "taking the write lock");
+        if (std::string why; !MarkJournal(db, why)) {
+            Exec(db, "ROLLBACK");
+            return Fail(std::move(r), PrefFileFailure::Inaccessible, "writing it: " + why);
+        }
         if (r.fresh) {
             const std::string version = "PRAGMA user_version = " + std::to_string(kLayoutVersion);
             if (rc = Exec(db, kCreateTable); rc == SQLITE_OK)
@@ -396,7 +408,7 @@ PrefFileRead ReadPrefFile(const fs::path& path, const PrefFileOptions& options) 
             return Fail(std::move(r), rc, "writing it");
         }
     }
-    return LoadRows(std::move(r), options.expectedKind);
+    return r;
 }
 
 bool MigrateToChecksums(sqlite3* db, const PrefFileRead& read, std::string& error) {
@@ -441,8 +453,8 @@ bool MigrateToChecksums(sqlite3* db, const PrefFileRead& read, std::string& erro
     return true;
 }
 
-std::optional<fs::path> MoveAside(const fs::path& path, std::string& error) {
-    const std::string base = path.string() + ".unreadable-" + UtcStamp();
+fs::path AsideName(const fs::path& path, const char* what) {
+    const std::string base = path.string() + "." + what + "-" + UtcStamp();
     fs::path target = base;
     auto taken = [](const fs::path& t) {
         return Exists(t) || Exists(WithSuffix(t, "-wal")) || Exists(WithSuffix(t, "-shm")) ||
@@ -450,6 +462,11 @@ std::optional<fs::path> MoveAside(const fs::path& path, std::string& error) {
     };
     for (int i = 1; taken(target); ++i)
         target = base + "-" + std::to_string(i);
+    return target;
+}
+
+std::optional<fs::path> MoveAside(const fs::path& path, std::string& error) {
+    const fs::path target = AsideName(path, "unreadable");
     std::error_code ec;
     fs::rename(path, target, ec);
     if (ec) {
@@ -546,10 +563,18 @@ struct PrefFile::Statements {
     }
 };
 
-PrefFile::PrefFile(DbHandle db, fs::path path) : db_(std::move(db)), path_(std::move(path)) {
+PrefFile::PrefFile(DbHandle db, fs::path path)
+    : db_(std::move(db)), path_(std::move(path)), journal_(IdentityOf(WithSuffix(path_, "-wal"))) {
     statements_ = std::make_unique<Statements>();
     if (!statements_->Prepare(db_.get()))
         error_ = std::string("cannot prepare the writes: ") + sqlite3_errmsg(db_.get());
+    sqlite3_wal_hook(
+        db_.get(),
+        [](void* self, sqlite3*, const char*, int frames) {
+            static_cast<PrefFile*>(self)->journalFrames_ = frames;
+            return SQLITE_OK;
+        },
+        this);
 }
 
 PrefFile::~PrefFile() {
@@ -581,6 +606,8 @@ bool PrefFile::Write(const PrefBatch& batch, const PrefValueMap* everything) {
         return false;
     if (!Run(s.begin.get()))
         return Fail("cannot start the transaction");
+    if (std::string why; journalRestarts_ && !MarkJournal(db_.get(), why))
+        return Fail(why);
     if ((batch.clearAll() || everything) && !Run(s.clear.get()))
         return Fail("cannot clear the keys");
     if (everything)
@@ -599,13 +626,25 @@ bool PrefFile::Write(const PrefBatch& batch, const PrefValueMap* everything) {
     }
     if (!Run(s.commit.get()))
         return Fail("cannot commit");
+    journalRestarts_ = false;
     error_.clear();
     return true;
 }
 
 bool PrefFile::Checkpoint() {
-    return sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr,
-                                     nullptr) == SQLITE_OK;
+    // Even a copy that stopped short may have been whole, and the next commit then starts the
+    // journal again: that commit carries the mark.
+    journalRestarts_ = true;
+    const bool done = sqlite3_wal_checkpoint_v2(db_.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE,
+                                                nullptr, nullptr) == SQLITE_OK;
+    if (done)
+        journalFrames_ = 0;
+    return done;
+}
+
+std::string PrefFile::LetGoOfJournal(bool replaced) {
+    journalRestarts_ = true;
+    return engine::LetGoOfJournal(db_.get(), path_, journal_, replaced);
 }
 
 } // namespace engine

@@ -51,6 +51,8 @@ struct PrefFileRead {
     bool fresh = false; // there was no table yet
     PrefValueMap values;
     std::vector<DamagedKey> damaged;
+    // What was done with a journal that was not the file's own or was damaged, for the log.
+    std::string journalWarning;
 };
 
 struct PrefFileOptions {
@@ -75,6 +77,9 @@ bool MigrateToChecksums(sqlite3* db, const PrefFileRead& read, std::string& erro
 // none with the reason.
 std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& path,
                                                std::string& error);
+
+// A free name beside a store for a file set aside: "<path>.<what>-<UTC time>".
+std::filesystem::path AsideName(const std::filesystem::path& path, const char* what);
 
 // Copies a whole store with SQLite's online backup API into a file of its own in rollback
 // journal mode (so that it reads without journal files beside it), synced to the device.
@@ -108,6 +113,10 @@ public:
     bool Write(const PrefBatch& batch, const PrefValueMap* everything = nullptr);
     // Copies the journal into the main file and empties it.
     bool Checkpoint();
+    // Frames in the journal since it was last copied into the file.
+    int journalFrames() const { return journalFrames_; }
+    // The file at our path is another one now, or none: our journal must not stay beside it.
+    std::string LetGoOfJournal(bool replaced);
     sqlite3* db() const { return db_.get(); }
     const std::filesystem::path& path() const { return path_; }
     const std::string& error() const { return error_; }
@@ -122,6 +131,9 @@ private:
     std::filesystem::path path_;
     std::unique_ptr<Statements> statements_;
     std::string error_;
+    FileIdentity journal_;         // the journal file this connection writes
+    bool journalRestarts_ = false; // the next commit starts the journal again
+    int journalFrames_ = 0;
 };
 
 // Binds a value the way the store writes it and returns the checksum of the whole row.

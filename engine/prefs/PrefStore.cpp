@@ -5,6 +5,7 @@
 #include "engine/prefs/PrefBackups.h"
 #include "engine/prefs/PrefBatch.h"
 #include "engine/prefs/PrefFile.h"
+#include "engine/prefs/PrefLock.h"
 #include "engine/prefs/PrefWriter.h"
 
 #include <cstring>
@@ -123,6 +124,15 @@ PrefStore::OpenResult PrefStore::Open(const fs::path& path, const OpenOptions& o
         }
     }
 
+    // One copy of the game at a time: a second one would take turns with the first at writing
+    // the same keys, and the one that closed first would lose its session.
+    std::string lockError;
+    auto lock = PrefLock::Take(path, lockError);
+    if (!lock) {
+        result.error = CannotOpen(path, lockError);
+        return result;
+    }
+
     PrefFileOptions fileOptions;
     fileOptions.vfs = options.vfs;
     fileOptions.expectedKind = options.expectedKind;
@@ -151,6 +161,8 @@ PrefStore::OpenResult PrefStore::Open(const fs::path& path, const OpenOptions& o
         } else {
             changedSinceBackup = changedSinceBackup || JournalLeftOver(path);
             read = ReadPrefFile(path, fileOptions);
+            if (!read.journalWarning.empty())
+                Log::Warning(read.journalWarning);
         }
 
         if (read.failure == PrefFileFailure::None)
@@ -206,6 +218,7 @@ PrefStore::OpenResult PrefStore::Open(const fs::path& path, const OpenOptions& o
 
     auto store = std::make_unique<PrefStore>(Key{});
     store->path_ = path;
+    store->lock_ = std::move(lock);
     store->values_ = read.values;
 
     if (!read.damaged.empty()) {
@@ -250,6 +263,7 @@ PrefStore::OpenResult PrefStore::Open(const fs::path& path, const OpenOptions& o
     settings.backups = options.backups;
     settings.backupInterval = options.backupInterval;
     settings.changedSinceBackup = changedSinceBackup;
+    settings.checkpointInterval = options.checkpointInterval;
     store->writer_ =
         std::make_unique<PrefWriter>(std::move(file), std::move(read.values), std::move(settings));
     store->restoration_ = std::move(restoration);

@@ -20,6 +20,7 @@ namespace engine {
 
 class Engine;
 class PrefBatch;
+class PrefLock;
 class PrefWriter;
 
 // The kind of value stored under a key.
@@ -69,6 +70,9 @@ public:
         bool backups = true;
         // How often a backup is taken while something has changed since the last one.
         std::chrono::milliseconds backupInterval = std::chrono::minutes(3);
+        // How long a committed frame stays in the journal at most before it is copied into
+        // the file (0: only once the journal has grown large): what a damaged journal can cost.
+        std::chrono::milliseconds checkpointInterval = std::chrono::seconds(2);
         // The SQLite VFS the file is reached through; empty for SQLite's own.
         std::string vfs;
     };
@@ -183,6 +187,7 @@ private:
     std::unique_ptr<PrefBatch> frame_; // this frame's writes, in order
     Durability durability_ = Durability::EndOfFrame;
     std::filesystem::path path_;
+    std::unique_ptr<PrefLock> lock_; // held until the writer has closed the file
     std::unique_ptr<PrefWriter> writer_;
     std::optional<Restoration> restoration_;
     std::shared_ptr<PrefStore*> alive_; // the engine hook's way to tell whether we still exist

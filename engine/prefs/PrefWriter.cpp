@@ -21,6 +21,9 @@ constexpr auto kRetryDelay = std::chrono::milliseconds(250);
 // After a frame's writes, the writer looks for the next ones this often, for this long.
 constexpr auto kLookAgain = std::chrono::milliseconds(4);
 constexpr auto kKeepLooking = std::chrono::seconds(2);
+// The journal is copied into the file once it holds this many pages (about a megabyte), if its
+// time has not come before.
+constexpr int kCheckpointPages = 256;
 // A batch that has been failing this long keeps only the last write of each key.
 constexpr std::size_t kCompactAt = 4096;
 
@@ -260,7 +263,19 @@ PrefWriter::Next PrefWriter::DoNext(std::unique_lock<std::mutex>& lock, Clock::t
             p.failing = true;
             p.retryAt = Clock::now() + kRetryDelay;
         }
+        if (ok)
+            NoteJournalGrowth(p, now);
         done_.notify_all();
+        return Next::Did;
+    }
+    if (file_ && now >= p.checkpointAt) {
+        lock.unlock();
+        const bool ok = file_->Checkpoint();
+        lock.lock();
+        p.checkpointAt = ok ? Clock::time_point::max()
+                            : Clock::now() + std::max<Clock::duration>(settings_.checkpointInterval,
+                                                                       kRetryDelay);
+        diskChanges_.fetch_add(1, std::memory_order_acq_rel);
         return Next::Did;
     }
     if (task_ && (p.work.empty() || p.failing)) {
@@ -304,6 +319,8 @@ PrefWriter::Next PrefWriter::DoNext(std::unique_lock<std::mutex>& lock, Clock::t
         until = p.retryAt;
     if (backupWanted)
         until = std::min(until, p.nextBackup);
+    if (file_)
+        until = std::min(until, p.checkpointAt);
     // Anything urgent has been done by now: what is left waits for its time.
     urgent_ = false;
     // While frames keep coming the writer looks for the next one on its own, so that the frame
@@ -342,8 +359,13 @@ bool PrefWriter::Attempt(const PrefBatch& work, std::string& error) {
         if (now.exists && file_) {
             // Somebody else's file at our path: neither ours to write over nor to move.
             error = "the file was replaced by another one while the game ran; not writing over it";
+            LetGoOfJournal(true);
             return false;
         }
+        // A file that is gone is written again with everything; its journal is of no use to
+        // the new one.
+        if (file_)
+            LetGoOfJournal(false);
         if (!Reopen(error))
             return false;
     }
@@ -377,10 +399,34 @@ bool PrefWriter::Reopen(std::string& error) {
     file_ = std::move(file);
     identity_ = IdentityOf(settings_.path);
     rewriteAll_ = true;
+    journalLetGo_ = false;
     std::lock_guard<std::mutex> lock(mutex_);
+    if (!read.journalWarning.empty())
+        Say(Log::Level::Warning, read.journalWarning);
     Say(Log::Level::Warning, "preference file " + settings_.path.string() +
                                  " was gone; writing it again with all of this run's progress");
     return true;
+}
+
+void PrefWriter::NoteJournalGrowth(Progress& p, Clock::time_point now) {
+    if (!file_)
+        return;
+    if (file_->journalFrames() >= kCheckpointPages)
+        p.checkpointAt = now;
+    else if (p.checkpointAt == Clock::time_point::max() && settings_.checkpointInterval.count() > 0)
+        p.checkpointAt = now + settings_.checkpointInterval;
+}
+
+void PrefWriter::LetGoOfJournal(bool replaced) {
+    if (journalLetGo_)
+        return;
+    journalLetGo_ = true;
+    const std::string done = file_->LetGoOfJournal(replaced);
+    if (done.empty() || !replaced)
+        return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    Say(Log::Level::Warning, "preference file " + settings_.path.string() +
+                                 " was replaced by another one while the game ran; " + done);
 }
 
 void PrefWriter::Apply(const PrefBatch& work) {

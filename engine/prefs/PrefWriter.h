@@ -37,6 +37,9 @@ public:
         std::chrono::milliseconds backupInterval{0};
         // The file holds changes no backup has (an unclosed journal, a repaired key).
         bool changedSinceBackup = false;
+        // How long committed frames wait in the journal before they are copied into the file
+        // (0: only once the journal has grown): a damaged journal loses at most this much play.
+        std::chrono::milliseconds checkpointInterval{0};
     };
 
     PrefWriter(std::unique_ptr<PrefFile> file, PrefValueMap committed, Settings settings);
@@ -92,6 +95,7 @@ private:
         Clock::time_point retryAt{};
         Clock::time_point nextBackup;
         Clock::time_point lastFrameAt{};
+        Clock::time_point checkpointAt = Clock::time_point::max();
     };
 
     void Loop();
@@ -106,6 +110,11 @@ private:
     bool Attempt(const PrefBatch& work, std::string& error);
     bool Reopen(std::string& error);
     void Apply(const PrefBatch& work);
+    // Writer thread, after a commit: when the journal is next copied into the file.
+    void NoteJournalGrowth(Progress& p, Clock::time_point now);
+    // Writer thread, unlocked: the file at our path was replaced (said in the log) or deleted;
+    // once per file.
+    void LetGoOfJournal(bool replaced);
     void Say(Log::Level level, std::string text); // with mutex_ held
 
     // Writer thread only, once started.
@@ -115,7 +124,8 @@ private:
     PrefKeyStock<PrefValueMap> newKeys_{kPrefNewKeysAhead, kPrefKeyRoom};
     Settings settings_;
     FileIdentity identity_;
-    bool rewriteAll_ = false; // the next commit writes all of committed_ first
+    bool rewriteAll_ = false;   // the next commit writes all of committed_ first
+    bool journalLetGo_ = false; // the file was replaced and our journal taken from beside it
     bool changedSinceBackup_ = false;
 
     mutable std::mutex mutex_;
