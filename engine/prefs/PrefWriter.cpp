@@ -148,9 +148,10 @@ bool PrefWriter::TakeBackup(bool onlyIfChanged) {
             if (onlyIfChanged && !changedSinceBackup_)
                 return true;
         }
-        std::string why;
-        const bool ok = RotateBackup(file.db(), settings_.path, settings_.vfs, why);
+        std::string why, kept;
+        const bool ok = RotateBackup(file.db(), settings_.path, settings_.vfs, why, &kept);
         std::lock_guard<std::mutex> lock(mutex_);
+        SayKept(kept);
         if (ok) {
             changedSinceBackup_ = false;
             diskChanges_.fetch_add(1, std::memory_order_acq_rel);
@@ -182,6 +183,13 @@ std::vector<Log::Line> PrefWriter::TakeLog() {
 void PrefWriter::Say(Log::Level level, std::string text) {
     log_.push_back({level, std::move(text)});
     hasLog_.store(true, std::memory_order_release);
+}
+
+void PrefWriter::SayKept(const std::string& kept) {
+    if (kept.empty() || keptSaid_)
+        return;
+    keptSaid_ = true; // once a run: every later backup of this run would say the same
+    Say(Log::Level::Info, "took no backup of " + settings_.path.string() + ": " + kept);
 }
 
 void PrefWriter::Loop() {
@@ -281,10 +289,12 @@ PrefWriter::Next PrefWriter::DoNext(std::unique_lock<std::mutex>& lock, Clock::t
                               changedSinceBackup_ && p.work.empty() && !rewriteDue_ && file_;
     if (backupWanted && now >= p.nextBackup) {
         lock.unlock();
-        std::string why;
+        std::string why, kept;
         const bool gotGone = !(IdentityOf(settings_.path) == identity_);
-        const bool ok = !gotGone && RotateBackup(file_->db(), settings_.path, settings_.vfs, why);
+        const bool ok =
+            !gotGone && RotateBackup(file_->db(), settings_.path, settings_.vfs, why, &kept);
         lock.lock();
+        SayKept(kept);
         if (gotGone) {
             rewriteDue_ = true; // written again first, backed up after
             return Next::Did;
@@ -322,9 +332,10 @@ void PrefWriter::CloseFile(std::unique_lock<std::mutex>& lock) {
     // The closing backup, of a store that holds everything this run did.
     if (settings_.backups && changedSinceBackup_ && progress_.work.empty() && file_) {
         lock.unlock();
-        std::string why;
-        const bool ok = RotateBackup(file_->db(), settings_.path, settings_.vfs, why);
+        std::string why, kept;
+        const bool ok = RotateBackup(file_->db(), settings_.path, settings_.vfs, why, &kept);
         lock.lock();
+        SayKept(kept);
         if (ok) {
             changedSinceBackup_ = false;
             diskChanges_.fetch_add(1, std::memory_order_acq_rel);

@@ -106,6 +106,9 @@ private:
     bool Reopen(std::string& error);
     void Apply(const PrefBatch& work);
     void Say(Log::Level level, std::string text); // with mutex_ held
+    // With mutex_ held: says once that a backup was not kept, the backups holding a game played
+    // longer.
+    void SayKept(const std::string& kept);
 
     // Writer thread only, once started.
     std::unique_ptr<PrefFile> file_;
@@ -137,6 +140,7 @@ private:
     bool taskResult_ = false;
     std::string error_;
     std::vector<Log::Line> log_;
+    bool keptSaid_ = false;
     std::atomic<bool> hasLog_{false};
     std::atomic<std::uint64_t> diskChanges_{0};
     Progress progress_{Clock::now() + settings_.backupInterval};

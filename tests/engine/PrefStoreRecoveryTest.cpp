@@ -101,6 +101,28 @@ void FlipIn(const fs::path& f, const std::string& text) {
     WriteBytes(f, bytes);
 }
 
+// Flips one bit of one byte of the file's header.
+template <int Byte, int Bit> void FlipBit(const fs::path& f) {
+    std::string bytes = ReadBytes(f);
+    ASSERT_GT(bytes.size(), 100u);
+    bytes[Byte] = static_cast<char>(bytes[Byte] ^ (1 << Bit));
+    WriteBytes(f, bytes);
+}
+
+// A pragma's answer on a file, read with a connection of the test's own.
+std::int64_t Pragma(const fs::path& f, const std::string& name) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(f.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    std::int64_t value = -1;
+    if (sqlite3_prepare_v2(db, ("PRAGMA " + name).c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        value = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return value;
+}
+
 using DamageCase = testing_support::FileCase;
 
 class PrefStoreDamageTest : public PrefStoreRecoveryTest,
@@ -153,6 +175,15 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"FlipInAKeyName", [](const fs::path& f) { FlipIn(f, "LOCKMONEY"); }},
         DamageCase{"FlipInAText", [](const fs::path& f) { FlipIn(f, "north hill"); }},
         DamageCase{"Emptied", [](const fs::path& f) { fs::resize_file(f, 0); }},
+        // The header's write version: SQLite opens the file read-only, every save would fail.
+        DamageCase{"WriteVersionLowBit", FlipBit<18, 0>},
+        DamageCase{"WriteVersionHighBit", FlipBit<18, 7>},
+        // Its schema format: SQLite refuses the file.
+        DamageCase{"SchemaFormat", FlipBit<47, 0>},
+        DamageCase{"SchemaFormatHighBit", FlipBit<47, 6>},
+        // The layout's version: it reads as a store of a newer game.
+        DamageCase{"LayoutVersionLowByte", FlipBit<63, 1>},
+        DamageCase{"LayoutVersionHighByte", FlipBit<60, 0>},
         DamageCase{"Overwritten",
                    [](const fs::path& f) { WriteBytes(f, std::string(8192, '\x5a')); }}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -397,4 +428,167 @@ TEST_F(PrefStoreRecoveryTest, DamagedKeyNoBackupHoldsReadsAsItsDefaultWithAWarni
     EXPECT_EQ(store->restoration()->resetKeys, std::vector<std::string>{"Gold"});
     EXPECT_TRUE(Mentions(log, Log::Level::Warning, "\"Gold\" holds text \"lots\""))
         << "the value it held is in the log, not lost unseen";
+}
+
+// A store that really comes from a newer game carries its layout's version twice, as this game
+// writes its own; such a store is left exactly as it is, for that game.
+TEST_F(PrefStoreRecoveryTest, StoreOfANewerGameIsLeftUntouched) {
+    Played();
+    const std::int64_t version = Pragma(file, "user_version");
+    const std::int64_t mark = Pragma(file, "application_id") - version;
+    ASSERT_EQ(version, 1);
+    RawExec(file, "PRAGMA user_version = 2; PRAGMA application_id = " + std::to_string(mark + 2));
+    const std::string before = ReadBytes(file);
+    auto r = PrefStore::Open(file);
+    EXPECT_FALSE(r);
+    EXPECT_NE(r.error.find("newer version"), std::string::npos) << r.error;
+    EXPECT_EQ(ReadBytes(file), before);
+    EXPECT_TRUE(FilesWith(dir, ".unreadable-").empty());
+}
+
+namespace {
+
+using MissingCase = testing_support::FileCase;
+
+class PrefStoreMissingTest : public PrefStoreRecoveryTest,
+                             public ::testing::WithParamInterface<MissingCase> {};
+
+} // namespace
+
+TEST_P(PrefStoreMissingTest, StoreMissingBesideItsBackupsIsRestoredFromTheNewest) {
+    Played();
+    GetParam().apply(file);
+    LogCapture log;
+    auto store = Open();
+    ASSERT_TRUE(store);
+    ExpectPlayed(*store);
+    ASSERT_TRUE(store->restoration());
+    EXPECT_TRUE(store->restoration()->wholeFile) << "told as a damaged file is";
+    EXPECT_EQ(store->restoration()->backup, PrefStore::BackupPath(file, 1));
+    EXPECT_TRUE(Mentions(log, Log::Level::Warning, "restored the backup taken at"));
+    store->SetInt("Gold", 40);
+    store.reset();
+    store = Open();
+    EXPECT_EQ(store->GetInt("Gold"), 40);
+    EXPECT_FALSE(store->restoration());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PrefStoreMissingTest,
+    ::testing::Values(MissingCase{"Deleted", [](const fs::path& f) { fs::remove(f); }},
+                      MissingCase{
+                          "MovedAway",
+                          [](const fs::path& f) { fs::rename(f, f.parent_path() / "elsewhere"); }},
+                      MissingCase{"LinkToNothing",
+                                  [](const fs::path& f) {
+                                      fs::remove(f);
+                                      fs::create_symlink(f.parent_path() / "gone" / "prefs.sqlite3",
+                                                         f);
+                                  }},
+                      MissingCase{"DatabaseWithoutTheTable",
+                                  [](const fs::path& f) {
+                                      fs::remove(f);
+                                      RawExec(f, "CREATE TABLE t (x); DROP TABLE t;");
+                                  }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// Plays `frames` frames on the store, each saving the gold it ends with.
+void PlayFrames(PrefStore& store, int frames, int gold) {
+    for (int f = 0; f < frames; ++f) {
+        store.SetInt("Gold", gold + f % 2);
+        store.Submit();
+    }
+    store.SetInt("Gold", gold);
+    ASSERT_TRUE(store.Commit());
+}
+
+} // namespace
+
+TEST_F(PrefStoreRecoveryTest, BackupsOfALongerGameAreNotPushedOutByAYoungerOne) {
+    for (int gold : {100, 200}) {
+        auto store = Open();
+        PlayFrames(*store, 50, gold);
+    } // backup-1: gold 200 after 101 frames, backup-2: gold 100 after 50
+    auto goldOf = [&](int generation) {
+        const fs::path copy = dir / ("copy-" + std::to_string(generation));
+        fs::copy_file(PrefStore::BackupPath(file, generation), copy,
+                      fs::copy_options::overwrite_existing);
+        auto r = PrefStore::Open(copy, NoBackups());
+        return r ? r.store->GetInt("Gold") : -1;
+    };
+    ASSERT_EQ(goldOf(1), 200);
+    ASSERT_EQ(goldOf(2), 100);
+
+    // A new game put in the store's place (by hand: it is sound, so it is played as it is).
+    const fs::path other = dir / "other" / "prefs.sqlite3";
+    {
+        auto r = PrefStore::Open(other, NoBackups());
+        ASSERT_TRUE(r) << r.error;
+        r.store->SetInt("Gold", 7);
+    }
+    fs::remove(file);
+    fs::copy_file(other, file);
+    LogCapture log;
+    for (int run = 0; run < 3; ++run) {
+        auto store = Open();
+        EXPECT_EQ(store->GetInt("Gold"), run == 0 ? 7 : 8);
+        PlayFrames(*store, 10, 8);
+        ASSERT_TRUE(store->TakeBackup());
+    }
+    EXPECT_EQ(goldOf(1), 200) << "younger by play than both generations";
+    EXPECT_EQ(goldOf(2), 100);
+    EXPECT_TRUE(Mentions(log, Log::Level::Info, "played longer"));
+
+    // Once it has played longer than the older generation it takes that one's place, and once
+    // longer than both, the newest.
+    {
+        auto store = Open();
+        PlayFrames(*store, 30, 9);
+    }
+    EXPECT_EQ(goldOf(1), 200);
+    EXPECT_EQ(goldOf(2), 9);
+    {
+        auto store = Open();
+        PlayFrames(*store, 60, 10);
+    }
+    EXPECT_EQ(goldOf(1), 10);
+    EXPECT_EQ(goldOf(2), 200);
+}
+
+// A game stopped between the two renames of a rotation left its complete new copy beside one
+// generation; the next start puts it in place, so both generations are there again.
+TEST_F(PrefStoreRecoveryTest, ACopyLeftByAStoppedRotationTakesItsPlaceAtTheNextStart) {
+    Played();
+    {
+        auto store = Open();
+        store->SetInt("Gold", 30);
+        ASSERT_TRUE(store->TakeBackup());
+    } // backup-1: gold 30, backup-2: gold 45
+    const fs::path fresh = dir / "prefs.sqlite3.backup-new";
+    fs::rename(PrefStore::BackupPath(file, 1), fresh);
+    const std::string copy = ReadBytes(fresh);
+
+    WriteBytes(file, "x"); // and the store itself is lost too
+    auto store = Open();
+    EXPECT_EQ(store->GetInt("Gold"), 30) << "restored from the copy put in place";
+    EXPECT_FALSE(fs::exists(fresh));
+    EXPECT_EQ(ReadBytes(PrefStore::BackupPath(file, 1)), copy);
+    ASSERT_TRUE(fs::exists(PrefStore::BackupPath(file, 2)));
+    store.reset();
+    fs::copy_file(PrefStore::BackupPath(file, 2), dir / "older.sqlite3");
+    EXPECT_EQ(PrefStore::Open(dir / "older.sqlite3", NoBackups()).store->GetInt("Gold"), 45);
+}
+
+TEST_F(PrefStoreRecoveryTest, ACopyCutOffWhileItWasWrittenIsRemovedAndTheGenerationsKept) {
+    Played();
+    const std::string backup = ReadBytes(PrefStore::BackupPath(file, 1));
+    const fs::path fresh = dir / "prefs.sqlite3.backup-new";
+    WriteBytes(fresh, backup.substr(0, backup.size() / 2));
+    auto store = Open();
+    ExpectPlayed(*store);
+    EXPECT_FALSE(fs::exists(fresh));
+    EXPECT_EQ(ReadBytes(PrefStore::BackupPath(file, 1)), backup);
+    EXPECT_FALSE(fs::exists(PrefStore::BackupPath(file, 2)));
 }
