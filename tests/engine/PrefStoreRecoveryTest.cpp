@@ -84,6 +84,16 @@ struct PrefStoreRecoveryTest : ::testing::Test {
         store->SetString("Name", "Cocoa grove of the north hill");
     }
 
+    // A restored store is a store like any other: it keeps what is written to it, and the next
+    // start finds nothing to repair.
+    void ExpectAStoreLikeAnyOther(std::unique_ptr<PrefStore> store) {
+        store->SetInt("Gold", 40);
+        store.reset();
+        store = Open();
+        EXPECT_EQ(store->GetInt("Gold"), 40);
+        EXPECT_FALSE(store->restoration());
+    }
+
     static void ExpectPlayed(const PrefStore& store) {
         EXPECT_EQ(store.GetInt("Gold"), 45);
         EXPECT_EQ(store.GetInt("GARDENLV"), 1);
@@ -152,12 +162,7 @@ TEST_P(PrefStoreDamageTest, DamagedFileIsMovedAsideAndTheNewestBackupRestored) {
     EXPECT_TRUE(Mentions(log, Log::Level::Warning, aside[0].string()));
     EXPECT_TRUE(Mentions(log, Log::Level::Warning, "restored the backup taken at"));
 
-    // The restored store is a store like any other.
-    store->SetInt("Gold", 40);
-    store.reset();
-    store = Open();
-    EXPECT_EQ(store->GetInt("Gold"), 40);
-    EXPECT_FALSE(store->restoration());
+    ExpectAStoreLikeAnyOther(std::move(store));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -466,11 +471,7 @@ TEST_P(PrefStoreMissingTest, StoreMissingBesideItsBackupsIsRestoredFromTheNewest
     EXPECT_TRUE(store->restoration()->wholeFile) << "told as a damaged file is";
     EXPECT_EQ(store->restoration()->backup, PrefStore::BackupPath(file, 1));
     EXPECT_TRUE(Mentions(log, Log::Level::Warning, "restored the backup taken at"));
-    store->SetInt("Gold", 40);
-    store.reset();
-    store = Open();
-    EXPECT_EQ(store->GetInt("Gold"), 40);
-    EXPECT_FALSE(store->restoration());
+    ExpectAStoreLikeAnyOther(std::move(store));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -591,4 +592,120 @@ TEST_F(PrefStoreRecoveryTest, ACopyCutOffWhileItWasWrittenIsRemovedAndTheGenerat
     EXPECT_FALSE(fs::exists(fresh));
     EXPECT_EQ(ReadBytes(PrefStore::BackupPath(file, 1)), backup);
     EXPECT_FALSE(fs::exists(PrefStore::BackupPath(file, 2)));
+}
+
+namespace {
+
+// The wallet and the ledger that accounts for it, as the game keeps them: they must agree.
+std::string_view Wallet(std::string_view key) {
+    return key == "Gold" || key.substr(0, 7) == "ledger." ? "wallet" : "";
+}
+
+// What is done to a store whose wallet moved on after its backup.
+struct WalletDamage {
+    const char* name;
+    void (*apply)(const fs::path& file);
+    const char* told;
+};
+
+void PrintTo(const WalletDamage& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PrefStoreWalletTest : public PrefStoreRecoveryTest,
+                            public ::testing::WithParamInterface<WalletDamage> {
+protected:
+    std::unique_ptr<PrefStore> OpenWallet() {
+        PrefStore::OpenOptions options;
+        options.expectedKind = [](std::string_view key) -> std::optional<PrefKind> {
+            if (Wallet(key).empty())
+                return GameKinds(key);
+            return PrefKind::Int;
+        };
+        options.keyFamily = Wallet;
+        auto r = PrefStore::Open(file, options);
+        EXPECT_TRUE(r) << r.error;
+        return std::move(r.store);
+    }
+};
+
+} // namespace
+
+TEST_P(PrefStoreWalletTest, DamagedOrMissingKeyOfTheWalletIsRestoredWithAllOfIt) {
+    {
+        auto store = OpenWallet();
+        store->SetInt("Gold", 45);
+        store->SetInt("ledger.opening", 50);
+        store->SetInt("ledger.spent.tree", 5);
+        store->SetInt("LOCKMONEY", 50);
+    } // backed up as it closes
+    {
+        // Played on since: the wallet and the ledger moved on together, a new account opened.
+        auto r = PrefStore::Open(file, NoBackups());
+        r.store->SetInt("Gold", 145);
+        r.store->SetInt("ledger.earned.counter0", 100);
+        r.store->SetInt("LOCKMONEY", 20);
+    }
+    GetParam().apply(file);
+    LogCapture log;
+    auto store = OpenWallet();
+    EXPECT_EQ(store->GetInt("Gold"), 45);
+    EXPECT_EQ(store->GetInt("ledger.opening"), 50);
+    EXPECT_EQ(store->GetInt("ledger.spent.tree"), 5);
+    EXPECT_FALSE(store->HasKey("ledger.earned.counter0")) << "not in the backup: the ledger "
+                                                             "must not count what the wallet lost";
+    EXPECT_EQ(store->GetInt("LOCKMONEY"), 20) << "keys outside the family keep their progress";
+    ASSERT_TRUE(store->restoration());
+    EXPECT_FALSE(store->restoration()->wholeFile);
+    EXPECT_EQ(store->restoration()->restoredKeys,
+              (std::vector<std::string>{"Gold", "ledger.earned.counter0", "ledger.opening",
+                                        "ledger.spent.tree"}));
+    EXPECT_TRUE(Mentions(log, Log::Level::Warning, GetParam().told));
+    store.reset();
+    store = OpenWallet();
+    EXPECT_FALSE(store->restoration()) << "the repair was saved";
+    EXPECT_EQ(store->GetInt("Gold"), 45);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PrefStoreWalletTest,
+    ::testing::Values(
+        WalletDamage{"GoldOfTheWrongKind",
+                     [](const fs::path& f) { SetWithoutKinds(f, "Gold", std::string("145")); },
+                     "\"Gold\" holds text"},
+        WalletDamage{"LedgerKeyOfTheWrongKind",
+                     [](const fs::path& f) { SetWithoutKinds(f, "ledger.opening", 50.0f); },
+                     "\"ledger.opening\" holds float"},
+        WalletDamage{"GoldRowDeleted",
+                     [](const fs::path& f) { RawExec(f, "DELETE FROM prefs WHERE key = 'Gold'"); },
+                     "\"Gold\" has gone missing"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Only rows lost outside the game are brought back: a key the game (or the prefs tool) deleted
+// stays deleted, and a lost row no backup holds is told about and the rest kept.
+TEST_F(PrefStoreRecoveryTest, OnlyRowsLostOutsideTheGameAreBroughtBack) {
+    Played();
+    {
+        auto store = Open();
+        store->DeleteKey("LOCKMONEY");
+    }
+    {
+        auto store = Open();
+        EXPECT_FALSE(store->HasKey("LOCKMONEY"));
+        EXPECT_FALSE(store->restoration());
+    }
+    {
+        auto r = PrefStore::Open(file, NoBackups()); // so that no backup holds it
+        r.store->SetInt("TREES", 3);
+    }
+    RawExec(file, "DELETE FROM prefs WHERE key = 'TREES'");
+    LogCapture log;
+    auto store = Open();
+    EXPECT_FALSE(store->HasKey("TREES"));
+    EXPECT_EQ(store->GetInt("Gold"), 45);
+    EXPECT_TRUE(Mentions(log, Log::Level::Warning, "where it last held"));
+    store.reset();
+    LogCapture quiet;
+    store = Open();
+    EXPECT_FALSE(Mentions(quiet, Log::Level::Warning, "where it last held")) << "told once";
 }
