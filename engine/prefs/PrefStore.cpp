@@ -320,7 +320,7 @@ PrefStore::OpenResult PrefStore::Open(const fs::path& path, const OpenOptions& o
             read.reason = "an empty file where backups show a store was";
         } else if (round == 0 && LostStore(status, path)) {
             read.failure = PrefFileFailure::Unreadable;
-            read.reason = "missing, where backups show a store was";
+            read.reason = "missing, where its backups show a store was";
         } else {
             changedSinceBackup = changedSinceBackup || JournalLeftOver(path);
             fileOptions.requireTable = round == 0 && HasBackup(path);
@@ -339,11 +339,13 @@ PrefStore::OpenResult PrefStore::Open(const fs::path& path, const OpenOptions& o
                 CannotOpen(path, "the store put there is unreadable too (" + read.reason + ")");
             return result;
         }
+        const bool there = Exists(path);
         std::string what =
-            "preference file " + path.string() + " is not a readable store (" + read.reason + ")";
+            "preference file " + path.string() +
+            (there ? " is not a readable store (" + read.reason + ")" : " is " + read.reason);
         restoration.emplace();
         restoration->wholeFile = true;
-        if (Exists(path)) {
+        if (there) {
             std::string moveError;
             const auto aside = MoveAside(path, moveError);
             if (!aside) {
@@ -359,7 +361,7 @@ PrefStore::OpenResult PrefStore::Open(const fs::path& path, const OpenOptions& o
         if (!backups.empty() && CopyStore(backups[0].read.db.get(), path, options.vfs, copyError)) {
             restoration->backup = backups[0].path;
             restoration->backupTime = backups[0].taken;
-            Log::Warning(what + " and restored the backup taken at " +
+            Log::Warning(what + "; restored the backup taken at " +
                          LocalTimeText(backups[0].taken) + " (" + backups[0].path.string() + ")");
         } else {
             Log::Warning(what +
