@@ -476,21 +476,33 @@ TEST_P(PrefStoreMissingTest, StoreMissingBesideItsBackupsIsRestoredFromTheNewest
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, PrefStoreMissingTest,
-    ::testing::Values(MissingCase{"Deleted", [](const fs::path& f) { fs::remove(f); }},
-                      MissingCase{
-                          "MovedAway",
-                          [](const fs::path& f) { fs::rename(f, f.parent_path() / "elsewhere"); }},
-                      MissingCase{"LinkToNothing",
-                                  [](const fs::path& f) {
-                                      fs::remove(f);
-                                      fs::create_symlink(f.parent_path() / "gone" / "prefs.sqlite3",
-                                                         f);
-                                  }},
-                      MissingCase{"DatabaseWithoutTheTable",
-                                  [](const fs::path& f) {
-                                      fs::remove(f);
-                                      RawExec(f, "CREATE TABLE t (x); DROP TABLE t;");
-                                  }}),
+    ::testing::Values(
+        MissingCase{"Deleted", [](const fs::path& f) { fs::remove(f); }},
+        MissingCase{"MovedAway",
+                    [](const fs::path& f) { fs::rename(f, f.parent_path() / "elsewhere"); }},
+        MissingCase{"LinkToNothing",
+                    [](const fs::path& f) {
+                        fs::remove(f);
+                        fs::create_symlink(f.parent_path() / "gone" / "prefs.sqlite3", f);
+                    }},
+        // Its journal, with a frame the backups never saw, must not be replayed onto the copy.
+        MissingCase{"DeletedLeavingItsJournal",
+                    [](const fs::path& f) {
+                        const fs::path wal = f.string() + "-wal", kept = f.string() + "-kept";
+                        {
+                            auto r = PrefStore::Open(f, NoBackups());
+                            r.store->SetInt("Gold", 999);
+                            ASSERT_TRUE(r.store->Commit());
+                            fs::copy_file(wal, kept);
+                        }
+                        fs::remove(f);
+                        fs::rename(kept, wal);
+                    }},
+        MissingCase{"DatabaseWithoutTheTable",
+                    [](const fs::path& f) {
+                        fs::remove(f);
+                        RawExec(f, "CREATE TABLE t (x); DROP TABLE t;");
+                    }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 namespace {
