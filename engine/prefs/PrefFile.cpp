@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -250,13 +251,20 @@ struct KeySetStatements {
                     "INSERT INTO keyset (frames, keys, digest, checksum) VALUES (?1, ?2, ?3, ?4)");
     }
 
-    // Counts the rows as they now stand and adds `frames` to the frames the store has saved.
-    bool Write(std::int64_t frames) {
-        KeySet k;
+    // The frames the store has saved, as it last recorded them.
+    std::int64_t Frames() {
+        std::int64_t frames = 0;
         if (sqlite3_step(read.get()) == SQLITE_ROW)
-            k.frames = sqlite3_column_int64(read.get(), 0);
+            frames = sqlite3_column_int64(read.get(), 0);
         sqlite3_reset(read.get());
-        k.frames += frames;
+        return frames;
+    }
+
+    // Counts the rows as they now stand and adds `frames` to the frames the store has saved (at
+    // least `atLeast` in all: a file made again carries on the count of the one it replaces).
+    bool Write(std::int64_t frames, std::int64_t atLeast = 0) {
+        KeySet k;
+        k.frames = std::max(Frames() + frames, atLeast);
         int rc;
         while ((rc = sqlite3_step(scan.get())) == SQLITE_ROW) {
             ++k.keys;
@@ -764,12 +772,16 @@ bool PrefFile::Write(const PrefBatch& batch, const PrefValueMap* everything) {
             return Fail("cannot write \"" + c.key + "\"");
         }
     }
-    if (!s.keySet.Write(static_cast<std::int64_t>(batch.frames())))
+    if (!s.keySet.Write(static_cast<std::int64_t>(batch.frames()), framesFloor_))
         return Fail("cannot count the keys");
     if (!Run(s.commit.get()))
         return Fail("cannot commit");
     error_.clear();
     return true;
+}
+
+std::int64_t PrefFile::Frames() {
+    return statements_->upsert ? statements_->keySet.Frames() : 0;
 }
 
 bool PrefFile::RecountKeys() {

@@ -132,6 +132,10 @@ public:
     // Records the key set as the rows now stand (a store whose rows were found changed outside
     // the game, and kept).
     bool RecountKeys();
+    // The frames this store has saved over its life (how long its game has been played).
+    std::int64_t Frames();
+    // A file made again in place of one that went carries on its count of frames.
+    void CarryFrames(std::int64_t frames) { framesFloor_ = frames; }
     sqlite3* db() const { return db_.get(); }
     const std::filesystem::path& path() const { return path_; }
     const std::string& error() const { return error_; }
@@ -146,6 +150,7 @@ private:
     std::filesystem::path path_;
     std::unique_ptr<Statements> statements_;
     std::string error_;
+    std::int64_t framesFloor_ = 0;
 };
 
 // Binds a value the way the store writes it and returns the checksum of the whole row.

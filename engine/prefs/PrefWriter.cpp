@@ -368,6 +368,8 @@ bool PrefWriter::Attempt(const PrefBatch& work, std::string& error) {
 
 bool PrefWriter::Reopen(std::string& error) {
     // Closing the old connection also removes the journal files the deleted file left.
+    if (file_)
+        framesBefore_ = file_->Frames();
     file_.reset();
     std::error_code ec;
     const fs::path folder = settings_.path.parent_path();
@@ -385,6 +387,7 @@ bool PrefWriter::Reopen(std::string& error) {
         error = file->error();
         return false;
     }
+    file->CarryFrames(framesBefore_);
     file_ = std::move(file);
     identity_ = IdentityOf(settings_.path);
     rewriteAll_ = true;

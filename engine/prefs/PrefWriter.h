@@ -117,7 +117,8 @@ private:
     PrefKeyStock<PrefValueMap> newKeys_{kPrefNewKeysAhead, kPrefKeyRoom};
     Settings settings_;
     FileIdentity identity_;
-    bool rewriteAll_ = false; // the next commit writes all of committed_ first
+    bool rewriteAll_ = false;       // the next commit writes all of committed_ first
+    std::int64_t framesBefore_ = 0; // the frames saved in a file that went, carried on
     bool changedSinceBackup_ = false;
 
     mutable std::mutex mutex_;

@@ -721,3 +721,19 @@ TEST_F(PrefStoreRecoveryTest, OnlyRowsLostOutsideTheGameAreBroughtBack) {
     store = Open();
     EXPECT_FALSE(Mentions(quiet, Log::Level::Warning, "where it last held")) << "told once";
 }
+
+// A store deleted while the game runs is written again with everything; it is the same game,
+// played as long as before, so its backups still roll on from it.
+TEST_F(PrefStoreRecoveryTest, StoreWrittenAgainAfterItWentKeepsHowLongItWasPlayed) {
+    {
+        auto store = Open();
+        PlayFrames(*store, 50, 100);
+    }
+    auto store = Open();
+    fs::remove(file);
+    PlayFrames(*store, 5, 200);
+    ASSERT_TRUE(fs::exists(file));
+    store.reset();
+    fs::copy_file(PrefStore::BackupPath(file, 1), dir / "newest.sqlite3");
+    EXPECT_EQ(PrefStore::Open(dir / "newest.sqlite3", NoBackups()).store->GetInt("Gold"), 200);
+}
