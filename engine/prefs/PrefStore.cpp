@@ -183,7 +183,12 @@ void PrefStore::RepairKey(KeyRepair& repair, const std::string& key, const std::
         "preference file " + path_.string() + ": stored \"" + key + "\" " + why;
     const std::string family = repair.FamilyOf(key);
     if (!family.empty() && repair.familiesDone.count(family)) {
-        Log::Warning(what + "; restored with the keys that must agree with it");
+        // Its family came back from a backup without it, or was reset: its row goes too.
+        if (!values_.count(key)) {
+            frame_->Add(key, nullptr);
+            (*repair.restoration)->resetKeys.push_back(key);
+        }
+        Log::Warning(what + "; it goes with the keys that must agree with it");
         return;
     }
     repair.familiesDone.insert(family);

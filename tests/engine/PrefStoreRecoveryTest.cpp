@@ -639,25 +639,27 @@ protected:
         EXPECT_TRUE(r) << r.error;
         return std::move(r.store);
     }
-};
 
-} // namespace
-
-TEST_P(PrefStoreWalletTest, DamagedOrMissingKeyOfTheWalletIsRestoredWithAllOfIt) {
-    {
-        auto store = OpenWallet();
-        store->SetInt("Gold", 45);
-        store->SetInt("ledger.opening", 50);
-        store->SetInt("ledger.spent.tree", 5);
-        store->SetInt("LOCKMONEY", 50);
-    } // backed up as it closes
-    {
+    void PlayedOnSinceTheBackup() {
+        {
+            auto store = OpenWallet();
+            store->SetInt("Gold", 45);
+            store->SetInt("ledger.opening", 50);
+            store->SetInt("ledger.spent.tree", 5);
+            store->SetInt("LOCKMONEY", 50);
+        } // backed up as it closes
         // Played on since: the wallet and the ledger moved on together, a new account opened.
         auto r = PrefStore::Open(file, NoBackups());
         r.store->SetInt("Gold", 145);
         r.store->SetInt("ledger.earned.counter0", 100);
         r.store->SetInt("LOCKMONEY", 20);
     }
+};
+
+} // namespace
+
+TEST_P(PrefStoreWalletTest, DamagedOrMissingKeyOfTheWalletIsRestoredWithAllOfIt) {
+    PlayedOnSinceTheBackup();
     GetParam().apply(file);
     LogCapture log;
     auto store = OpenWallet();
@@ -692,6 +694,18 @@ INSTANTIATE_TEST_SUITE_P(
                      [](const fs::path& f) { RawExec(f, "DELETE FROM prefs WHERE key = 'Gold'"); },
                      "\"Gold\" has gone missing"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PrefStoreWalletTest, TwoDamagedKeysOfTheWalletGoBackAsOneAndLeaveNoDamageBehind) {
+    PlayedOnSinceTheBackup();
+    SetWithoutKinds(file, "Gold", std::string("145"));
+    SetWithoutKinds(file, "ledger.earned.counter0", 100.0f); // an account the backup lacks
+    auto store = OpenWallet();
+    EXPECT_EQ(store->GetInt("Gold"), 45);
+    EXPECT_FALSE(store->HasKey("ledger.earned.counter0"));
+    store.reset();
+    store = OpenWallet();
+    EXPECT_FALSE(store->restoration()) << "no damaged row was left in the file";
+}
 
 // Only rows lost outside the game are brought back: a key the game (or the prefs tool) deleted
 // stays deleted, and a lost row no backup holds is told about and the rest kept.
