@@ -41,6 +41,7 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionOptions& options,
     } else {
         engine::PrefStore::OpenOptions storeOptions;
         storeOptions.expectedKind = &game::LocalSave::ExpectedKind;
+        storeOptions.keyFamily = &game::LocalSave::KeyFamily;
         auto opened = engine::PrefStore::Open(options.savePath, storeOptions);
         if (!opened) {
             error = opened.error;

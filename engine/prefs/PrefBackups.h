@@ -12,15 +12,27 @@
 namespace engine {
 
 // The rolling backups kept beside a store: "<store>.backup-1" is the newest copy, "-2" the one
-// before it. A new copy is written and checked under a name of its own before the older ones
-// make way, so a crash at any point leaves at least the copies there were.
+// before it. A new copy is written and checked under a name of its own ("<store>.backup-new")
+// before the older ones make way, so a crash at any point leaves at least the copies there were,
+// and a complete new copy that a crash kept from its place takes it at the next start.
+//
+// The generations are ordered by how long their game had been played (the frames it saved), not
+// only by when they were taken: a copy never takes the place of a generation played longer than
+// it, so a game started over beside the backups of a longer one (a store put there by hand, one
+// restored from an older copy) leaves them as they are until it has played longer itself.
 constexpr int kBackupGenerations = 2;
 
 std::filesystem::path BackupPath(const std::filesystem::path& store, int generation);
 
-// Copies the open store `db` to a new newest backup of `store`.
+// Copies the open store `db` to a new backup of `store`, in its place among the generations.
+// When every generation holds a game played longer, no copy is kept and `kept`, when given, says
+// so; that is no failure.
 bool RotateBackup(sqlite3* db, const std::filesystem::path& store, const std::string& vfs,
-                  std::string& error);
+                  std::string& error, std::string* kept = nullptr);
+
+// Puts the complete new copy a stopped rotation left beside `store` in its place, or removes an
+// incomplete one.
+void FinishRotation(const std::filesystem::path& store, const std::string& vfs);
 
 // Copies the open store `db` to `target`, a copy of its own that no rotation touches.
 bool KeepCopyAs(sqlite3* db, const std::filesystem::path& target, const std::string& vfs,

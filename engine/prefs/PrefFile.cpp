@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -33,10 +34,19 @@ namespace {
 constexpr int kBusyTimeoutMs = 100;
 // The version of the store's layout, kept in the file's user_version: 1 has row checksums.
 constexpr int kLayoutVersion = 1;
+// The layout version is kept a second time, in a table of its own, as this mark plus the version:
+// a store that really comes from a newer game carries both, while one damaged byte of either
+// makes them disagree (a store written before the mark has none). The file's application_id is
+// the journal's (PrefJournal).
+constexpr std::int64_t kLayoutMark = 0x42744200;
 
 const char* const kCreateTable = "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL,"
                                  " kind TEXT NOT NULL, value, checksum INTEGER NOT NULL)"
                                  " WITHOUT ROWID";
+const char* const kCreateLayout = "CREATE TABLE IF NOT EXISTS layout (mark INTEGER NOT NULL)";
+const char* const kCreateKeySet = "CREATE TABLE IF NOT EXISTS keyset (frames INTEGER NOT NULL,"
+                                  " keys INTEGER NOT NULL, digest INTEGER NOT NULL,"
+                                  " checksum INTEGER NOT NULL)";
 const char* const kUpsert =
     "INSERT OR REPLACE INTO prefs (key, kind, value, checksum) VALUES (?1, ?2, ?3, ?4)";
 
@@ -180,34 +190,185 @@ std::string CheckHeader(const fs::path& path) {
     if (size % pageSize != 0)
         return "damaged: " + std::to_string(size) + " bytes is not a whole number of its " +
                std::to_string(pageSize) + "-byte pages";
+    // SQLite opens a file whose write version it does not know read-only, so every later save
+    // would fail, and one whose schema format it does not know not at all.
+    const auto byte = [&](int i) { return static_cast<unsigned char>(header[i]); };
+    if (byte(18) > 2)
+        return "damaged: its header gives a write version of " + std::to_string(byte(18));
+    const unsigned schema = (byte(44) << 24) | (byte(45) << 16) | (byte(46) << 8) | byte(47);
+    if (schema > 4)
+        return "damaged: its header gives a schema format of " + std::to_string(schema);
     return {};
+}
+
+// Keeps the layout's version a second time, beside the one SQLite keeps (see kLayoutMark).
+int MarkLayout(sqlite3* db, int version) {
+    if (int rc = Exec(db, kCreateLayout))
+        return rc;
+    if (int rc = Exec(db, "DELETE FROM layout"))
+        return rc;
+    const std::string sql =
+        "INSERT INTO layout (mark) VALUES (" + std::to_string(kLayoutMark + version) + ")";
+    return Exec(db, sql.c_str());
+}
+
+// Reads one integer a pragma answers.
+int PragmaInt(sqlite3* db, const char* sql, std::int64_t& out) {
+    std::vector<std::string> rows;
+    if (int rc = QueryTexts(db, sql, rows))
+        return rc;
+    if (rows.empty())
+        return SQLITE_ERROR;
+    out = std::atoll(rows[0].c_str());
+    return SQLITE_OK;
+}
+
+bool Step(sqlite3_stmt* stmt) {
+    const int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    return rc == SQLITE_DONE;
+}
+
+// The key set's own checksum, as each row has one.
+std::uint32_t KeySetChecksum(const KeySet& k) {
+    StoredCell frames, keys, digest;
+    frames.type = keys.type = digest.type = SQLITE_INTEGER;
+    frames.integer = k.frames;
+    keys.integer = k.keys;
+    digest.integer = static_cast<std::int64_t>(k.digest);
+    return RowChecksum(frames, keys, digest);
+}
+
+// The statements that keep the key set, inside the transaction of the writes it follows.
+struct KeySetStatements {
+    StmtHandle scan, read, clear, put;
+
+    bool Prepare(sqlite3* db, unsigned flags) {
+        auto make = [&](StmtHandle& h, const char* sql) {
+            int rc = SQLITE_OK;
+            h = engine::Prepare(db, sql, rc, flags);
+            return rc == SQLITE_OK;
+        };
+        return make(scan, "SELECT key FROM prefs") && make(read, "SELECT frames FROM keyset") &&
+               make(clear, "DELETE FROM keyset") &&
+               make(put,
+                    "INSERT INTO keyset (frames, keys, digest, checksum) VALUES (?1, ?2, ?3, ?4)");
+    }
+
+    // The frames the store has saved, as it last recorded them.
+    std::int64_t Frames() {
+        std::int64_t frames = 0;
+        if (sqlite3_step(read.get()) == SQLITE_ROW)
+            frames = sqlite3_column_int64(read.get(), 0);
+        sqlite3_reset(read.get());
+        return frames;
+    }
+
+    // Counts the rows as they now stand and adds `frames` to the frames the store has saved (at
+    // least `atLeast` in all: a file made again carries on the count of the one it replaces).
+    bool Write(std::int64_t frames, std::int64_t atLeast = 0) {
+        KeySet k;
+        k.frames = std::max(Frames() + frames, atLeast);
+        int rc;
+        while ((rc = sqlite3_step(scan.get())) == SQLITE_ROW) {
+            ++k.keys;
+            k.digest ^= KeyDigest(ColumnBytes(scan.get(), 0));
+        }
+        sqlite3_reset(scan.get());
+        if (rc != SQLITE_DONE || !Step(clear.get()))
+            return false;
+        sqlite3_bind_int64(put.get(), 1, k.frames);
+        sqlite3_bind_int64(put.get(), 2, k.keys);
+        sqlite3_bind_int64(put.get(), 3, static_cast<std::int64_t>(k.digest));
+        sqlite3_bind_int64(put.get(), 4, KeySetChecksum(k));
+        return Step(put.get());
+    }
+};
+
+// Makes the key set in a store that has none yet (a new store, or one from before it was kept).
+int EnsureKeySet(sqlite3* db) {
+    if (int rc = Exec(db, kCreateKeySet))
+        return rc;
+    std::int64_t rows = 0;
+    if (int rc = PragmaInt(db, "SELECT count(*) FROM keyset", rows))
+        return rc;
+    if (rows == 1)
+        return SQLITE_OK;
+    KeySetStatements k;
+    return k.Prepare(db, 0) && k.Write(0) ? SQLITE_OK : SQLITE_ERROR;
+}
+
+// The key set the file last wrote, when it keeps one; a key set that fails its checksum is
+// damage of the file.
+PrefFileRead ReadKeySet(PrefFileRead r) {
+    std::int64_t tables = 0;
+    if (int rc = PragmaInt(r.db.get(),
+                           "SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = "
+                           "'keyset'",
+                           tables))
+        return Fail(std::move(r), rc, "reading its key count");
+    if (tables == 0)
+        return r;
+    int rc = SQLITE_OK;
+    StmtHandle stmt = Prepare(r.db.get(), "SELECT frames, keys, digest, checksum FROM keyset", rc);
+    if (rc != SQLITE_OK)
+        return Fail(std::move(r), rc, "reading its key count");
+    if ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        KeySet k;
+        k.frames = sqlite3_column_int64(stmt.get(), 0);
+        k.keys = sqlite3_column_int64(stmt.get(), 1);
+        k.digest = static_cast<std::uint64_t>(sqlite3_column_int64(stmt.get(), 2));
+        if (sqlite3_column_int64(stmt.get(), 3) != KeySetChecksum(k))
+            return Fail(std::move(r), PrefFileFailure::Unreadable,
+                        "damaged: its count of keys does not match its checksum");
+        r.written = k;
+        r.found.frames = k.frames;
+    }
+    return r;
 }
 
 // Whether the file holds our table in a layout this game reads, nothing at all, or something
 // else.
-PrefFileRead CheckLayout(PrefFileRead r) {
+PrefFileRead CheckLayout(PrefFileRead r, bool requireTable) {
     sqlite3* db = r.db.get();
     std::vector<std::string> tables;
     if (int rc = QueryTexts(db, "SELECT name FROM sqlite_schema WHERE type = 'table'", tables))
         return Fail(std::move(r), rc, "reading its tables");
-    bool ours = false;
-    for (auto& t : tables)
+    bool ours = false, markTable = false;
+    for (auto& t : tables) {
         ours = ours || t == "prefs";
+        markTable = markTable || t == "layout";
+    }
     if (!ours && !tables.empty())
         return Fail(std::move(r), PrefFileFailure::Unreadable, "a database without a prefs table");
-    std::vector<std::string> version;
-    if (int rc = QueryTexts(db, "PRAGMA user_version", version); rc || version.empty())
-        return Fail(std::move(r), rc ? rc : SQLITE_ERROR, "reading its version");
-    r.version = std::atoi(version[0].c_str());
+    std::int64_t version = 0, mark = 0;
+    if (int rc = PragmaInt(db, "PRAGMA user_version", version))
+        return Fail(std::move(r), rc, "reading its version");
+    // An empty mark table counts as no mark: the mark is written in the transaction that made it.
+    if (markTable)
+        if (int rc = PragmaInt(db, "SELECT mark FROM layout", mark); rc && rc != SQLITE_ERROR)
+            return Fail(std::move(r), rc, "reading its version");
     if (!ours) {
+        if (requireTable)
+            return Fail(std::move(r), PrefFileFailure::Unreadable,
+                        "a database without a prefs table, where its backups show a store was");
         r.fresh = true;
         r.version = kLayoutVersion;
         return r;
     }
-    if (r.version > kLayoutVersion)
+    const bool marked = mark == kLayoutMark + version;
+    if (version > kLayoutVersion && marked)
         return Fail(std::move(r), PrefFileFailure::Inaccessible,
-                    "it was written by a newer version of the game (layout " + version[0] +
-                        "); not touching it");
+                    "it was written by a newer version of the game (layout " +
+                        std::to_string(version) + "); not touching it");
+    if (version < 0 || version > kLayoutVersion || (mark != 0 && !marked))
+        return Fail(std::move(r), PrefFileFailure::Unreadable,
+                    "damaged: its header gives layout " + std::to_string(version) +
+                        " with the mark " + std::to_string(mark) +
+                        ", which no version of the game writes");
+    r.version = static_cast<int>(version);
+    r.marked = marked;
 
     int rc = SQLITE_OK;
     StmtHandle stmt = Prepare(db, "SELECT name, pk FROM pragma_table_info('prefs')", rc);
@@ -242,6 +403,8 @@ PrefFileRead LoadRows(PrefFileRead r, const ExpectedKindFn& expectedKind) {
         const StoredCell key = CellOf(stmt.get(), 0), kind = CellOf(stmt.get(), 1),
                          value = CellOf(stmt.get(), 2);
         std::string name(key.bytes);
+        ++r.found.keys;
+        r.found.digest ^= KeyDigest(key.bytes);
         if (r.version > 0) {
             const StoredCell sum = CellOf(stmt.get(), 3);
             if (sum.type != SQLITE_INTEGER || sum.integer != RowChecksum(key, kind, value))
@@ -270,14 +433,7 @@ PrefFileRead LoadRows(PrefFileRead r, const ExpectedKindFn& expectedKind) {
     }
     if (rc != SQLITE_DONE)
         return Fail(std::move(r), rc, "reading its keys");
-    return r;
-}
-
-bool Step(sqlite3_stmt* stmt) {
-    const int rc = sqlite3_step(stmt);
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
-    return rc == SQLITE_DONE;
+    return ReadKeySet(std::move(r));
 }
 
 std::string UtcStamp() {
@@ -299,6 +455,21 @@ fs::path WithSuffix(const fs::path& p, const char* suffix) {
 }
 
 } // namespace
+
+std::uint64_t KeyDigest(std::string_view key) {
+    std::uint64_t h = 14695981039346656037ull; // FNV-1a
+    for (unsigned char c : key) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    // Every bit spread over the whole word, so that the keys of a family ("ISLOCK1", "ISLOCK2")
+    // never cancel each other out in the XOR of a set.
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
+    h *= 0xc4ceb9fe1a85ec53ull;
+    return h ^ (h >> 33);
+}
 
 std::uint32_t BindRow(sqlite3_stmt* stmt, std::string_view key, const PrefValue& value) {
     const char* kind = PrefKindName(KindOf(value));
@@ -360,10 +531,9 @@ PrefFileRead ReadPrefFile(const fs::path& path, const PrefFileOptions& options) 
     if (check.size() != 1 || check[0] != "ok")
         return Fail(std::move(r), PrefFileFailure::Unreadable,
                     "damaged: " + (check.empty() ? std::string("no check result") : check[0]));
-    // Checked before anything is written, so a foreign or damaged file leaves exactly as it
-    // came.
-    r = CheckLayout(std::move(r));
-    if (r.failure == PrefFileFailure::None && !r.fresh)
+    // Checked before anything is written, so a foreign or damaged file leaves exactly as it came.
+    r = CheckLayout(std::move(r), options.requireTable);
+    if (!r.fresh && r.failure == PrefFileFailure::None)
         r = LoadRows(std::move(r), options.expectedKind);
     if (r.failure != PrefFileFailure::None)
         return r;
@@ -402,6 +572,14 @@ PrefFileRead ReadPrefFile(const fs::path& path, const PrefFileOptions& options) 
                 Exec(db, "ROLLBACK");
                 return Fail(std::move(r), rc, "creating the prefs table");
             }
+        }
+        if (!r.marked)
+            rc = MarkLayout(db, r.version);
+        if (rc == SQLITE_OK)
+            rc = EnsureKeySet(db);
+        if (rc != SQLITE_OK) {
+            Exec(db, "ROLLBACK");
+            return Fail(std::move(r), rc, "recording its layout");
         }
         if (rc = Exec(db, "COMMIT"); rc != SQLITE_OK) {
             Exec(db, "ROLLBACK");
@@ -446,8 +624,11 @@ bool MigrateToChecksums(sqlite3* db, const PrefFileRead& read, std::string& erro
         }
     }
     const std::string version = "PRAGMA user_version = " + std::to_string(kLayoutVersion);
-    if (Exec(db, version.c_str()) != SQLITE_OK)
+    if (Exec(db, version.c_str()) != SQLITE_OK || MarkLayout(db, kLayoutVersion) != SQLITE_OK)
         return fail("setting the version");
+    KeySetStatements keySet;
+    if (!keySet.Prepare(db, 0) || !keySet.Write(0))
+        return fail("counting the keys");
     if (Exec(db, "COMMIT") != SQLITE_OK)
         return fail("committing the rewrite");
     return true;
@@ -550,6 +731,7 @@ std::time_t ModifiedTime(const fs::path& path) {
 // Prepared statements of the writes, made once.
 struct PrefFile::Statements {
     StmtHandle begin, commit, rollback, upsert, erase, clear;
+    KeySetStatements keySet;
 
     bool Prepare(sqlite3* db) {
         auto make = [db](StmtHandle& h, const char* sql) {
@@ -559,7 +741,8 @@ struct PrefFile::Statements {
         };
         return make(begin, "BEGIN IMMEDIATE") && make(commit, "COMMIT") &&
                make(rollback, "ROLLBACK") && make(upsert, kUpsert) &&
-               make(erase, "DELETE FROM prefs WHERE key = ?1") && make(clear, "DELETE FROM prefs");
+               make(erase, "DELETE FROM prefs WHERE key = ?1") &&
+               make(clear, "DELETE FROM prefs") && keySet.Prepare(db, SQLITE_PREPARE_PERSISTENT);
     }
 };
 
@@ -624,11 +807,26 @@ bool PrefFile::Write(const PrefBatch& batch, const PrefValueMap* everything) {
             return Fail("cannot write \"" + c.key + "\"");
         }
     }
+    if (!s.keySet.Write(static_cast<std::int64_t>(batch.frames()), framesFloor_))
+        return Fail("cannot count the keys");
     if (!Run(s.commit.get()))
         return Fail("cannot commit");
     journalRestarts_ = false;
     error_.clear();
     return true;
+}
+
+std::int64_t PrefFile::Frames() {
+    return statements_->upsert ? statements_->keySet.Frames() : 0;
+}
+
+bool PrefFile::RecountKeys() {
+    Statements& s = *statements_;
+    if (!s.upsert || !Run(s.begin.get()))
+        return Fail("cannot start the transaction");
+    if (!s.keySet.Write(0))
+        return Fail("cannot count the keys");
+    return Run(s.commit.get()) || Fail("cannot commit");
 }
 
 bool PrefFile::Checkpoint() {

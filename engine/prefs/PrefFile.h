@@ -4,6 +4,7 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <functional>
@@ -41,6 +42,19 @@ struct DamagedKey {
     std::optional<PrefValue> stored; // the value as its own kind, when it has one
 };
 
+// What a store records about its own rows in every commit: how many frames it has saved over its
+// life (how long its game has been played, which decides whose backups are kept), and how many
+// keys it holds with a digest of their names, so that a row that went missing is noticed.
+struct KeySet {
+    std::int64_t frames = 0;
+    std::int64_t keys = 0;
+    std::uint64_t digest = 0;
+    bool SameKeys(const KeySet& o) const { return keys == o.keys && digest == o.digest; }
+};
+
+// The part of a key set's digest one key makes; the digest of a set of keys is these XORed.
+std::uint64_t KeyDigest(std::string_view key);
+
 // What reading a store file found.
 struct PrefFileRead {
     PrefFileFailure failure = PrefFileFailure::None;
@@ -48,17 +62,24 @@ struct PrefFileRead {
     DbHandle db;
     // 0: rows without checksums, as stores were written before they had them; 1: with.
     int version = 1;
-    bool fresh = false; // there was no table yet
+    bool fresh = false;  // there was no table yet
+    bool marked = false; // the layout's version is kept twice (see ReadPrefFile)
     PrefValueMap values;
     std::vector<DamagedKey> damaged;
     // What was done with a journal that was not the file's own or was damaged, for the log.
     std::string journalWarning;
+    // The key set as the file last wrote it (none in a store from before it kept one), and the
+    // keys and digest of the rows that are there now.
+    std::optional<KeySet> written;
+    KeySet found;
 };
 
 struct PrefFileOptions {
     bool writable = true;
     std::string vfs; // empty: SQLite's default
     ExpectedKindFn expectedKind;
+    // A file that holds no prefs table is not taken as a new store (backups show one was there).
+    bool requireTable = false;
 };
 
 // Opens a store file and checks all of it: the header, SQLite's full integrity check, the
@@ -117,6 +138,13 @@ public:
     int journalFrames() const { return journalFrames_; }
     // The file at our path is another one now, or none: our journal must not stay beside it.
     std::string LetGoOfJournal(bool replaced);
+    // Records the key set as the rows now stand (a store whose rows were found changed outside
+    // the game, and kept).
+    bool RecountKeys();
+    // The frames this store has saved over its life (how long its game has been played).
+    std::int64_t Frames();
+    // A file made again in place of one that went carries on its count of frames.
+    void CarryFrames(std::int64_t frames) { framesFloor_ = frames; }
     sqlite3* db() const { return db_.get(); }
     const std::filesystem::path& path() const { return path_; }
     const std::string& error() const { return error_; }
@@ -134,6 +162,7 @@ private:
     FileIdentity journal_;         // the journal file this connection writes
     bool journalRestarts_ = false; // the next commit starts the journal again
     int journalFrames_ = 0;
+    std::int64_t framesFloor_ = 0;
 };
 
 // Binds a value the way the store writes it and returns the checksum of the whole row.

@@ -8,7 +8,10 @@
 #include "engine/prefs/PrefLock.h"
 #include "engine/prefs/PrefWriter.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
+#include <set>
 #include <system_error>
 
 namespace engine {
@@ -74,7 +77,177 @@ bool EmptiedStore(const fs::path& path) {
            HasBackup(path);
 }
 
+// Nothing at the path, or a link to nothing, where backups show a store was: the store is lost,
+// not new.
+bool LostStore(const fs::file_status& status, const fs::path& path) {
+    return !fs::exists(status) && HasBackup(path);
+}
+
+bool Exists(const fs::path& p) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(p, ec));
+}
+
+// Rows that have gone missing are told apart from rows deleted on purpose by the key set: when
+// no more than this many keys of the backups are absent from the file, the ones whose absence
+// the key set shows are found among them.
+constexpr std::size_t kMostMissingKeys = 16;
+
+// The keys of the backups whose absence from the file makes up exactly the difference between
+// the key set it last wrote and the rows it holds; none when no such keys are there.
+std::optional<std::vector<std::string>> MissingKeys(const PrefFileRead& read,
+                                                    const std::vector<GoodBackup>& backups) {
+    std::set<std::string, std::less<>> rows;
+    for (const auto& [key, value] : read.values)
+        rows.insert(key);
+    for (const DamagedKey& d : read.damaged)
+        rows.insert(d.key);
+    std::vector<std::string> candidates;
+    for (const GoodBackup& b : backups)
+        for (const auto& [key, value] : b.read.values)
+            if (!rows.count(key) &&
+                std::find(candidates.begin(), candidates.end(), key) == candidates.end())
+                candidates.push_back(key);
+    const std::int64_t lost = read.written->keys - read.found.keys;
+    if (lost <= 0 || candidates.size() > kMostMissingKeys)
+        return std::nullopt;
+    const std::uint64_t wanted = read.written->digest ^ read.found.digest;
+    for (std::uint32_t mask = 1; mask < (1u << candidates.size()); ++mask) {
+        if (std::popcount(mask) != lost)
+            continue;
+        std::uint64_t digest = 0;
+        for (std::size_t i = 0; i < candidates.size(); ++i)
+            if (mask & (1u << i))
+                digest ^= KeyDigest(candidates[i]);
+        if (digest != wanted)
+            continue;
+        std::vector<std::string> missing;
+        for (std::size_t i = 0; i < candidates.size(); ++i)
+            if (mask & (1u << i))
+                missing.push_back(candidates[i]);
+        return missing;
+    }
+    return std::nullopt;
+}
+
+std::string Listed(const std::set<std::string>& keys) {
+    std::string text;
+    for (const std::string& k : keys)
+        text += (text.empty() ? "\"" : ", \"") + k + "\"";
+    return text;
+}
+
 } // namespace
+
+// What opening a store repairs key by key, and the backups it repairs them from (read once, when
+// first needed).
+struct PrefStore::KeyRepair {
+    fs::path path;
+    const PrefFileOptions* fileOptions;
+    std::function<std::string_view(std::string_view)> family;
+    std::optional<Restoration>* restoration;
+    std::optional<std::vector<GoodBackup>> backups;
+    std::set<std::string> familiesDone;
+    bool repaired = false;
+    bool recount = false; // the key set is to be written again as the rows stand
+
+    const std::vector<GoodBackup>& Backups() {
+        if (!backups)
+            backups = GoodBackups(path, *fileOptions);
+        return *backups;
+    }
+    std::string FamilyOf(std::string_view key) const {
+        return family ? std::string(family(key)) : std::string();
+    }
+};
+
+void PrefStore::RepairKeys(KeyRepair& repair, const PrefFileRead& read) {
+    for (const DamagedKey& d : read.damaged)
+        RepairKey(repair, d.key, d.why);
+    if (!read.written || read.written->SameKeys(read.found))
+        return;
+    if (auto missing = MissingKeys(read, repair.Backups())) {
+        for (const std::string& key : *missing)
+            RepairKey(repair, key, "has gone missing from the file, which last held it");
+        return;
+    }
+    // Rows no backup explains went missing or were added outside the game: what is there is
+    // kept, and counted from here on.
+    Log::Warning("preference file " + path_.string() + " holds " + std::to_string(read.found.keys) +
+                 " keys where it last held " + std::to_string(read.written->keys) +
+                 ", and no backup shows which; keeping the keys it holds");
+    repair.recount = true;
+}
+
+void PrefStore::RepairKey(KeyRepair& repair, const std::string& key, const std::string& why) {
+    const std::string what =
+        "preference file " + path_.string() + ": stored \"" + key + "\" " + why;
+    const std::string family = repair.FamilyOf(key);
+    if (!family.empty() && repair.familiesDone.count(family)) {
+        // Its family came back from a backup without it, or was reset: its row goes too.
+        if (!values_.count(key)) {
+            frame_->Add(key, nullptr);
+            (*repair.restoration)->resetKeys.push_back(key);
+        }
+        Log::Warning(what + "; it goes with the keys that must agree with it");
+        return;
+    }
+    repair.familiesDone.insert(family);
+    auto belongs = [&](std::string_view other) {
+        return other == key || (!family.empty() && repair.FamilyOf(other) == family);
+    };
+    // The newest backup that holds the key, or for a family any of its keys: all of the family
+    // comes from that one copy.
+    const GoodBackup* from = nullptr;
+    for (const GoodBackup& b : repair.Backups())
+        for (const auto& [k, v] : b.read.values)
+            if (!from && belongs(k))
+                from = &b;
+    std::set<std::string> keys{key};
+    for (const auto& [k, v] : values_)
+        if (belongs(k))
+            keys.insert(k);
+    if (from)
+        for (const auto& [k, v] : from->read.values)
+            if (belongs(k))
+                keys.insert(k);
+
+    if (!*repair.restoration)
+        repair.restoration->emplace();
+    Restoration& r = **repair.restoration;
+    repair.repaired = true;
+    for (const std::string& k : keys) {
+        const PrefValue* value = nullptr;
+        if (from) {
+            const auto it = from->read.values.find(k);
+            value = it != from->read.values.end() ? &it->second : nullptr;
+        }
+        if (value)
+            values_[k] = *value;
+        else
+            values_.erase(k);
+        frame_->Add(k, value);
+        (from ? r.restoredKeys : r.resetKeys).push_back(k);
+    }
+    keys.erase(key);
+    const std::string others =
+        keys.empty() ? std::string()
+                     : " with the keys that must agree with it (" + Listed(keys) + ")";
+    if (!from) {
+        Log::Warning(what + "; no backup holds it, so it reads as its default" +
+                     (others.empty()
+                          ? ""
+                          : ", as do the keys that must agree with it (" + Listed(keys) + ")"));
+        return;
+    }
+    r.backupTime = std::max(r.backupTime, from->taken);
+    const auto it = from->read.values.find(key);
+    const std::string restored = it == from->read.values.end()
+                                     ? "dropped it, as the backup had none yet, and restored"
+                                     : "restored " + ValueText(it->second);
+    Log::Warning(what + "; " + restored + others + " from the backup taken at " +
+                 LocalTimeText(from->taken));
+}
 
 PrefStore::PrefStore(Key)
     : frame_(std::make_unique<PrefBatch>()), alive_(std::make_shared<PrefStore*>(this)) {
@@ -136,6 +309,8 @@ PrefStore::OpenResult PrefStore::Open(const fs::path& path, const OpenOptions& o
     PrefFileOptions fileOptions;
     fileOptions.vfs = options.vfs;
     fileOptions.expectedKind = options.expectedKind;
+    if (options.backups)
+        FinishRotation(path, options.vfs);
     std::optional<Restoration> restoration;
     bool changedSinceBackup = false;
     PrefFileRead read;
@@ -158,9 +333,14 @@ PrefStore::OpenResult PrefStore::Open(const fs::path& path, const OpenOptions& o
         } else if (round == 0 && EmptiedStore(path)) {
             read.failure = PrefFileFailure::Unreadable;
             read.reason = "an empty file where backups show a store was";
+        } else if (round == 0 && LostStore(status, path)) {
+            read.failure = PrefFileFailure::Unreadable;
+            read.reason = "missing, where its backups show a store was";
         } else {
             changedSinceBackup = changedSinceBackup || JournalLeftOver(path);
+            fileOptions.requireTable = round == 0 && HasBackup(path);
             read = ReadPrefFile(path, fileOptions);
+            fileOptions.requireTable = false;
             if (!read.journalWarning.empty())
                 Log::Warning(read.journalWarning);
         }
@@ -176,23 +356,29 @@ PrefStore::OpenResult PrefStore::Open(const fs::path& path, const OpenOptions& o
                 CannotOpen(path, "the store put there is unreadable too (" + read.reason + ")");
             return result;
         }
-        std::string moveError;
-        const auto aside = MoveAside(path, moveError);
-        if (!aside) {
-            result.error = CannotOpen(path, "it is not a readable store (" + read.reason +
-                                                ") and " + moveError);
-            return result;
-        }
+        const bool there = Exists(path);
+        std::string what =
+            "preference file " + path.string() +
+            (there ? " is not a readable store (" + read.reason + ")" : " is " + read.reason);
         restoration.emplace();
-        restoration->movedAside = *aside;
-        const std::string what = "preference file " + path.string() + " is not a readable store (" +
-                                 read.reason + "); moved it to " + aside->string();
+        restoration->wholeFile = true;
+        if (there) {
+            std::string moveError;
+            const auto aside = MoveAside(path, moveError);
+            if (!aside) {
+                result.error = CannotOpen(path, "it is not a readable store (" + read.reason +
+                                                    ") and " + moveError);
+                return result;
+            }
+            restoration->movedAside = *aside;
+            what += "; moved it to " + aside->string();
+        }
         std::string copyError;
         auto backups = GoodBackups(path, fileOptions);
         if (!backups.empty() && CopyStore(backups[0].read.db.get(), path, options.vfs, copyError)) {
             restoration->backup = backups[0].path;
             restoration->backupTime = backups[0].taken;
-            Log::Warning(what + " and restored the backup taken at " +
+            Log::Warning(what + "; restored the backup taken at " +
                          LocalTimeText(backups[0].taken) + " (" + backups[0].path.string() + ")");
         } else {
             Log::Warning(what +
@@ -221,36 +407,16 @@ PrefStore::OpenResult PrefStore::Open(const fs::path& path, const OpenOptions& o
     store->lock_ = std::move(lock);
     store->values_ = read.values;
 
-    if (!read.damaged.empty()) {
-        auto backups = GoodBackups(path, fileOptions);
-        if (!restoration)
-            restoration.emplace();
-        for (const DamagedKey& d : read.damaged) {
-            const std::string what =
-                "preference file " + path.string() + ": stored \"" + d.key + "\" " + d.why;
-            const GoodBackup* from = nullptr;
-            for (const GoodBackup& b : backups)
-                if (!from && b.read.values.count(d.key))
-                    from = &b;
-            if (from) {
-                const PrefValue& value = from->read.values.find(d.key)->second;
-                store->values_[d.key] = value;
-                store->frame_->Add(d.key, &value);
-                restoration->restoredKeys.push_back(d.key);
-                restoration->backupTime = std::max(restoration->backupTime, from->taken);
-                Log::Warning(what + "; restored " + ValueText(value) +
-                             " from the backup taken at " + LocalTimeText(from->taken));
-            } else {
-                store->frame_->Add(d.key, nullptr);
-                restoration->resetKeys.push_back(d.key);
-                Log::Warning(what + "; no backup holds it, so it reads as its default");
-            }
-        }
-        changedSinceBackup = true;
-    }
+    KeyRepair repair;
+    repair.path = path;
+    repair.fileOptions = &fileOptions;
+    repair.family = options.keyFamily;
+    repair.restoration = &restoration;
+    store->RepairKeys(repair, read);
+    changedSinceBackup = changedSinceBackup || repair.repaired;
 
     auto file = std::make_unique<PrefFile>(std::move(read.db), path);
-    if (!file->error().empty()) {
+    if (!file->error().empty() || (repair.recount && !file->RecountKeys())) {
         result.error = CannotOpen(path, file->error());
         return result;
     }

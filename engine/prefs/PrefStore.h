@@ -22,6 +22,7 @@ class Engine;
 class PrefBatch;
 class PrefLock;
 class PrefWriter;
+struct PrefFileRead;
 
 // The kind of value stored under a key.
 enum class PrefKind { Int, Float, Text };
@@ -45,8 +46,9 @@ PrefKind KindOf(const PrefValue& value);
 // Every row carries a checksum, and the whole file is checked when it is opened. A damaged file
 // is moved aside and the store falls back to the newest good one of its rolling backups
 // ("<file>.backup-1" and "-2", taken when the store closes and every few minutes while
-// something changes); a single row whose value is unusable is restored alone. restoration()
-// says what was restored, so that the player can be told.
+// something changes), as is a store missing beside its backups; a single row whose value is
+// unusable, or that has gone missing, is restored with the keys that must agree with it.
+// restoration() says what was restored, so that the player can be told.
 class PrefStore {
 public:
     // What Open hands back: the store, or an error text naming the path.
@@ -75,11 +77,21 @@ public:
         std::chrono::milliseconds checkpointInterval = std::chrono::seconds(2);
         // The SQLite VFS the file is reached through; empty for SQLite's own.
         std::string vfs;
+        // The family of keys that must agree with a key (a wallet and the ledger that accounts
+        // for it), by a name all of them share, or empty for a key that stands alone. A damaged
+        // or missing key of a family is restored with all of its family from one backup, so
+        // that they still agree; where no backup holds the family, all of it reads as its
+        // defaults.
+        std::function<std::string_view(std::string_view key)> keyFamily;
     };
 
     // What opening the store had to repair.
     struct Restoration {
-        // Where the damaged file went; empty when only single keys were damaged.
+        // Whether the file as a whole was damaged or missing, and made again from a backup or
+        // empty; false when only single keys were damaged.
+        bool wholeFile;
+        // Where the damaged file went; empty when only single keys were damaged, or there was
+        // no file (a store missing beside its backups).
         std::filesystem::path movedAside;
         // The backup the store was restored from, and when it was taken; empty when no good
         // backup was there and the store started over.
@@ -87,7 +99,8 @@ public:
         // No default initializers here: clang 14 cannot then build this nested type inside
         // PrefStore (the fuzz build); emplace() value-initializes it, so this starts at 0.
         std::time_t backupTime;
-        // Keys found damaged one by one: restored from a backup, or reset to their defaults.
+        // Keys found damaged or missing one by one, with the families they belong to:
+        // restored from a backup, or reset to their defaults.
         std::vector<std::string> restoredKeys;
         std::vector<std::string> resetKeys;
     };
@@ -179,7 +192,11 @@ public:
     bool inMemory() const { return writer_ == nullptr; }
 
 private:
+    struct KeyRepair;
     void Touch(std::string_view key, const PrefValue* value);
+    // Opening: puts back keys that were damaged or have gone missing, from the backups.
+    void RepairKeys(KeyRepair& repair, const PrefFileRead& read);
+    void RepairKey(KeyRepair& repair, const std::string& key, const std::string& why);
     void SayWriterLog() const;
 
     std::map<std::string, PrefValue, std::less<>> values_;

@@ -151,9 +151,10 @@ bool PrefWriter::TakeBackup(bool onlyIfChanged) {
             if (onlyIfChanged && !changedSinceBackup_)
                 return true;
         }
-        std::string why;
-        const bool ok = RotateBackup(file.db(), settings_.path, settings_.vfs, why);
+        std::string why, kept;
+        const bool ok = RotateBackup(file.db(), settings_.path, settings_.vfs, why, &kept);
         std::lock_guard<std::mutex> lock(mutex_);
+        SayKept(kept);
         if (ok) {
             changedSinceBackup_ = false;
             diskChanges_.fetch_add(1, std::memory_order_acq_rel);
@@ -185,6 +186,13 @@ std::vector<Log::Line> PrefWriter::TakeLog() {
 void PrefWriter::Say(Log::Level level, std::string text) {
     log_.push_back({level, std::move(text)});
     hasLog_.store(true, std::memory_order_release);
+}
+
+void PrefWriter::SayKept(const std::string& kept) {
+    if (kept.empty() || keptSaid_)
+        return;
+    keptSaid_ = true; // once a run: every later backup of this run would say the same
+    Say(Log::Level::Info, "took no backup of " + settings_.path.string() + ": " + kept);
 }
 
 void PrefWriter::Loop() {
@@ -296,10 +304,12 @@ PrefWriter::Next PrefWriter::DoNext(std::unique_lock<std::mutex>& lock, Clock::t
                               changedSinceBackup_ && p.work.empty() && !rewriteDue_ && file_;
     if (backupWanted && now >= p.nextBackup) {
         lock.unlock();
-        std::string why;
+        std::string why, kept;
         const bool gotGone = !(IdentityOf(settings_.path) == identity_);
-        const bool ok = !gotGone && RotateBackup(file_->db(), settings_.path, settings_.vfs, why);
+        const bool ok =
+            !gotGone && RotateBackup(file_->db(), settings_.path, settings_.vfs, why, &kept);
         lock.lock();
+        SayKept(kept);
         if (gotGone) {
             rewriteDue_ = true; // written again first, backed up after
             return Next::Did;
@@ -339,9 +349,10 @@ void PrefWriter::CloseFile(std::unique_lock<std::mutex>& lock) {
     // The closing backup, of a store that holds everything this run did.
     if (settings_.backups && changedSinceBackup_ && progress_.work.empty() && file_) {
         lock.unlock();
-        std::string why;
-        const bool ok = RotateBackup(file_->db(), settings_.path, settings_.vfs, why);
+        std::string why, kept;
+        const bool ok = RotateBackup(file_->db(), settings_.path, settings_.vfs, why, &kept);
         lock.lock();
+        SayKept(kept);
         if (ok) {
             changedSinceBackup_ = false;
             diskChanges_.fetch_add(1, std::memory_order_acq_rel);
@@ -379,6 +390,8 @@ bool PrefWriter::Attempt(const PrefBatch& work, std::string& error) {
 
 bool PrefWriter::Reopen(std::string& error) {
     // Closing the old connection also removes the journal files the deleted file left.
+    if (file_)
+        framesBefore_ = file_->Frames();
     file_.reset();
     std::error_code ec;
     const fs::path folder = settings_.path.parent_path();
@@ -396,6 +409,7 @@ bool PrefWriter::Reopen(std::string& error) {
         error = file->error();
         return false;
     }
+    file->CarryFrames(framesBefore_);
     file_ = std::move(file);
     identity_ = IdentityOf(settings_.path);
     rewriteAll_ = true;

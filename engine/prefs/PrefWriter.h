@@ -116,6 +116,9 @@ private:
     // once per file.
     void LetGoOfJournal(bool replaced);
     void Say(Log::Level level, std::string text); // with mutex_ held
+    // With mutex_ held: says once that a backup was not kept, the backups holding a game played
+    // longer.
+    void SayKept(const std::string& kept);
 
     // Writer thread only, once started.
     std::unique_ptr<PrefFile> file_;
@@ -124,8 +127,9 @@ private:
     PrefKeyStock<PrefValueMap> newKeys_{kPrefNewKeysAhead, kPrefKeyRoom};
     Settings settings_;
     FileIdentity identity_;
-    bool rewriteAll_ = false;   // the next commit writes all of committed_ first
-    bool journalLetGo_ = false; // the file was replaced and our journal taken from beside it
+    bool rewriteAll_ = false;       // the next commit writes all of committed_ first
+    bool journalLetGo_ = false;     // the file was replaced and our journal taken from beside it
+    std::int64_t framesBefore_ = 0; // the frames saved in a file that went, carried on
     bool changedSinceBackup_ = false;
 
     mutable std::mutex mutex_;
@@ -148,6 +152,7 @@ private:
     bool taskResult_ = false;
     std::string error_;
     std::vector<Log::Line> log_;
+    bool keptSaid_ = false;
     std::atomic<bool> hasLog_{false};
     std::atomic<std::uint64_t> diskChanges_{0};
     Progress progress_{Clock::now() + settings_.backupInterval};

@@ -92,6 +92,14 @@ bool IsNumber(std::string_view digits) {
     return true;
 }
 
+// The gold ledger's opening balance and its accounts' totals.
+bool IsLedgerKey(std::string_view key) {
+    for (std::string_view prefix : {LocalSave::kLedgerEarned, LocalSave::kLedgerSpent})
+        if (key.size() > prefix.size() && key.substr(0, prefix.size()) == prefix)
+            return true;
+    return key == LocalSave::kLedgerOpening;
+}
+
 } // namespace
 
 static_assert(sizeof(int) == sizeof(std::int32_t), "stored integers are 32-bit");
@@ -213,7 +221,18 @@ std::optional<engine::PrefKind> LocalSave::ExpectedKind(std::string_view key) {
             IsNumber(numbers.substr(joint + 1)))
             return engine::PrefKind::Int;
     }
+    // The gold ledger's totals, one int an account.
+    if (IsLedgerKey(key))
+        return engine::PrefKind::Int;
     return std::nullopt;
+}
+
+std::string_view LocalSave::KeyFamily(std::string_view key) {
+    // The ledger accounts for every coin of the wallet: restored apart from it, it could never
+    // balance again.
+    if (key == "Gold" || IsLedgerKey(key))
+        return "wallet";
+    return {};
 }
 
 std::string LocalSave::TakeRestoreNotice() {
@@ -222,7 +241,7 @@ std::string LocalSave::TakeRestoreNotice() {
     g_noticeTaken = true;
     const engine::PrefStore::Restoration& r = *g_store->restoration();
     const std::string when = engine::Platform::LocalTimeText(r.backupTime, "%Y-%m-%d %H:%M");
-    if (!r.movedAside.empty())
+    if (r.wholeFile)
         return r.backup.empty() ? "Your save was damaged.\nNo backup was found:\na new game begins."
                                 : "Your save was damaged.\nProgress restored from\n" + when + ".";
     if (r.restoredKeys.empty())

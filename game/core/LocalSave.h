@@ -67,9 +67,19 @@ public:
     // store never held. Pads take nothing from a wallet in debt.
     static int GetBalance(std::string_view key, int defaultValue);
 
-    // The kind the game keeps under a key of its index (every one an int), or none for a key
-    // it does not know. The store treats a row of another kind as damage of that key alone.
+    // The gold ledger's keys (GoldLedger): its opening balance, and one lifetime total an
+    // account, the account's name after the prefix.
+    static constexpr const char* kLedgerOpening = "ledger.opening";
+    static constexpr const char* kLedgerEarned = "ledger.earned.";
+    static constexpr const char* kLedgerSpent = "ledger.spent.";
+
+    // The kind the game keeps under a key of its index and the ledger's (every one an int), or
+    // none for a key it does not know. The store treats a row of another kind as damage of that
+    // key (and of the keys that must agree with it, KeyFamily).
     static std::optional<engine::PrefKind> ExpectedKind(std::string_view key);
+    // The keys that must agree with each other: "Gold" and the ledger's keys are the "wallet";
+    // every other key stands alone (empty).
+    static std::string_view KeyFamily(std::string_view key);
     // What the player is told once, after a damaged store was repaired at start-up: what was
     // restored and from when. Empty when there is nothing to tell, or it has been told.
     static std::string TakeRestoreNotice();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "game/core/LocalSave.h"
+
 #include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
@@ -16,9 +18,9 @@ namespace game {
 class GoldLedger {
 public:
     // Store keys: lower case with dots, a shape none of the game's own keys has.
-    static constexpr const char* OPENING = "ledger.opening";
-    static constexpr const char* EARNED = "ledger.earned.";
-    static constexpr const char* SPENT = "ledger.spent.";
+    static constexpr const char* OPENING = LocalSave::kLedgerOpening;
+    static constexpr const char* EARNED = LocalSave::kLedgerEarned;
+    static constexpr const char* SPENT = LocalSave::kLedgerSpent;
 
     enum class Side { Earned, Spent };
 

@@ -84,6 +84,16 @@ struct PrefStoreRecoveryTest : ::testing::Test {
         store->SetString("Name", "Cocoa grove of the north hill");
     }
 
+    // A restored store is a store like any other: it keeps what is written to it, and the next
+    // start finds nothing to repair.
+    void ExpectAStoreLikeAnyOther(std::unique_ptr<PrefStore> store) {
+        store->SetInt("Gold", 40);
+        store.reset();
+        store = Open();
+        EXPECT_EQ(store->GetInt("Gold"), 40);
+        EXPECT_FALSE(store->restoration());
+    }
+
     static void ExpectPlayed(const PrefStore& store) {
         EXPECT_EQ(store.GetInt("Gold"), 45);
         EXPECT_EQ(store.GetInt("GARDENLV"), 1);
@@ -99,6 +109,28 @@ void FlipIn(const fs::path& f, const std::string& text) {
     ASSERT_NE(at, std::string::npos) << text;
     bytes[at + text.size() / 2] ^= 0x01;
     WriteBytes(f, bytes);
+}
+
+// Flips one bit of one byte of the file's header.
+template <int Byte, int Bit> void FlipBit(const fs::path& f) {
+    std::string bytes = ReadBytes(f);
+    ASSERT_GT(bytes.size(), 100u);
+    bytes[Byte] = static_cast<char>(bytes[Byte] ^ (1 << Bit));
+    WriteBytes(f, bytes);
+}
+
+// A pragma's answer on a file, read with a connection of the test's own.
+std::int64_t Pragma(const fs::path& f, const std::string& name) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(f.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* stmt = nullptr;
+    std::int64_t value = -1;
+    if (sqlite3_prepare_v2(db, ("PRAGMA " + name).c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        value = sqlite3_column_int64(stmt, 0);
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    return value;
 }
 
 using DamageCase = testing_support::FileCase;
@@ -130,12 +162,7 @@ TEST_P(PrefStoreDamageTest, DamagedFileIsMovedAsideAndTheNewestBackupRestored) {
     EXPECT_TRUE(Mentions(log, Log::Level::Warning, aside[0].string()));
     EXPECT_TRUE(Mentions(log, Log::Level::Warning, "restored the backup taken at"));
 
-    // The restored store is a store like any other.
-    store->SetInt("Gold", 40);
-    store.reset();
-    store = Open();
-    EXPECT_EQ(store->GetInt("Gold"), 40);
-    EXPECT_FALSE(store->restoration());
+    ExpectAStoreLikeAnyOther(std::move(store));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -153,6 +180,15 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"FlipInAKeyName", [](const fs::path& f) { FlipIn(f, "LOCKMONEY"); }},
         DamageCase{"FlipInAText", [](const fs::path& f) { FlipIn(f, "north hill"); }},
         DamageCase{"Emptied", [](const fs::path& f) { fs::resize_file(f, 0); }},
+        // The header's write version: SQLite opens the file read-only, every save would fail.
+        DamageCase{"WriteVersionLowBit", FlipBit<18, 0>},
+        DamageCase{"WriteVersionHighBit", FlipBit<18, 7>},
+        // Its schema format: SQLite refuses the file.
+        DamageCase{"SchemaFormat", FlipBit<47, 0>},
+        DamageCase{"SchemaFormatHighBit", FlipBit<47, 6>},
+        // The layout's version: it reads as a store of a newer game.
+        DamageCase{"LayoutVersionLowByte", FlipBit<63, 1>},
+        DamageCase{"LayoutVersionHighByte", FlipBit<60, 0>},
         DamageCase{"Overwritten",
                    [](const fs::path& f) { WriteBytes(f, std::string(8192, '\x5a')); }}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -397,4 +433,320 @@ TEST_F(PrefStoreRecoveryTest, DamagedKeyNoBackupHoldsReadsAsItsDefaultWithAWarni
     EXPECT_EQ(store->restoration()->resetKeys, std::vector<std::string>{"Gold"});
     EXPECT_TRUE(Mentions(log, Log::Level::Warning, "\"Gold\" holds text \"lots\""))
         << "the value it held is in the log, not lost unseen";
+}
+
+// A store that really comes from a newer game carries its layout's version twice, as this game
+// writes its own; such a store is left exactly as it is, for that game.
+TEST_F(PrefStoreRecoveryTest, StoreOfANewerGameIsLeftUntouched) {
+    Played();
+    const std::int64_t version = Pragma(file, "user_version");
+    ASSERT_EQ(version, 1);
+    RawExec(file, "PRAGMA user_version = 2; UPDATE layout SET mark = mark + 1");
+    const std::string before = ReadBytes(file);
+    auto r = PrefStore::Open(file);
+    EXPECT_FALSE(r);
+    EXPECT_NE(r.error.find("newer version"), std::string::npos) << r.error;
+    EXPECT_EQ(ReadBytes(file), before);
+    EXPECT_TRUE(FilesWith(dir, ".unreadable-").empty());
+}
+
+namespace {
+
+using MissingCase = testing_support::FileCase;
+
+class PrefStoreMissingTest : public PrefStoreRecoveryTest,
+                             public ::testing::WithParamInterface<MissingCase> {};
+
+} // namespace
+
+TEST_P(PrefStoreMissingTest, StoreMissingBesideItsBackupsIsRestoredFromTheNewest) {
+    Played();
+    GetParam().apply(file);
+    LogCapture log;
+    auto store = Open();
+    ASSERT_TRUE(store);
+    ExpectPlayed(*store);
+    ASSERT_TRUE(store->restoration());
+    EXPECT_TRUE(store->restoration()->wholeFile) << "told as a damaged file is";
+    EXPECT_EQ(store->restoration()->backup, PrefStore::BackupPath(file, 1));
+    EXPECT_TRUE(Mentions(log, Log::Level::Warning, "restored the backup taken at"));
+    ExpectAStoreLikeAnyOther(std::move(store));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PrefStoreMissingTest,
+    ::testing::Values(
+        MissingCase{"Deleted", [](const fs::path& f) { fs::remove(f); }},
+        MissingCase{"MovedAway",
+                    [](const fs::path& f) { fs::rename(f, f.parent_path() / "elsewhere"); }},
+        MissingCase{"LinkToNothing",
+                    [](const fs::path& f) {
+                        fs::remove(f);
+                        fs::create_symlink(f.parent_path() / "gone" / "prefs.sqlite3", f);
+                    }},
+        // Its journal, with a frame the backups never saw, must not be replayed onto the copy.
+        MissingCase{"DeletedLeavingItsJournal",
+                    [](const fs::path& f) {
+                        const fs::path wal = f.string() + "-wal", kept = f.string() + "-kept";
+                        {
+                            auto r = PrefStore::Open(f, NoBackups());
+                            r.store->SetInt("Gold", 999);
+                            ASSERT_TRUE(r.store->Commit());
+                            fs::copy_file(wal, kept);
+                        }
+                        fs::remove(f);
+                        fs::rename(kept, wal);
+                    }},
+        MissingCase{"DatabaseWithoutTheTable",
+                    [](const fs::path& f) {
+                        fs::remove(f);
+                        RawExec(f, "CREATE TABLE t (x); DROP TABLE t;");
+                    }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+namespace {
+
+// Plays `frames` frames on the store, each saving the gold it ends with.
+void PlayFrames(PrefStore& store, int frames, int gold) {
+    for (int f = 0; f < frames; ++f) {
+        store.SetInt("Gold", gold + f % 2);
+        store.Submit();
+    }
+    store.SetInt("Gold", gold);
+    ASSERT_TRUE(store.Commit());
+}
+
+} // namespace
+
+TEST_F(PrefStoreRecoveryTest, BackupsOfALongerGameAreNotPushedOutByAYoungerOne) {
+    for (int gold : {100, 200}) {
+        auto store = Open();
+        PlayFrames(*store, 50, gold);
+    } // backup-1: gold 200 after 101 frames, backup-2: gold 100 after 50
+    auto goldOf = [&](int generation) {
+        const fs::path copy = dir / ("copy-" + std::to_string(generation));
+        fs::copy_file(PrefStore::BackupPath(file, generation), copy,
+                      fs::copy_options::overwrite_existing);
+        auto r = PrefStore::Open(copy, NoBackups());
+        return r ? r.store->GetInt("Gold") : -1;
+    };
+    ASSERT_EQ(goldOf(1), 200);
+    ASSERT_EQ(goldOf(2), 100);
+
+    // A new game put in the store's place (by hand: it is sound, so it is played as it is).
+    const fs::path other = dir / "other" / "prefs.sqlite3";
+    {
+        auto r = PrefStore::Open(other, NoBackups());
+        ASSERT_TRUE(r) << r.error;
+        r.store->SetInt("Gold", 7);
+    }
+    fs::remove(file);
+    fs::copy_file(other, file);
+    LogCapture log;
+    for (int run = 0; run < 3; ++run) {
+        auto store = Open();
+        EXPECT_EQ(store->GetInt("Gold"), run == 0 ? 7 : 8);
+        PlayFrames(*store, 10, 8);
+        ASSERT_TRUE(store->TakeBackup());
+    }
+    EXPECT_EQ(goldOf(1), 200) << "younger by play than both generations";
+    EXPECT_EQ(goldOf(2), 100);
+    EXPECT_TRUE(Mentions(log, Log::Level::Info, "played longer"));
+
+    // Once it has played longer than the older generation it takes that one's place, and once
+    // longer than both, the newest.
+    {
+        auto store = Open();
+        PlayFrames(*store, 30, 9);
+    }
+    EXPECT_EQ(goldOf(1), 200);
+    EXPECT_EQ(goldOf(2), 9);
+    {
+        auto store = Open();
+        PlayFrames(*store, 60, 10);
+    }
+    EXPECT_EQ(goldOf(1), 10);
+    EXPECT_EQ(goldOf(2), 200);
+}
+
+// A game stopped between the two renames of a rotation left its complete new copy beside one
+// generation; the next start puts it in place, so both generations are there again.
+TEST_F(PrefStoreRecoveryTest, ACopyLeftByAStoppedRotationTakesItsPlaceAtTheNextStart) {
+    Played();
+    {
+        auto store = Open();
+        store->SetInt("Gold", 30);
+        ASSERT_TRUE(store->TakeBackup());
+    } // backup-1: gold 30, backup-2: gold 45
+    const fs::path fresh = dir / "prefs.sqlite3.backup-new";
+    fs::rename(PrefStore::BackupPath(file, 1), fresh);
+    const std::string copy = ReadBytes(fresh);
+
+    WriteBytes(file, "x"); // and the store itself is lost too
+    auto store = Open();
+    EXPECT_EQ(store->GetInt("Gold"), 30) << "restored from the copy put in place";
+    EXPECT_FALSE(fs::exists(fresh));
+    EXPECT_EQ(ReadBytes(PrefStore::BackupPath(file, 1)), copy);
+    ASSERT_TRUE(fs::exists(PrefStore::BackupPath(file, 2)));
+    store.reset();
+    fs::copy_file(PrefStore::BackupPath(file, 2), dir / "older.sqlite3");
+    EXPECT_EQ(PrefStore::Open(dir / "older.sqlite3", NoBackups()).store->GetInt("Gold"), 45);
+}
+
+TEST_F(PrefStoreRecoveryTest, ACopyCutOffWhileItWasWrittenIsRemovedAndTheGenerationsKept) {
+    Played();
+    const std::string backup = ReadBytes(PrefStore::BackupPath(file, 1));
+    const fs::path fresh = dir / "prefs.sqlite3.backup-new";
+    WriteBytes(fresh, backup.substr(0, backup.size() / 2));
+    auto store = Open();
+    ExpectPlayed(*store);
+    EXPECT_FALSE(fs::exists(fresh));
+    EXPECT_EQ(ReadBytes(PrefStore::BackupPath(file, 1)), backup);
+    EXPECT_FALSE(fs::exists(PrefStore::BackupPath(file, 2)));
+}
+
+namespace {
+
+// The wallet and the ledger that accounts for it, as the game keeps them: they must agree.
+std::string_view Wallet(std::string_view key) {
+    return key == "Gold" || key.substr(0, 7) == "ledger." ? "wallet" : "";
+}
+
+// What is done to a store whose wallet moved on after its backup.
+struct WalletDamage {
+    const char* name;
+    void (*apply)(const fs::path& file);
+    const char* told;
+};
+
+void PrintTo(const WalletDamage& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PrefStoreWalletTest : public PrefStoreRecoveryTest,
+                            public ::testing::WithParamInterface<WalletDamage> {
+protected:
+    std::unique_ptr<PrefStore> OpenWallet() {
+        PrefStore::OpenOptions options;
+        options.expectedKind = [](std::string_view key) -> std::optional<PrefKind> {
+            if (Wallet(key).empty())
+                return GameKinds(key);
+            return PrefKind::Int;
+        };
+        options.keyFamily = Wallet;
+        auto r = PrefStore::Open(file, options);
+        EXPECT_TRUE(r) << r.error;
+        return std::move(r.store);
+    }
+
+    void PlayedOnSinceTheBackup() {
+        {
+            auto store = OpenWallet();
+            store->SetInt("Gold", 45);
+            store->SetInt("ledger.opening", 50);
+            store->SetInt("ledger.spent.tree", 5);
+            store->SetInt("LOCKMONEY", 50);
+        } // backed up as it closes
+        // Played on since: the wallet and the ledger moved on together, a new account opened.
+        auto r = PrefStore::Open(file, NoBackups());
+        r.store->SetInt("Gold", 145);
+        r.store->SetInt("ledger.earned.counter0", 100);
+        r.store->SetInt("LOCKMONEY", 20);
+    }
+};
+
+} // namespace
+
+TEST_P(PrefStoreWalletTest, DamagedOrMissingKeyOfTheWalletIsRestoredWithAllOfIt) {
+    PlayedOnSinceTheBackup();
+    GetParam().apply(file);
+    LogCapture log;
+    auto store = OpenWallet();
+    EXPECT_EQ(store->GetInt("Gold"), 45);
+    EXPECT_EQ(store->GetInt("ledger.opening"), 50);
+    EXPECT_EQ(store->GetInt("ledger.spent.tree"), 5);
+    EXPECT_FALSE(store->HasKey("ledger.earned.counter0")) << "not in the backup: the ledger "
+                                                             "must not count what the wallet lost";
+    EXPECT_EQ(store->GetInt("LOCKMONEY"), 20) << "keys outside the family keep their progress";
+    ASSERT_TRUE(store->restoration());
+    EXPECT_FALSE(store->restoration()->wholeFile);
+    EXPECT_EQ(store->restoration()->restoredKeys,
+              (std::vector<std::string>{"Gold", "ledger.earned.counter0", "ledger.opening",
+                                        "ledger.spent.tree"}));
+    EXPECT_TRUE(Mentions(log, Log::Level::Warning, GetParam().told));
+    store.reset();
+    store = OpenWallet();
+    EXPECT_FALSE(store->restoration()) << "the repair was saved";
+    EXPECT_EQ(store->GetInt("Gold"), 45);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, PrefStoreWalletTest,
+    ::testing::Values(
+        WalletDamage{"GoldOfTheWrongKind",
+                     [](const fs::path& f) { SetWithoutKinds(f, "Gold", std::string("145")); },
+                     "\"Gold\" holds text"},
+        WalletDamage{"LedgerKeyOfTheWrongKind",
+                     [](const fs::path& f) { SetWithoutKinds(f, "ledger.opening", 50.0f); },
+                     "\"ledger.opening\" holds float"},
+        WalletDamage{"GoldRowDeleted",
+                     [](const fs::path& f) { RawExec(f, "DELETE FROM prefs WHERE key = 'Gold'"); },
+                     "\"Gold\" has gone missing"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PrefStoreWalletTest, TwoDamagedKeysOfTheWalletGoBackAsOneAndLeaveNoDamageBehind) {
+    PlayedOnSinceTheBackup();
+    SetWithoutKinds(file, "Gold", std::string("145"));
+    SetWithoutKinds(file, "ledger.earned.counter0", 100.0f); // an account the backup lacks
+    auto store = OpenWallet();
+    EXPECT_EQ(store->GetInt("Gold"), 45);
+    EXPECT_FALSE(store->HasKey("ledger.earned.counter0"));
+    store.reset();
+    store = OpenWallet();
+    EXPECT_FALSE(store->restoration()) << "no damaged row was left in the file";
+}
+
+// Only rows lost outside the game are brought back: a key the game (or the prefs tool) deleted
+// stays deleted, and a lost row no backup holds is told about and the rest kept.
+TEST_F(PrefStoreRecoveryTest, OnlyRowsLostOutsideTheGameAreBroughtBack) {
+    Played();
+    {
+        auto store = Open();
+        store->DeleteKey("LOCKMONEY");
+    }
+    {
+        auto store = Open();
+        EXPECT_FALSE(store->HasKey("LOCKMONEY"));
+        EXPECT_FALSE(store->restoration());
+    }
+    {
+        auto r = PrefStore::Open(file, NoBackups()); // so that no backup holds it
+        r.store->SetInt("TREES", 3);
+    }
+    RawExec(file, "DELETE FROM prefs WHERE key = 'TREES'");
+    LogCapture log;
+    auto store = Open();
+    EXPECT_FALSE(store->HasKey("TREES"));
+    EXPECT_EQ(store->GetInt("Gold"), 45);
+    EXPECT_TRUE(Mentions(log, Log::Level::Warning, "where it last held"));
+    store.reset();
+    LogCapture quiet;
+    store = Open();
+    EXPECT_FALSE(Mentions(quiet, Log::Level::Warning, "where it last held")) << "told once";
+}
+
+// A store deleted while the game runs is written again with everything; it is the same game,
+// played as long as before, so its backups still roll on from it.
+TEST_F(PrefStoreRecoveryTest, StoreWrittenAgainAfterItWentKeepsHowLongItWasPlayed) {
+    {
+        auto store = Open();
+        PlayFrames(*store, 50, 100);
+    }
+    auto store = Open();
+    fs::remove(file);
+    PlayFrames(*store, 5, 200);
+    ASSERT_TRUE(fs::exists(file));
+    store.reset();
+    fs::copy_file(PrefStore::BackupPath(file, 1), dir / "newest.sqlite3");
+    EXPECT_EQ(PrefStore::Open(dir / "newest.sqlite3", NoBackups()).store->GetInt("Gold"), 200);
 }

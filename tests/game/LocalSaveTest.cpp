@@ -185,6 +185,13 @@ TEST_F(LocalSaveTest, TheKeysOfTheIndexAreKeptAsIntsAndOthersAsAnyKind) {
         {"SHELFCHOCOLATE12_10", engine::PrefKind::Int},
         {"settings.sound", engine::PrefKind::Int},
         {"settings.vibration", engine::PrefKind::Int},
+        // The gold ledger's opening balance and its accounts' totals.
+        {"ledger.opening", engine::PrefKind::Int},
+        {"ledger.earned.counter0", engine::PrefKind::Int},
+        {"ledger.spent.hire.seller", engine::PrefKind::Int},
+        {"ledger.earned.", std::nullopt},
+        {"ledger.spent", std::nullopt},
+        {"ledger.other", std::nullopt},
         // Not keys of the index: no kind is expected of them.
         {"SHELFCHOCOLATE1", std::nullopt},
         {"SHELFCHOCOLATE1_", std::nullopt},

@@ -1,6 +1,7 @@
 // A store found damaged at start-up is repaired from its backup, and the player is told once, on
 // the HUD, what was restored and from when.
 #include "support/Session.h"
+#include "support/StoreFiles.h"
 #include "support/TempDir.h"
 
 #include "game/core/LocalSave.h"
@@ -133,6 +134,7 @@ TEST_F(SaveNoticeTest, DamagedSaveIsRestoredAndToldOnceOnTheHud) {
     const Case cases[] = {
         {"file cut to one byte", [](const fs::path& f) { fs::resize_file(f, 1); },
          "Progress restored from"},
+        {"store deleted", [](const fs::path& f) { fs::remove(f); }, "Progress restored from"},
         {"gold stored as a text",
          [](const fs::path& f) {
              engine::PrefStore::OpenOptions tool;
@@ -169,4 +171,52 @@ TEST_F(SaveNoticeTest, SoundSaveShowsNoNotice) {
     session->Step(kFrame);
     EXPECT_EQ(NoticeText(), "");
     EXPECT_EQ(game::CurrencyMgr::Instance().Gold(), 45);
+}
+
+// A wallet damaged after the ledger moved on comes back with the ledger of the same backup, so
+// that the opening balance plus everything earned minus everything spent is still the wallet.
+TEST_F(SaveNoticeTest, DamagedWalletComesBackWithItsLedgerAndStillBalances) {
+    struct Case {
+        const char* what;
+        void (*damage)(const fs::path& save);
+    };
+    const Case cases[] = {
+        {"gold stored as a text",
+         [](const fs::path& f) {
+             engine::PrefStore::OpenOptions tool;
+             tool.backups = false;
+             engine::PrefStore::Open(f, tool).store->SetString("Gold", "145");
+         }},
+        {"gold's row deleted outside the game",
+         [](const fs::path& f) {
+             testing_support::RawExec(f, "DELETE FROM prefs WHERE key = 'Gold'");
+         }},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir.path());
+        fs::create_directories(dir.path());
+        {
+            auto opened = engine::PrefStore::Open(save);
+            opened.store->SetInt("Gold", 45);
+            opened.store->SetInt("ledger.opening", 50);
+            opened.store->SetInt("ledger.spent.cocoaControl", 5);
+        }
+        {
+            engine::PrefStore::OpenOptions tool;
+            tool.backups = false;
+            auto opened = engine::PrefStore::Open(save, tool);
+            opened.store->SetInt("Gold", 145);
+            opened.store->SetInt("ledger.earned.counter0", 100);
+        }
+        c.damage(save);
+
+        auto session = StartSession(save);
+        ASSERT_NE(session, nullptr) << c.what;
+        session->Step(kFrame);
+        ASSERT_TRUE(session->InPlay()) << c.what;
+        const auto& wallet = game::CurrencyMgr::Instance();
+        EXPECT_EQ(wallet.Gold(), 45) << c.what;
+        EXPECT_EQ(wallet.ledger.Expected(), wallet.Gold()) << c.what << ": the ledger balances";
+        EXPECT_NE(NoticeText().find("It was restored from"), std::string::npos) << c.what;
+    }
 }

@@ -160,7 +160,9 @@ TEST_F(AudioRun, BothSlidersAtZeroWriteASilentFile) {
 TEST_F(AudioRun, TheSameRunWritesTheSameBytes) {
     std::string first;
     for (int run = 0; run < 2; ++run) {
-        std::filesystem::remove(store);
+        // A new game each time: a store missing beside its backups would be restored from them.
+        for (const char* part : {"", ".backup-1", ".backup-2"})
+            std::filesystem::remove(store.string() + part);
         Play("same.wav", 20, {"--seed", "7"});
         const std::string bytes = ReadFile(dir / "same.wav");
         if (run == 0)
