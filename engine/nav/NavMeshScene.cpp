@@ -53,6 +53,9 @@ constexpr float kPlacedSlack = 1e-3f;
 // whatever is left first.
 constexpr int kTilesPerStep = 4;
 constexpr int kMaxTiles = 1024;
+// The least time-of-impact weight whose quotient by the largest float is still a normal float.
+constexpr float kNormalToiWeight =
+    std::numeric_limits<float>::min() * std::numeric_limits<float>::max();
 constexpr int kMaxPolysPerTile = 4096;
 constexpr int kQueryNodes = 8192;
 // Corridors hold fewer polygons than the crowd's path buffer.
@@ -211,6 +214,18 @@ struct NavMeshScene::Impl {
         avoid.adaptiveDivs = 7;
         avoid.adaptiveRings = 2;
         avoid.adaptiveDepth = 3;
+        // Each round of sampling starts from the largest float as the best penalty so far, and
+        // the crowd divides the time-of-impact weight by it: at the usual weight (2.5) that
+        // quotient falls below the smallest normal float, and every walker then pays for
+        // arithmetic on such tiny numbers at every step. All four weights doubled keep it normal
+        // and choose exactly the same velocities, since every penalty and every threshold
+        // compared doubles exactly.
+        while (avoid.weightToi > 0.0f && avoid.weightToi < kNormalToiWeight) {
+            avoid.weightDesVel *= 2.0f;
+            avoid.weightCurVel *= 2.0f;
+            avoid.weightSide *= 2.0f;
+            avoid.weightToi *= 2.0f;
+        }
         crowd->setObstacleAvoidanceParams(0, &avoid);
         for (const auto& s : surfaces)
             MarkDirty(s.prism);

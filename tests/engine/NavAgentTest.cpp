@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -181,6 +182,9 @@ TEST_F(NavAgentTest, AnObstacleSwitchedOnAcrossTheWayIsWalkedRound) {
     EXPECT_LT(nav.tilesBuilt() - builtBefore, nav.tileCount());
 }
 
+// Walkers also steer round each other without arithmetic on numbers below the smallest normal
+// float: each costs many times an ordinary one on common processors, and the crowd steers every
+// walker at every step.
 TEST_F(NavAgentTest, WalkersCrossingEachOtherKeepApart) {
     struct Case {
         const char* name;
@@ -189,6 +193,7 @@ TEST_F(NavAgentTest, WalkersCrossingEachOtherKeepApart) {
     const Case cases[] = {
         {"head on", {-6, 0, 0}, {6, 0, 0}, {6, 0, 0}, {-6, 0, 0}},
         {"at right angles", {-6, 0, 0}, {6, 0, 0}, {0, 0, -6}, {0, 0, 6}},
+        {"one walking past one who stands", {-6, 0, 0.2f}, {6, 0, 0.2f}, {0, 0, 0}, {0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -199,11 +204,18 @@ TEST_F(NavAgentTest, WalkersCrossingEachOtherKeepApart) {
         ASSERT_TRUE(a->SetDestination(c.toA));
         ASSERT_TRUE(b->SetDestination(c.toB));
         float closest = 1e9f;
+        int tinyFrames = 0;
+        std::feclearexcept(FE_ALL_EXCEPT);
         ASSERT_TRUE(world.Until([&] { return a->hasArrived() && b->hasArrived(); }, 1200,
-                                [&] { closest = std::min(closest, Flat(At(a), At(b))); }));
+                                [&] {
+                                    closest = std::min(closest, Flat(At(a), At(b)));
+                                    tinyFrames += std::fetestexcept(FE_UNDERFLOW) ? 1 : 0;
+                                    std::feclearexcept(FE_ALL_EXCEPT);
+                                }));
         EXPECT_LT(Flat(At(a), c.toA), 0.1f);
         EXPECT_LT(Flat(At(b), c.toB), 0.1f);
         EXPECT_GE(closest, a->radius + b->radius - 0.05f);
+        EXPECT_EQ(tinyFrames, 0);
     }
 }
 
