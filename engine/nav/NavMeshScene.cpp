@@ -18,7 +18,9 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <set>
 #include <system_error>
@@ -95,6 +97,25 @@ NavPrism PrismOf(const NavMeshSurface& s) {
     return NavPrism::Box(s.transform(), s.center, s.size);
 }
 
+// The values besides the placement that a piece's shape is made from.
+using ShapeInputs = std::array<float, 9>;
+
+ShapeInputs InputsOf(const NavMeshObstacle& o) {
+    return {o.shape == NavMeshObstacle::Shape::Box ? 0.0f : 1.0f,
+            o.center.x,
+            o.center.y,
+            o.center.z,
+            o.size.x,
+            o.size.y,
+            o.size.z,
+            o.radius,
+            o.height};
+}
+
+ShapeInputs InputsOf(const NavMeshSurface& s) {
+    return {0.0f, s.center.x, s.center.y, s.center.z, s.size.x, s.size.y, s.size.z, 0.0f, 0.0f};
+}
+
 dtCrowdAgentParams ParamsOf(const NavMeshAgent& a) {
     dtCrowdAgentParams p{};
     p.radius = std::clamp(a.radius, 0.01f, kMaxAgentRadius);
@@ -135,10 +156,13 @@ bool SameParams(const dtCrowdAgentParams& a, const dtCrowdAgentParams& b) {
            a.maxSpeed == b.maxSpeed;
 }
 
-// Surfaces and obstacles with the shape the mesh was last built from, in creation order.
+// Surfaces and obstacles with the shape the mesh was last built from, in creation order, and
+// the placement's version and the values that shape was made from.
 template <class T> struct Placed {
     T* item;
     NavPrism prism;
+    uint64_t placed = 0; // 0: not yet compared with its placement
+    ShapeInputs inputs{};
 };
 
 template <class T> void Insert(std::vector<Placed<T>>& list, T* item, const NavPrism& prism) {
@@ -146,7 +170,7 @@ template <class T> void Insert(std::vector<Placed<T>>& list, T* item, const NavP
         return p.item->sequence() < x->sequence();
     });
     if (it == list.end() || it->item != item)
-        list.insert(it, {item, prism});
+        list.insert(it, {item, prism, 0, {}});
 }
 
 template <class T> bool Erase(std::vector<Placed<T>>& list, T* item, NavPrism& was) {
@@ -739,8 +763,15 @@ void NavMeshScene::BuildTiles(int most) {
             return;
     }
     // Pieces moved since the last build count as gone from where they were and new where they are.
+    // Only a piece whose placement or values changed has its shape made again: most stand.
     auto refresh = [&m](auto& list) {
         for (auto& e : list) {
+            const uint64_t placed = e.item->transform().worldVersion();
+            const ShapeInputs inputs = InputsOf(*e.item);
+            if (placed == e.placed && std::memcmp(&inputs, &e.inputs, sizeof inputs) == 0)
+                continue;
+            e.placed = placed;
+            e.inputs = inputs;
             const NavPrism now = PrismOf(*e.item);
             if (now == e.prism)
                 continue;
