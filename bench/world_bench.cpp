@@ -6,7 +6,9 @@
 //                       the player standing still. Time and heap allocations (arena blocks
 //                       included) per frame. The store is made once per run, by this program
 //                       started again as the built-in player's whole game (see main below), so
-//                       under callgrind that game runs at full speed.
+//                       under callgrind that game runs at full speed. Its cases add things that
+//                       only stand (/standing:1 100 colliders, /standing:2 10 navigation
+//                       obstacles), whose frames should cost what the first case's do.
 //   BM_FreshWorldFrame  a frame of a new player's world, idle: the garden's first tree and little
 //                       else that moves. Time and heap allocations per frame.
 //   BM_HarvestLoopFrame frames of play from a store with one tree and gold to spend: pods
@@ -44,7 +46,9 @@
 #include "engine/assets/Template.h"
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
+#include "engine/nav/NavMeshObstacle.h"
 #include "engine/nav/NavTileCache.h"
+#include "engine/physics/Collider.h"
 #include "engine/prefs/PrefStore.h"
 
 #include <benchmark/benchmark.h>
@@ -292,6 +296,24 @@ void StandingFrames(benchmark::State& state, World& world, const char* what, int
     state.counters["components"] = static_cast<double>(session.engine().components().size());
 }
 
+// What the finished world is given besides, to show whether a frame's cost grows with things
+// that only stand: nothing, 100 crates with solid box colliders, or 10 navigation obstacles,
+// each set out in a grid beyond the world's far corner, where nobody walks.
+enum Standing { kNothingMore, kStandingColliders, kStandingObstacles };
+constexpr int kStandingFrames = 60; // the world plays on this long after they are set out
+
+void SetOut(Standing what) {
+    const int n = what == kStandingColliders ? 100 : what == kStandingObstacles ? 10 : 0;
+    for (int i = 0; i < n; ++i) {
+        engine::GameObject* go = engine::GameObject::Create("standing " + std::to_string(i));
+        go->transform().localPosition = {300.0f + 3.0f * (i % 10), 0.0f, 300.0f + 3.0f * (i / 10)};
+        if (what == kStandingColliders)
+            go->AddComponent<engine::BoxCollider>()->size = {2, 2, 2};
+        else
+            go->AddComponent<engine::NavMeshObstacle>()->size = {2, 2, 2};
+    }
+}
+
 void BM_FinishedWorldFrame(benchmark::State& state) {
     std::string error;
     const fs::path& store = FinishedStore(error);
@@ -299,10 +321,22 @@ void BM_FinishedWorldFrame(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
-    if (auto world = SettledWorld(state, store, kMarketFillFrames))
-        StandingFrames(state, *world, "finished world frame", kFinishedCountedFrames);
+    const auto what = static_cast<Standing>(state.range(0));
+    auto world = SettledWorld(state, store, kMarketFillFrames - kStandingFrames);
+    if (!world)
+        return;
+    SetOut(what);
+    world->Frames(kStandingFrames);
+    const char* names[] = {"finished world frame", "finished world frame, 100 standing colliders",
+                           "finished world frame, 10 standing obstacles"};
+    StandingFrames(state, *world, names[what], kFinishedCountedFrames);
 }
-BENCHMARK(BM_FinishedWorldFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FinishedWorldFrame)
+    ->ArgName("standing")
+    ->Arg(kNothingMore)
+    ->Arg(kStandingColliders)
+    ->Arg(kStandingObstacles)
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_FreshWorldFrame(benchmark::State& state) {
     if (auto world = SettledWorld(state, Keys{}))
