@@ -116,7 +116,10 @@ ShapeInputs InputsOf(const NavMeshSurface& s) {
     return {0.0f, s.center.x, s.center.y, s.center.z, s.size.x, s.size.y, s.size.z, 0.0f, 0.0f};
 }
 
-dtCrowdAgentParams ParamsOf(const NavMeshAgent& a) {
+// A standing agent (no destination, so no desired velocity) leaves out the crowd's avoidance:
+// with no desired velocity every way it tries is the standing one, so it would pick exactly the
+// velocity it gets without, and only walkers pay for the sampling. It is still pushed aside.
+dtCrowdAgentParams ParamsOf(const NavMeshAgent& a, bool standing) {
     dtCrowdAgentParams p{};
     p.radius = std::clamp(a.radius, 0.01f, kMaxAgentRadius);
     p.height = std::max(a.height, 0.01f);
@@ -127,6 +130,8 @@ dtCrowdAgentParams ParamsOf(const NavMeshAgent& a) {
     p.separationWeight = 2.0f;
     p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
                     DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+    if (standing)
+        p.updateFlags &= ~DT_CROWD_OBSTACLE_AVOIDANCE;
     p.obstacleAvoidanceType = 0;
     p.queryFilterType = 0;
     return p;
@@ -153,7 +158,7 @@ MoverBody BodyOf(const NavMeshObstacle& o) {
 
 bool SameParams(const dtCrowdAgentParams& a, const dtCrowdAgentParams& b) {
     return a.radius == b.radius && a.height == b.height && a.maxAcceleration == b.maxAcceleration &&
-           a.maxSpeed == b.maxSpeed;
+           a.maxSpeed == b.maxSpeed && a.updateFlags == b.updateFlags;
 }
 
 // Surfaces and obstacles with the shape the mesh was last built from, in creation order, and
@@ -510,7 +515,7 @@ struct NavMeshScene::Impl {
     // someone moved it); its path is dropped.
     void Place(NavMeshAgent& a) {
         Leave(a);
-        const dtCrowdAgentParams params = ParamsOf(a);
+        const dtCrowdAgentParams params = ParamsOf(a, true); // a new agent has no destination
         float pos[3];
         Copy(a.transform().position(), pos);
         a.crowdIndex_ = crowd->addAgent(pos, &params);
@@ -537,7 +542,9 @@ struct NavMeshScene::Impl {
         }
         if (!ag)
             return;
-        const dtCrowdAgentParams params = ParamsOf(a);
+        const bool standing = ag->targetState == DT_CROWDAGENT_TARGET_NONE && ag->dvel[0] == 0.0f &&
+                              ag->dvel[1] == 0.0f && ag->dvel[2] == 0.0f;
+        const dtCrowdAgentParams params = ParamsOf(a, standing);
         if (!SameParams(params, ag->params))
             crowd->updateAgentParameters(a.crowdIndex_, &params);
     }
