@@ -33,6 +33,11 @@
 // the dump's "totals:" line (not "summary:", which also holds what ran before the counting) by
 // that count:
 //   awk '/^desc: Trigger/{n=$(NF-1)} /^totals:/{print FILENAME, $2/n}' /tmp/world.<pid>.[0-9]*
+// The totals count every thread, the store's writer and the navigation tile builders too, whose
+// work falls into the counted frames as the threads happen to run. The frame's own thread alone,
+// the same in every run: the "engine::Engine::Step" line of
+//   callgrind_annotate --inclusive=yes /tmp/world.<pid>.N
+// divided by the same count.
 #include "bench/support/AllocationCounter.h"
 #include "bench/support/TempFolder.h"
 
