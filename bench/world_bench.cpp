@@ -1,9 +1,16 @@
-// The whole world, built from a player's store in which everything there is to buy has been
-// bought, run headless the way the game runs it. Each area that adds to the world adds its store
-// keys to WorldKeys() below, and every figure here then includes it.
+// The whole world, run headless the way the game runs it.
 //
-//   BM_SteadyFrame      a frame of the complete world with the player standing still: time and
-//                       heap allocations per frame.
+//   BM_FinishedWorldFrame a frame of the world players reach: the store the built-in player
+//                       leaves when everything there is to buy is bought (every worker hired,
+//                       customers coming), booted and played on until the market has filled,
+//                       the player standing still. Time and heap allocations (arena blocks
+//                       included) per frame. The store is made once per run, by this program
+//                       started again as the built-in player's whole game (see main below), so
+//                       under callgrind that game runs at full speed. Its cases add things that
+//                       only stand (/standing:1 100 colliders, /standing:2 10 navigation
+//                       obstacles), whose frames should cost what the first case's do.
+//   BM_FreshWorldFrame  a frame of a new player's world, idle: the garden's first tree and little
+//                       else that moves. Time and heap allocations per frame.
 //   BM_HarvestLoopFrame frames of play from a store with one tree and gold to spend: pods
 //                       knocked off, flying into their crates and landing, full crates emptied,
 //                       and the next tree bought on its pad every few seconds until the garden is
@@ -14,16 +21,23 @@
 //                       heap allocations per frame.
 //   BM_AutopilotMarketFrame frames of the built-in player from the market's opening: stocking,
 //                       serving, buying on pads; time and heap allocations per frame.
-//   BM_StartupToPlay    from nothing to the end of the first frame in play, on the existing
-//                       complete-world store (store opened, templates read, world built).
+//   BM_StartupToPlay    from nothing to the end of the first frame in play, on a store with
+//                       everything bought (store opened, templates read, world built).
 //
 // Instructions per frame, counted by callgrind (exact, however busy the machine is): run
 //   valgrind --tool=callgrind --callgrind-out-file=/tmp/world.%p build/release/bench/world_bench
-//       --benchmark_filter=BM_SteadyFrame
-// (one command line; with the filter Frame, every frame benchmark) and divide the "summary:" line
-// of each /tmp/world.<pid>.N by the frame count its "desc:" line names: under callgrind each frame
-// benchmark counts exactly that many frames, and only them, into a dump of its own, numbered in
-// the order the benchmarks run.
+//       --benchmark_filter='BM_(Finished|Fresh)WorldFrame'
+// (one command line; with the filter Frame, every frame benchmark). Each frame benchmark counts
+// its frames, and only them, into a dump of its own, /tmp/world.<pid>.N, numbered in the order
+// the benchmarks run; its "desc: Trigger:" line names the benchmark and the frame count. Divide
+// the dump's "totals:" line (not "summary:", which also holds what ran before the counting) by
+// that count:
+//   awk '/^desc: Trigger/{n=$(NF-1)} /^totals:/{print FILENAME, $2/n}' /tmp/world.<pid>.[0-9]*
+// The totals count every thread, the store's writer and the navigation tile builders too, whose
+// work falls into the counted frames as the threads happen to run. The frame's own thread alone,
+// the same in every run: the "engine::Engine::Step" line of
+//   callgrind_annotate --inclusive=yes /tmp/world.<pid>.N
+// divided by the same count.
 #include "bench/support/AllocationCounter.h"
 #include "bench/support/TempFolder.h"
 
@@ -37,7 +51,9 @@
 #include "engine/assets/Template.h"
 #include "engine/core/GameObject.h"
 #include "engine/log/Log.h"
+#include "engine/nav/NavMeshObstacle.h"
 #include "engine/nav/NavTileCache.h"
+#include "engine/physics/Collider.h"
 #include "engine/prefs/PrefStore.h"
 
 #include <benchmark/benchmark.h>
@@ -47,14 +63,23 @@
 #define WORLD_BENCH_CALLGRIND 1
 #endif
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -67,6 +92,14 @@ constexpr float kDt = 1.0f / 60;
 constexpr int kBootFrameLimit = 600;
 constexpr int kSettleFrames = 240; // trees grown, tweens of start-up over
 constexpr int kCountedFrames = 600;
+// Seconds of play after booting the finished store before its frames are counted: customers
+// walk in, queue and are served, and the hall holds as many as it does in a long session.
+constexpr int kMarketFillFrames = 12000;
+constexpr int kFinishedCountedFrames = 1200;
+// The built-in player's whole game takes about two hours of play; a day is the limit.
+constexpr int64_t kWholeGameFrameLimit = 86400 * 60;
+// The argument that starts this program as the built-in player's whole game instead.
+constexpr const char* kPlayWholeGame = "--play-whole-game";
 
 using Keys = std::vector<std::pair<std::string, int>>;
 
@@ -128,9 +161,22 @@ struct World {
     std::string error;
 
     explicit World(const Keys& keys) {
-        engine::Log::SetConsole(false);
         const fs::path file = folder.path() / "prefs.sqlite3";
         WriteStore(file, keys);
+        Boot(file);
+    }
+    // On a copy of the store `from`, which stays as it is.
+    explicit World(const fs::path& from) {
+        const fs::path file = folder.path() / "prefs.sqlite3";
+        std::error_code ec;
+        if (!fs::copy_file(from, file, ec)) {
+            error = "the store " + from.string() + " could not be copied: " + ec.message();
+            return;
+        }
+        Boot(file);
+    }
+    void Boot(const fs::path& file) {
+        engine::Log::SetConsole(false);
         app::SessionOptions options;
         options.savePath = file;
         options.assetRoot = game::DefaultAssetRoot("");
@@ -152,24 +198,85 @@ struct World {
 
 // The world booted on a store with `keys` and settled; none, with the benchmark skipped, when
 // start-up fails.
-std::unique_ptr<World> SettledWorld(benchmark::State& state, const Keys& keys) {
-    auto world = std::make_unique<World>(keys);
+template <class From>
+std::unique_ptr<World> SettledWorld(benchmark::State& state, const From& from,
+                                    int settleFrames = kSettleFrames) {
+    auto world = std::make_unique<World>(from);
     if (!world->session) {
         state.SkipWithError(world->error.c_str());
         return nullptr;
     }
-    world->Frames(kSettleFrames);
+    world->Frames(settleFrames);
     return world;
+}
+
+// The built-in player's whole game on a new store at `file`, to its end: everything bought.
+// Exit code 0 when it got there.
+int PlayWholeGame(const fs::path& file) {
+    engine::Log::SetConsole(false);
+    app::SessionOptions options;
+    options.savePath = file;
+    options.assetRoot = game::DefaultAssetRoot("");
+    std::string error;
+    auto session = app::GameSession::Create(options, error);
+    if (!session) {
+        std::cerr << "world_bench: " << error << "\n";
+        return 1;
+    }
+    std::ostream quiet(nullptr);
+    app::Autopilot pilot(quiet);
+    for (int64_t f = 0; f < kWholeGameFrameLimit && !pilot.finished(); ++f) {
+        if (const auto playTime = session->PlayTime())
+            pilot.BeforeFrame(*playTime);
+        if (!pilot.finished())
+            session->Step(kDt);
+    }
+    session->Finish();
+    if (!pilot.finished()) {
+        std::cerr << "world_bench: the built-in player did not buy everything in a day of play\n";
+        return 1;
+    }
+    return 0;
+}
+
+// The store the built-in player leaves at the end of its whole game, made once per run by this
+// program started again (a child that callgrind does not follow, so it plays at full speed).
+// Empty, with the reason in `error`, when it could not be made.
+const fs::path& FinishedStore(std::string& error) {
+    static bench_support::TempFolder folder("world-bench-finished");
+    static fs::path made;
+    static std::string why;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        const fs::path file = folder.path() / "finished.sqlite3";
+        char self[4096] = {};
+        const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+        std::string program = n > 0 ? std::string(self, static_cast<size_t>(n)) : "";
+        std::string arg = kPlayWholeGame;
+        std::string where = file.string();
+        char* argv[] = {program.data(), arg.data(), where.data(), nullptr};
+        pid_t pid = 0;
+        int status = 0;
+        if (program.empty() ||
+            posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0)
+            why = "this program could not be started again to play the whole game";
+        else if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            why = "the built-in player's whole game did not end with everything bought";
+        else
+            made = file;
+    }
+    error = why;
+    return made;
 }
 
 // Under callgrind: `frames` frames into a dump of their own, named by `what` and the count.
 template <class Frame> void CountInstructions(const char* what, int frames, Frame&& frame) {
 #ifdef WORLD_BENCH_CALLGRIND
     // The benchmark library may run a benchmark more than once; its frames are counted once.
-    static bool counted = false;
-    if (!RUNNING_ON_VALGRIND || counted)
+    static std::set<std::string> counted;
+    if (!RUNNING_ON_VALGRIND || !counted.insert(what).second)
         return;
-    counted = true;
     CALLGRIND_ZERO_STATS;
     for (int i = 0; i < frames; ++i)
         frame();
@@ -182,19 +289,65 @@ template <class Frame> void CountInstructions(const char* what, int frames, Fram
 #endif
 }
 
-void BM_SteadyFrame(benchmark::State& state) {
-    auto world = SettledWorld(state, WorldKeys());
-    if (!world)
-        return;
-    auto& session = *world->session;
-    CountInstructions("steady frame", kCountedFrames, [&] { session.Step(kDt); });
+// Frames of a world with nobody at the joystick: instructions under callgrind, then time and
+// allocations per frame.
+void StandingFrames(benchmark::State& state, World& world, const char* what, int counted) {
+    auto& session = *world.session;
+    CountInstructions(what, counted, [&] { session.Step(kDt); });
     const long long before = Allocations();
     for (auto _ : state)
         session.Step(kDt);
     ReportAllocations(state, "allocs/frame", before);
     state.counters["components"] = static_cast<double>(session.engine().components().size());
 }
-BENCHMARK(BM_SteadyFrame)->Unit(benchmark::kMicrosecond);
+
+// What the finished world is given besides, to show whether a frame's cost grows with things
+// that only stand: nothing, 100 crates with solid box colliders, or 10 navigation obstacles,
+// each set out in a grid beyond the world's far corner, where nobody walks.
+enum Standing { kNothingMore, kStandingColliders, kStandingObstacles };
+constexpr int kStandingFrames = 60; // the world plays on this long after they are set out
+
+void SetOut(Standing what) {
+    const int n = what == kStandingColliders ? 100 : what == kStandingObstacles ? 10 : 0;
+    for (int i = 0; i < n; ++i) {
+        engine::GameObject* go = engine::GameObject::Create("standing " + std::to_string(i));
+        go->transform().localPosition = {300.0f + 3.0f * (i % 10), 0.0f, 300.0f + 3.0f * (i / 10)};
+        if (what == kStandingColliders)
+            go->AddComponent<engine::BoxCollider>()->size = {2, 2, 2};
+        else
+            go->AddComponent<engine::NavMeshObstacle>()->size = {2, 2, 2};
+    }
+}
+
+void BM_FinishedWorldFrame(benchmark::State& state) {
+    std::string error;
+    const fs::path& store = FinishedStore(error);
+    if (store.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const auto what = static_cast<Standing>(state.range(0));
+    auto world = SettledWorld(state, store, kMarketFillFrames - kStandingFrames);
+    if (!world)
+        return;
+    SetOut(what);
+    world->Frames(kStandingFrames);
+    const char* names[] = {"finished world frame", "finished world frame, 100 standing colliders",
+                           "finished world frame, 10 standing obstacles"};
+    StandingFrames(state, *world, names[what], kFinishedCountedFrames);
+}
+BENCHMARK(BM_FinishedWorldFrame)
+    ->ArgName("standing")
+    ->Arg(kNothingMore)
+    ->Arg(kStandingColliders)
+    ->Arg(kStandingObstacles)
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_FreshWorldFrame(benchmark::State& state) {
+    if (auto world = SettledWorld(state, Keys{}))
+        StandingFrames(state, *world, "fresh world frame", kCountedFrames);
+}
+BENCHMARK(BM_FreshWorldFrame)->Unit(benchmark::kMicrosecond);
 
 // Plays the harvest loop by the game's own calls: a hit on the next tree with pods every few
 // frames, crates emptied once full, the tree for sale bought on its pad now and then.
@@ -275,7 +428,7 @@ BENCHMARK(BM_HarvestLoopFrame)->Iterations(1200)->Unit(benchmark::kMicrosecond);
 // The built-in player from a fresh store: the frames it plays are the ones a player's first
 // minutes are made of. Its own looking and steering count with the frame.
 void BM_AutopilotFrame(benchmark::State& state) {
-    auto world = SettledWorld(state, {});
+    auto world = SettledWorld(state, Keys{});
     if (!world)
         return;
     auto& session = *world->session;
@@ -391,3 +544,16 @@ void BM_StartupToPlay(benchmark::State& state) {
 BENCHMARK(BM_StartupToPlay)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+// Started with --play-whole-game FILE, the program plays the built-in player's whole game into
+// that store and exits; otherwise it runs the benchmarks.
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], kPlayWholeGame) == 0)
+        return PlayWholeGame(argv[2]);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

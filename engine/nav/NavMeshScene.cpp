@@ -18,7 +18,9 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <set>
 #include <system_error>
@@ -53,6 +55,9 @@ constexpr float kPlacedSlack = 1e-3f;
 // whatever is left first.
 constexpr int kTilesPerStep = 4;
 constexpr int kMaxTiles = 1024;
+// The least time-of-impact weight whose quotient by the largest float is still a normal float.
+constexpr float kNormalToiWeight =
+    std::numeric_limits<float>::min() * std::numeric_limits<float>::max();
 constexpr int kMaxPolysPerTile = 4096;
 constexpr int kQueryNodes = 8192;
 // Corridors hold fewer polygons than the crowd's path buffer.
@@ -92,7 +97,29 @@ NavPrism PrismOf(const NavMeshSurface& s) {
     return NavPrism::Box(s.transform(), s.center, s.size);
 }
 
-dtCrowdAgentParams ParamsOf(const NavMeshAgent& a) {
+// The values besides the placement that a piece's shape is made from.
+using ShapeInputs = std::array<float, 9>;
+
+ShapeInputs InputsOf(const NavMeshObstacle& o) {
+    return {o.shape == NavMeshObstacle::Shape::Box ? 0.0f : 1.0f,
+            o.center.x,
+            o.center.y,
+            o.center.z,
+            o.size.x,
+            o.size.y,
+            o.size.z,
+            o.radius,
+            o.height};
+}
+
+ShapeInputs InputsOf(const NavMeshSurface& s) {
+    return {0.0f, s.center.x, s.center.y, s.center.z, s.size.x, s.size.y, s.size.z, 0.0f, 0.0f};
+}
+
+// A standing agent (no destination, so no desired velocity) leaves out the crowd's avoidance:
+// with no desired velocity every way it tries is the standing one, so it would pick exactly the
+// velocity it gets without, and only walkers pay for the sampling. It is still pushed aside.
+dtCrowdAgentParams ParamsOf(const NavMeshAgent& a, bool standing) {
     dtCrowdAgentParams p{};
     p.radius = std::clamp(a.radius, 0.01f, kMaxAgentRadius);
     p.height = std::max(a.height, 0.01f);
@@ -103,6 +130,8 @@ dtCrowdAgentParams ParamsOf(const NavMeshAgent& a) {
     p.separationWeight = 2.0f;
     p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
                     DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+    if (standing)
+        p.updateFlags &= ~DT_CROWD_OBSTACLE_AVOIDANCE;
     p.obstacleAvoidanceType = 0;
     p.queryFilterType = 0;
     return p;
@@ -129,13 +158,16 @@ MoverBody BodyOf(const NavMeshObstacle& o) {
 
 bool SameParams(const dtCrowdAgentParams& a, const dtCrowdAgentParams& b) {
     return a.radius == b.radius && a.height == b.height && a.maxAcceleration == b.maxAcceleration &&
-           a.maxSpeed == b.maxSpeed;
+           a.maxSpeed == b.maxSpeed && a.updateFlags == b.updateFlags;
 }
 
-// Surfaces and obstacles with the shape the mesh was last built from, in creation order.
+// Surfaces and obstacles with the shape the mesh was last built from, in creation order, and
+// the placement's version and the values that shape was made from.
 template <class T> struct Placed {
     T* item;
     NavPrism prism;
+    uint64_t placed = 0; // 0: not yet compared with its placement
+    ShapeInputs inputs{};
 };
 
 template <class T> void Insert(std::vector<Placed<T>>& list, T* item, const NavPrism& prism) {
@@ -143,7 +175,7 @@ template <class T> void Insert(std::vector<Placed<T>>& list, T* item, const NavP
         return p.item->sequence() < x->sequence();
     });
     if (it == list.end() || it->item != item)
-        list.insert(it, {item, prism});
+        list.insert(it, {item, prism, 0, {}});
 }
 
 template <class T> bool Erase(std::vector<Placed<T>>& list, T* item, NavPrism& was) {
@@ -211,6 +243,18 @@ struct NavMeshScene::Impl {
         avoid.adaptiveDivs = 7;
         avoid.adaptiveRings = 2;
         avoid.adaptiveDepth = 3;
+        // Each round of sampling starts from the largest float as the best penalty so far, and
+        // the crowd divides the time-of-impact weight by it: at the usual weight (2.5) that
+        // quotient falls below the smallest normal float, and every walker then pays for
+        // arithmetic on such tiny numbers at every step. All four weights doubled keep it normal
+        // and choose exactly the same velocities, since every penalty and every threshold
+        // compared doubles exactly.
+        while (avoid.weightToi > 0.0f && avoid.weightToi < kNormalToiWeight) {
+            avoid.weightDesVel *= 2.0f;
+            avoid.weightCurVel *= 2.0f;
+            avoid.weightSide *= 2.0f;
+            avoid.weightToi *= 2.0f;
+        }
         crowd->setObstacleAvoidanceParams(0, &avoid);
         for (const auto& s : surfaces)
             MarkDirty(s.prism);
@@ -471,7 +515,7 @@ struct NavMeshScene::Impl {
     // someone moved it); its path is dropped.
     void Place(NavMeshAgent& a) {
         Leave(a);
-        const dtCrowdAgentParams params = ParamsOf(a);
+        const dtCrowdAgentParams params = ParamsOf(a, true); // a new agent has no destination
         float pos[3];
         Copy(a.transform().position(), pos);
         a.crowdIndex_ = crowd->addAgent(pos, &params);
@@ -498,7 +542,9 @@ struct NavMeshScene::Impl {
         }
         if (!ag)
             return;
-        const dtCrowdAgentParams params = ParamsOf(a);
+        const bool standing = ag->targetState == DT_CROWDAGENT_TARGET_NONE && ag->dvel[0] == 0.0f &&
+                              ag->dvel[1] == 0.0f && ag->dvel[2] == 0.0f;
+        const dtCrowdAgentParams params = ParamsOf(a, standing);
         if (!SameParams(params, ag->params))
             crowd->updateAgentParameters(a.crowdIndex_, &params);
     }
@@ -724,8 +770,15 @@ void NavMeshScene::BuildTiles(int most) {
             return;
     }
     // Pieces moved since the last build count as gone from where they were and new where they are.
+    // Only a piece whose placement or values changed has its shape made again: most stand.
     auto refresh = [&m](auto& list) {
         for (auto& e : list) {
+            const uint64_t placed = e.item->transform().worldVersion();
+            const ShapeInputs inputs = InputsOf(*e.item);
+            if (placed == e.placed && std::memcmp(&inputs, &e.inputs, sizeof inputs) == 0)
+                continue;
+            e.placed = placed;
+            e.inputs = inputs;
             const NavPrism now = PrismOf(*e.item);
             if (now == e.prism)
                 continue;

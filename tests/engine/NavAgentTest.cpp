@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -181,6 +182,66 @@ TEST_F(NavAgentTest, AnObstacleSwitchedOnAcrossTheWayIsWalkedRound) {
     EXPECT_LT(nav.tilesBuilt() - builtBefore, nav.tileCount());
 }
 
+// The mesh follows a wall that moved, turned or changed its size after the mesh was built,
+// however the change came: through the wall's own values or through its parent's placement.
+TEST_F(NavAgentTest, AWallChangedAfterTheBuildIsCutOutWhereItNowStands) {
+    struct Case {
+        const char* name;
+        std::function<void(GameObject* holder, GameObject* wall)> change;
+        glm::vec3 blocked, freed; // where the wall stands afterwards, and where it no longer does
+    };
+    auto obstacle = [](GameObject* wall) { return wall->GetComponent<NavMeshObstacle>(); };
+    // The wall stands at x 2..8 across z = 0 before the change; a positive yaw turns clockwise
+    // seen from above, +x towards -z.
+    const Case cases[] = {
+        {"moved by its own position",
+         [](GameObject*, GameObject* wall) {
+             wall->transform().localPosition = {-5, 0, 0};
+         },
+         {-5, 0, 0},
+         {5, 0, 0}},
+        {"moved with its holder",
+         [](GameObject* holder, GameObject*) {
+             holder->transform().localPosition = {0, 0, 6};
+         },
+         {5, 0, 6},
+         {5, 0, 0}},
+        {"turned with its holder",
+         [](GameObject* holder, GameObject*) {
+             holder->transform().SetEulerAngles({0, 90, 0});
+         },
+         {0, 0, -5},
+         {5, 0, 0}},
+        {"shrunk to a third",
+         [&](GameObject*, GameObject* wall) {
+             obstacle(wall)->size = {2, 1, 1};
+         },
+         {5, 0, 0},
+         {7.5f, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NavWorld world;
+        world.Ground();
+        GameObject* holder = GameObject::Create("holder");
+        GameObject* wall = world.Wall({5, 0, 0}, {6, 1, 1});
+        wall->SetParent(holder);
+        auto onMesh = [&](glm::vec3 p) {
+            glm::vec3 found;
+            return world.nav.SamplePosition(p, 0.1f, found);
+        };
+        world.Frames(30);
+        ASSERT_FALSE(onMesh({5, 0, 0}));
+        c.change(holder, wall);
+        world.Frames(30);
+        EXPECT_FALSE(onMesh(c.blocked));
+        EXPECT_TRUE(onMesh(c.freed));
+    }
+}
+
+// Walkers also steer round each other without arithmetic on numbers below the smallest normal
+// float: each costs many times an ordinary one on common processors, and the crowd steers every
+// walker at every step.
 TEST_F(NavAgentTest, WalkersCrossingEachOtherKeepApart) {
     struct Case {
         const char* name;
@@ -189,6 +250,7 @@ TEST_F(NavAgentTest, WalkersCrossingEachOtherKeepApart) {
     const Case cases[] = {
         {"head on", {-6, 0, 0}, {6, 0, 0}, {6, 0, 0}, {-6, 0, 0}},
         {"at right angles", {-6, 0, 0}, {6, 0, 0}, {0, 0, -6}, {0, 0, 6}},
+        {"one walking past one who stands", {-6, 0, 0.2f}, {6, 0, 0.2f}, {0, 0, 0}, {0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -199,11 +261,18 @@ TEST_F(NavAgentTest, WalkersCrossingEachOtherKeepApart) {
         ASSERT_TRUE(a->SetDestination(c.toA));
         ASSERT_TRUE(b->SetDestination(c.toB));
         float closest = 1e9f;
+        int tinyFrames = 0;
+        std::feclearexcept(FE_ALL_EXCEPT);
         ASSERT_TRUE(world.Until([&] { return a->hasArrived() && b->hasArrived(); }, 1200,
-                                [&] { closest = std::min(closest, Flat(At(a), At(b))); }));
+                                [&] {
+                                    closest = std::min(closest, Flat(At(a), At(b)));
+                                    tinyFrames += std::fetestexcept(FE_UNDERFLOW) ? 1 : 0;
+                                    std::feclearexcept(FE_ALL_EXCEPT);
+                                }));
         EXPECT_LT(Flat(At(a), c.toA), 0.1f);
         EXPECT_LT(Flat(At(b), c.toB), 0.1f);
         EXPECT_GE(closest, a->radius + b->radius - 0.05f);
+        EXPECT_EQ(tinyFrames, 0);
     }
 }
 
