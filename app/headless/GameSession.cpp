@@ -45,6 +45,8 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionOptions& options,
         auto opened = engine::PrefStore::Open(options.savePath, storeOptions);
         if (!opened) {
             error = opened.error;
+            // No session will stop the read-ahead: it must not outlive the templates it fills.
+            engine::TemplatePrefetch::Stop();
             return nullptr;
         }
         store = std::move(opened.store);

@@ -192,9 +192,11 @@ TEST(MarketRunTest, KilledAtRandomMomentsTheStoreIsWholeAndTheLedgerBalances) {
     SCOPED_TRACE("BEANTOBAR_KILL_SEED=" + std::to_string(seed));
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> moment(0.0, wholeRunMs);
-    constexpr int kKills = 8;
+    // A few kills every run; BEANTOBAR_KILLS asks for more (the kill test at scale).
+    const char* killsText = std::getenv("BEANTOBAR_KILLS");
+    const int kills = killsText && *killsText ? std::max(1, std::atoi(killsText)) : 8;
     int sold = 0, kept = 0;
-    for (int i = 0; i < kKills; ++i) {
+    for (int i = 0; i < kills; ++i) {
         testing_support::TempDir dir;
         const std::string save = (dir / "p.db").string(), dump = (dir / "d.json").string();
         const int delayMs = static_cast<int>(moment(random));
