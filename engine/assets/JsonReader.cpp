@@ -372,10 +372,11 @@ std::optional<JsonAsset> ReadJsonAsset(const std::string& file, AssetError& erro
         return std::nullopt;
     }
     std::optional<std::string> text;
+    bool tooLarge = false;
     if (std::filesystem::is_regular_file(file, ec))
-        text = ReadWholeFile(file);
+        text = ReadWholeFile(file, kAssetFileLimit, &tooLarge);
     if (!text) {
-        error.message = "can't be read as a file";
+        error.message = tooLarge ? TooLargeMessage() : "can't be read as a file";
         return std::nullopt;
     }
     JsonAsset asset{std::move(*text), {}};
