@@ -106,10 +106,15 @@ float Camera::VerticalFieldOfView(float aspect) const {
 }
 
 void Camera::Load(const nlohmann::json& v) {
-    fieldOfView = v.value("fieldOfView", fieldOfView);
-    keepWidthOf = v.value("keepWidthOf", keepWidthOf);
-    nearClip = v.value("near", nearClip);
-    farClip = v.value("far", farClip);
+    // A view narrower than a degree or as wide as a half turn shows nothing of the world.
+    fieldOfView = ReadNumber(v, "fieldOfView", fieldOfView, 1.0f, 179.0f);
+    // The width of a screen of this aspect (width over height) is kept on any narrower one; 0
+    // keeps the height instead.
+    keepWidthOf = ReadNumber(v, "keepWidthOf", keepWidthOf, 0.0f, 10.0f);
+    nearClip = ReadNumber(v, "near", nearClip, 0.001f, 100.0f);
+    farClip = ReadNumber(v, "far", farClip, 1.0f, 100000.0f);
+    if (!(farClip > nearClip))
+        throw JsonValueError("/far", "expected \"far\" beyond \"near\"");
     background = ReadColor(v, "background", background);
 }
 
