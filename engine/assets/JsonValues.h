@@ -51,12 +51,10 @@ inline float ReadNumber(const nlohmann::json& v, const char* key, float fallback
     return JsonObjectReader(v, "", "a component's values").Float(key, fallback, lowest, highest);
 }
 
-// A number that must not be negative (a speed, a size); a negative or malformed one throws.
-inline float ReadNonNegative(const nlohmann::json& v, const char* key, float fallback) {
-    const float x = ReadNumber(v, key, fallback, -1e9f, 1e9f);
-    if (!(x >= 0.0f))
-        throw std::runtime_error(std::string("\"") + key + "\" must not be negative");
-    return x;
+// A whole number of a component's values within its field's range, as ReadNumber.
+inline int ReadWhole(const nlohmann::json& v, const char* key, int fallback, int lowest,
+                     int highest) {
+    return JsonObjectReader(v, "", "a component's values").Int(key, fallback, lowest, highest);
 }
 
 // A vector as the dump writes it: an array of its numbers.

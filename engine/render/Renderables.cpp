@@ -75,8 +75,8 @@ void MeshRenderer::Dump(nlohmann::json& out) const {
 }
 
 void BlobShadow::Load(const nlohmann::json& v) {
-    radius = v.value("radius", radius);
-    strength = v.value("strength", strength);
+    radius = ReadNumber(v, "radius", radius, 0.0f, 100.0f);
+    strength = ReadNumber(v, "strength", strength, 0.0f, 1.0f); // of its darkest middle
 }
 
 void BlobShadow::Dump(nlohmann::json& out) const {
@@ -131,7 +131,7 @@ Light* Light::main() {
 
 void Light::Load(const nlohmann::json& v) {
     color = ReadVec3(v, "color", color);
-    intensity = v.value("intensity", intensity);
+    intensity = ReadNumber(v, "intensity", intensity, 0.0f, 10.0f);
     ambient = ReadVec3(v, "ambient", ambient);
 }
 

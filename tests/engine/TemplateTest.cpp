@@ -127,6 +127,20 @@ TEST_F(TemplateTest, BrokenTemplatesAreReportedWithFilePositionAndWhatWasExpecte
          "\"background\" needs 4 numbers, found true"},
         {"farBeforeNear", "{\"components\": [{\"type\": \"Camera\", \"near\": 10, \"far\": 5}]}",
          ":1:", "expected \"far\" beyond \"near\""},
+        {"walkerGoingBackwards", "{\"components\": [{\"type\": \"NavMeshAgent\", \"speed\": -3}]}",
+         ":1:",
+         "at /components/0/speed: component \"NavMeshAgent\" refused its values: expected a "
+         "number from 0 to 100, found -3"},
+        {"burstOfTrue", "{\"components\": [{\"type\": \"ParticleSystem\", \"burstCount\": true}]}",
+         ":1:",
+         "at /components/0/burstCount: component \"ParticleSystem\" refused its values: expected "
+         "a whole number from 0 to 10000, found true"},
+        {"shadowDarkerThanBlack", "{\"components\": [{\"type\": \"BlobShadow\", \"strength\": 2}]}",
+         ":1:",
+         "at /components/0/strength: component \"BlobShadow\" refused its values: expected a "
+         "number from 0 to 1, found 2"},
+        {"seeThroughCanvas", "{\"components\": [{\"type\": \"CanvasGroup\", \"alpha\": -0.5}]}",
+         ":1:", "expected a number from 0 to 1, found -0.5"},
         {"deep",
          "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["
          "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[",

@@ -121,6 +121,16 @@ TEST_F(BrokenAssetsTest, DamageThatPlayNeedsStopsStartUpNamingTheFile) {
          counter,
          {"unknown key \"sped\" (did you mean \"speed\"?); component \"CounterUnLockTrigger\" "
           "takes bh, speed, maxtime"}},
+        {"a counter serving at a negative speed",
+         [&] { Replace(counter, "\"speed\": 1", "\"speed\": -1"); },
+         counter,
+         {"checkOut.json:132:17: ",
+          "/components/0/speed: component \"CounterUnLockTrigger\" refused",
+          "from 0 to 100, found -1"}},
+        {"a counter of a line that is not one",
+         [&] { Replace(counter, "\"bh\": 0", "\"bh\": true"); },
+         counter,
+         {"expected a whole number from 0 to 5, found true"}},
         {"a farmer with a key its kind does not take",
          [&] {
              Replace(farmer, "{\"type\": \"FarmerControl\"}",
