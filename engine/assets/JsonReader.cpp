@@ -338,15 +338,10 @@ int EditDistance(std::string_view a, std::string_view b) {
 
 void RejectKey(const std::string& key, const std::string& pointer,
                const std::vector<std::string>& known, const std::string& what) {
-    std::string list, closest;
-    int best = 3; // a misspelling is at most two edits away
-    for (const auto& k : known) {
+    std::string list;
+    for (const auto& k : known)
         list += (list.empty() ? "" : ", ") + k;
-        if (const int d = EditDistance(key, k); d < best) {
-            best = d;
-            closest = k;
-        }
-    }
+    const std::string closest = ClosestName(key, known);
     std::string message = "unknown key \"" + key + "\"";
     if (!closest.empty())
         message += " (did you mean \"" + closest + "\"?)";
@@ -355,6 +350,17 @@ void RejectKey(const std::string& key, const std::string& pointer,
 }
 
 } // namespace
+
+std::string ClosestName(std::string_view name, const std::vector<std::string>& known) {
+    std::string closest;
+    int best = 3; // a misspelling is at most two edits away
+    for (const auto& k : known)
+        if (const int d = EditDistance(name, k); d < best) {
+            best = d;
+            closest = k;
+        }
+    return closest;
+}
 
 std::string PlainJsonReason(const std::string& what) {
     // The position the library puts in its parse errors is replaced by the asset error's own.
