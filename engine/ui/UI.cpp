@@ -98,6 +98,12 @@ void RectTransform::Load(const nlohmann::json& v) {
     }
     pivot = V2(v, "pivot", pivot);
     sizeDelta = V2(v, "size", sizeDelta);
+    // Anchors are shares of the parent's rect, the lower-left one below the upper-right one; a
+    // size may be negative (a stretched rect narrower than its parent), a pivot anywhere.
+    for (int i = 0; i < 2; ++i)
+        if (!(anchorMin[i] >= 0.0f && anchorMin[i] <= anchorMax[i] && anchorMax[i] <= 1.0f))
+            throw std::runtime_error("\"anchorMin\" and \"anchorMax\" must be shares from 0 "
+                                     "to 1, the first no larger than the second");
 }
 
 void RectTransform::Dump(nlohmann::json& out) const {

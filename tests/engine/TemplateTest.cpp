@@ -139,6 +139,10 @@ TEST_F(TemplateTest, BrokenTemplatesAreReportedWithFilePositionAndWhatWasExpecte
          ":1:",
          "at /components/0/strength: component \"BlobShadow\" refused its values: expected a "
          "number from 0 to 1, found 2"},
+        {"anchorsCrossed",
+         "{\"components\": [{\"type\": \"RectTransform\", \"anchorMin\": [0.8, 0],\n"
+         "\"anchorMax\": [0.2, 1]}]}",
+         ":2:14: ", "component \"RectTransform\" refused its values: \"anchorMin\" and "},
         {"seeThroughCanvas", "{\"components\": [{\"type\": \"CanvasGroup\", \"alpha\": -0.5}]}",
          ":1:", "expected a number from 0 to 1, found -0.5"},
         {"deep",
