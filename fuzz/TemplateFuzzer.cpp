@@ -7,42 +7,16 @@
 
 #include "game/boot/GameBoot.h"
 
-#include "engine/assets/Resources.h"
 #include "engine/assets/Template.h"
 #include "engine/assets/TemplateCache.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
-#include <filesystem>
-
-namespace fs = std::filesystem;
-
-namespace {
-// The included templates write their caches beside themselves: into a private copy, never into
-// the source tree.
-void UseACopyOfTheAssets() {
-    const fs::path copy =
-        (fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path()) /
-        ("beantobar-template-fuzz-" + std::to_string(getpid()));
-    fs::remove_all(copy);
-    const fs::path from = BEANTOBAR_ASSET_DIR;
-    for (auto& e : fs::recursive_directory_iterator(from))
-        if (e.path().extension() == ".json") {
-            const fs::path to = copy / fs::relative(e.path(), from);
-            fs::create_directories(to.parent_path());
-            fs::copy_file(e.path(), to);
-        }
-    engine::Resources::SetRoot(copy);
-    std::atexit([] { fs::remove_all(engine::Resources::Root()); });
-}
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool ready = [] {
         fuzzing::QuietLog();
         game::RegisterGameComponents();
-        UseACopyOfTheAssets();
+        fuzzing::UseAPrivateAssetRoot("template", true);
         return true;
     }();
     (void)ready;

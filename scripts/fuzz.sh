@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
-targets=(template table input_script store)
+targets=(template table input_script store template_cache nav_cache)
 
 bash scripts/setup.sh
 cmake --preset fuzz >/dev/null

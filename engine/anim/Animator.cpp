@@ -18,6 +18,21 @@ namespace {
 
 using json = nlohmann::json;
 
+// A number of an animator's data: true and false are no numbers, though the JSON library reads
+// them as 1 and 0, and no number beyond a template's (a fallback of NAN makes the key needed).
+float Number(const json& v, const char* key, float fallback) {
+    const auto it = v.find(key);
+    if (it == v.end()) {
+        if (std::isnan(fallback))
+            throw std::runtime_error(std::string("\"") + key + "\" is needed");
+        return fallback;
+    }
+    if (!it->is_number() || !(std::abs(it->get<double>()) <= 1e9))
+        throw std::runtime_error(std::string("\"") + key + "\" needs a number, found " +
+                                 it->dump());
+    return it->get<float>();
+}
+
 [[noreturn]] void Fail(const std::string& where, const std::string& what) {
     throw std::runtime_error(where + what);
 }
@@ -108,22 +123,22 @@ AnimatorState ParseState(const json& v, const std::string& layerWhere, const std
     AnimatorState s;
     s.name = v.at("name").get<std::string>();
     const std::string where = layerWhere + "state \"" + s.name + "\": ";
-    s.length = v.value("length", s.length);
-    s.speed = v.value("speed", s.speed);
+    s.length = Number(v, "length", s.length);
+    s.speed = Number(v, "speed", s.speed);
     s.loop = v.value("loop", s.loop);
-    if (!(s.length > 0.0f) || !std::isfinite(s.length))
-        Fail(where, "\"length\" must be above 0");
-    if (!(s.speed >= 0.0f) || !std::isfinite(s.speed))
-        Fail(where, "\"speed\" must not be negative");
+    if (!(s.length > 0.0f && s.length <= 3600.0f))
+        Fail(where, "\"length\" must be above 0 and at most an hour (3600)");
+    if (!(s.speed >= 0.0f && s.speed <= 100.0f))
+        Fail(where, "\"speed\" must be from 0 to 100");
     if (auto it = v.find("events"); it != v.end())
         for (size_t i = 0; i < it->size(); ++i) {
             const json& e = (*it)[i];
             TakesOnly(e, JsonPointerChild(JsonPointerChild(pointer, "events"), i),
                       {"time", "name", "float"}, "an event");
             AnimationEvent ev;
-            ev.time = e.at("time").get<float>();
+            ev.time = Number(e, "time", NAN);
             ev.name = e.at("name").get<std::string>();
-            ev.floatParameter = e.value("float", 0.0f);
+            ev.floatParameter = Number(e, "float", 0.0f);
             if (!(ev.time >= 0.0f && ev.time <= 1.0f))
                 Fail(where, "event \"" + ev.name + "\" needs a time from 0 to 1");
             if (ev.name.empty())
@@ -206,7 +221,7 @@ std::shared_ptr<const AnimatorController> AnimatorController::Parse(const json& 
                 std::find_if(c->layers.begin(), c->layers.end(),
                              [&](const auto& l) { return l.name == layer.name; }))
                 Fail(where, "named twice");
-            layer.weight = std::clamp(lv.value("weight", 1.0f), 0.0f, 1.0f);
+            layer.weight = std::clamp(Number(lv, "weight", 1.0f), 0.0f, 1.0f);
             if (auto it = lv.find("states"); it != lv.end())
                 for (size_t si = 0; si < it->size(); ++si) {
                     AnimatorState s =
@@ -245,14 +260,14 @@ std::shared_ptr<const AnimatorController> AnimatorController::Parse(const json& 
                         where + "transition " + from + " -> " + layer.states[t.to].name + ": ";
                     if (auto e = tv.find("exitTime"); e != tv.end()) {
                         t.hasExitTime = true;
-                        t.exitTime = e->get<float>();
+                        t.exitTime = Number(tv, "exitTime", 0.0f);
                         if (!(t.exitTime >= 0.0f))
                             Fail(twhere, "\"exitTime\" must not be negative");
                     }
                     t.canTransitionToSelf = tv.value("canTransitionToSelf", true);
-                    t.offset = tv.value("offset", 0.0f);
-                    if (!(t.offset >= 0.0f))
-                        Fail(twhere, "\"offset\" must not be negative");
+                    t.offset = Number(tv, "offset", 0.0f);
+                    if (!(t.offset >= 0.0f && t.offset <= 1.0f))
+                        Fail(twhere, "\"offset\" must be from 0 to 1");
                     if (auto cs = tv.find("conditions"); cs != tv.end())
                         for (size_t ci = 0; ci < cs->size(); ++ci) {
                             const json& cv = (*cs)[ci];
@@ -266,7 +281,7 @@ std::shared_ptr<const AnimatorController> AnimatorController::Parse(const json& 
                             if (cond.parameter < 0)
                                 Fail(twhere, "no parameter \"" + param + "\"");
                             cond.mode = ParseMode(cv.value("op", std::string("If")), twhere);
-                            cond.threshold = cv.value("value", 0.0f);
+                            cond.threshold = Number(cv, "value", 0.0f);
                             const auto type = c->parameters[cond.parameter].type;
                             if (!ModeFits(cond.mode, type))
                                 Fail(twhere, std::string("that op does not fit the ") +
@@ -684,9 +699,9 @@ void Animator::LoadShared(const std::shared_ptr<const nlohmann::json>& v) {
 }
 
 void Animator::LoadSettings(const nlohmann::json& v) {
-    speed = v.value("speed", speed);
-    if (!(speed >= 0.0f))
-        throw std::runtime_error("\"speed\" must not be negative");
+    speed = Number(v, "speed", speed);
+    if (!(speed >= 0.0f && speed <= 100.0f))
+        throw std::runtime_error("\"speed\" must be from 0 to 100");
     keepStateOnDisable = v.value("keepStateOnDisable", keepStateOnDisable);
 }
 

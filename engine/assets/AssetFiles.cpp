@@ -19,27 +19,39 @@ int64_t Nanoseconds(const timespec& t) {
 
 } // namespace
 
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& file) {
+std::string TooLargeMessage() {
+    return "larger than " + std::to_string(kAssetFileLimit >> 20) +
+           " MB, far beyond any asset of the game; not read";
+}
+
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, size_t limit,
+                                         bool* tooLarge) {
+    if (tooLarge)
+        *tooLarge = false;
     const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
     struct stat st {};
     std::string bytes;
     bool ok = fstat(fd, &st) == 0;
+    bool over = ok && st.st_size > 0 && static_cast<uint64_t>(st.st_size) > limit;
+    ok = ok && !over;
     if (ok && S_ISREG(st.st_mode))
         bytes.reserve(static_cast<size_t>(st.st_size));
     // Read to the end rather than trusting the size: the file may grow or shrink meanwhile.
     char chunk[16384];
     while (ok) {
         const ssize_t got = read(fd, chunk, sizeof chunk);
-        if (got < 0)
-            ok = false;
-        else if (got == 0)
+        if (got == 0)
             break;
-        else
+        over = got > 0 && static_cast<size_t>(got) > limit - bytes.size();
+        ok = got > 0 && !over;
+        if (ok)
             bytes.append(chunk, static_cast<size_t>(got));
     }
     close(fd);
+    if (tooLarge)
+        *tooLarge = over;
     if (!ok)
         return std::nullopt;
     return bytes;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -7,8 +8,18 @@
 
 namespace engine {
 
-// A file's bytes, read whole in one go; none when it can't be opened or read.
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& file);
+// The largest asset the game reads as text (a template, a window, a table, a sound's numbers),
+// some thirty times its largest template: a file above it is refused before any of it is read.
+constexpr size_t kAssetFileLimit = size_t{8} << 20;
+
+// What a reader says of a file above the limit.
+std::string TooLargeMessage();
+
+// A file's bytes, read whole in one go; none when it can't be opened or read, or when it holds
+// more than `limit` bytes (then `tooLarge` says so): the size is asked before anything is read,
+// and the read stops at the limit whatever the size said.
+std::optional<std::string> ReadWholeFile(const std::filesystem::path& file, size_t limit = SIZE_MAX,
+                                         bool* tooLarge = nullptr);
 
 // What the file system says of a file, enough to see without reading it that the file has not
 // been written since: its size, both of its times and its inode (an editor that saves by

@@ -66,7 +66,16 @@ public:
     bool binary(binary_t& v) override { return Add(json::binary(std::move(v))); }
     bool start_object(std::size_t) override { return Open(json::object()); }
     bool key(string_t& k) override {
-        member_ = &(*stack_.back())[k];
+        json& object = *stack_.back();
+        // The library keeps the last of two members of one name without a word: a file that
+        // gives a key twice says two things, and is refused.
+        if (object.contains(k)) {
+            failed_ = true;
+            duplicate_ = k;
+            return false;
+        }
+        member_ = &object[k];
+        lastKey_ = k;
         return true;
     }
     bool end_object() override { return Close(); }
@@ -89,6 +98,9 @@ public:
 
     bool tooDeep() const { return tooDeep_; }
     bool failed() const { return failed_; }
+    // The key given twice, and the pointer of the object that gives it; empty when none was.
+    const std::string& duplicate() const { return duplicate_; }
+    const std::string& objectPointer() const { return pointer_.back(); }
     size_t offset() const { return offset_; }
     const std::string& reason() const { return reason_; }
 
@@ -111,17 +123,25 @@ private:
             tooDeep_ = true;
             return false;
         }
+        if (!stack_.empty())
+            pointer_.push_back(stack_.back()->is_array()
+                                   ? JsonPointerChild(pointer_.back(), stack_.back()->size())
+                                   : JsonPointerChild(pointer_.back(), lastKey_));
         stack_.push_back(Add(std::move(v)));
         return true;
     }
     bool Close() {
         stack_.pop_back();
+        if (pointer_.size() > 1)
+            pointer_.pop_back();
         return true;
     }
 
     json& root_;
     std::vector<json*> stack_;
+    std::vector<std::string> pointer_ = {""}; // of each open container but the root's, and ""
     json* member_ = nullptr;
+    std::string lastKey_, duplicate_;
     bool tooDeep_ = false;
     bool failed_ = false;
     size_t offset_ = 0;
@@ -132,6 +152,17 @@ private:
 class Locator {
 public:
     explicit Locator(std::string_view text) : t_(text) {}
+
+    // The offset of the second member named `key` in the object at the pointer; npos when
+    // there is none.
+    size_t FindSecondKey(std::string_view pointer, const std::string& key) {
+        const size_t object = Find(pointer, false);
+        if (object == std::string_view::npos || object >= t_.size() || t_[object] != '{')
+            return std::string_view::npos;
+        i_ = object;
+        size_t keyAt = 0;
+        return Member(key, keyAt, 2) ? keyAt : std::string_view::npos;
+    }
 
     // The offset of the value (or member name) at the pointer; npos when there is none.
     size_t Find(std::string_view pointer, bool atKey) {
@@ -230,10 +261,11 @@ private:
             return false;
         }
     }
-    // At '{': moves to the value of the last member named `key`.
-    bool Member(const std::string& key, size_t& keyAt) {
+    // At '{': moves to the value of the last member named `key` (with `nth`, of the nth).
+    bool Member(const std::string& key, size_t& keyAt, int nth = 0) {
         ++i_;
         size_t foundKey = std::string_view::npos, foundValue = 0;
+        int seen = 0;
         for (;;) {
             Space();
             if (i_ >= t_.size() || t_[i_] != '"')
@@ -248,6 +280,8 @@ private:
             if (SameKey(name, key)) {
                 foundKey = at;
                 foundValue = i_;
+                if (++seen == nth)
+                    break;
             }
             SkipValue();
             Space();
@@ -304,15 +338,10 @@ int EditDistance(std::string_view a, std::string_view b) {
 
 void RejectKey(const std::string& key, const std::string& pointer,
                const std::vector<std::string>& known, const std::string& what) {
-    std::string list, closest;
-    int best = 3; // a misspelling is at most two edits away
-    for (const auto& k : known) {
+    std::string list;
+    for (const auto& k : known)
         list += (list.empty() ? "" : ", ") + k;
-        if (const int d = EditDistance(key, k); d < best) {
-            best = d;
-            closest = k;
-        }
-    }
+    const std::string closest = ClosestName(key, known);
     std::string message = "unknown key \"" + key + "\"";
     if (!closest.empty())
         message += " (did you mean \"" + closest + "\"?)";
@@ -321,6 +350,17 @@ void RejectKey(const std::string& key, const std::string& pointer,
 }
 
 } // namespace
+
+std::string ClosestName(std::string_view name, const std::vector<std::string>& known) {
+    std::string closest;
+    int best = 3; // a misspelling is at most two edits away
+    for (const auto& k : known)
+        if (const int d = EditDistance(name, k); d < best) {
+            best = d;
+            closest = k;
+        }
+    return closest;
+}
 
 std::string PlainJsonReason(const std::string& what) {
     // The position the library puts in its parse errors is replaced by the asset error's own.
@@ -350,7 +390,12 @@ std::optional<json> ParseJsonAsset(std::string_view text, const std::string& fil
     if (json::sax_parse(text, &builder))
         return root;
     size_t offset = builder.offset();
-    if (builder.tooDeep()) {
+    if (!builder.duplicate().empty()) {
+        offset = Locator(text).FindSecondKey(builder.objectPointer(), builder.duplicate());
+        error.pointer = JsonPointerChild(builder.objectPointer(), builder.duplicate());
+        error.message =
+            "the key \"" + builder.duplicate() + "\" is given twice in one object; give it once";
+    } else if (builder.tooDeep()) {
         offset = OffsetPastDepth(text, kJsonDepthLimit);
         error.message =
             "arrays and objects nest deeper than " + std::to_string(kJsonDepthLimit) + " levels";
@@ -372,10 +417,11 @@ std::optional<JsonAsset> ReadJsonAsset(const std::string& file, AssetError& erro
         return std::nullopt;
     }
     std::optional<std::string> text;
+    bool tooLarge = false;
     if (std::filesystem::is_regular_file(file, ec))
-        text = ReadWholeFile(file);
+        text = ReadWholeFile(file, kAssetFileLimit, &tooLarge);
     if (!text) {
-        error.message = "can't be read as a file";
+        error.message = tooLarge ? TooLargeMessage() : "can't be read as a file";
         return std::nullopt;
     }
     JsonAsset asset{std::move(*text), {}};

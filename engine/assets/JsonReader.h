@@ -96,6 +96,10 @@ private:
     const char* what_;
 };
 
+// The known name that `name` is a likely misspelling of (at most two edits away); empty when
+// there is none.
+std::string ClosestName(std::string_view name, const std::vector<std::string>& known);
+
 // Throws for the first key of `object` outside `known`, naming what `what` takes (and the
 // closest known key when one is a likely misspelling), so a misspelt key is an error rather
 // than silence.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/assets/JsonReader.h"
+
 #include <glm/glm.hpp>
 #include <nlohmann/json.hpp>
 
@@ -18,8 +20,13 @@ glm::vec<N, float> ReadVecValue(const nlohmann::json& value, const char* key,
         throw std::runtime_error(std::string("\"") + key + "\" needs " + std::to_string(N) +
                                  " numbers");
     glm::vec<N, float> out = fallback;
-    for (size_t i = 0; i < value.size(); ++i)
+    for (size_t i = 0; i < value.size(); ++i) {
+        // true and false are no numbers, though the JSON library reads them as 1 and 0
+        if (!value[i].is_number())
+            throw std::runtime_error(std::string("\"") + key + "\" needs " + std::to_string(N) +
+                                     " numbers, found " + DescribeJsonValue(value[i]));
         out[static_cast<int>(i)] = value[i].get<float>();
+    }
     return out;
 }
 
@@ -36,12 +43,18 @@ inline glm::vec3 ReadVec3(const nlohmann::json& v, const char* key, glm::vec3 fa
     return ReadVec<3>(v, key, fallback);
 }
 
-// A number that must not be negative (a speed, a size); a negative or malformed one throws.
-inline float ReadNonNegative(const nlohmann::json& v, const char* key, float fallback) {
-    const float x = v.value(key, fallback);
-    if (!(x >= 0.0f))
-        throw std::runtime_error(std::string("\"") + key + "\" must not be negative");
-    return x;
+// A number of a component's values within the range that field has a meaning in (each Load
+// gives its own, beside the field); a missing key gives the fallback. true and false are no
+// numbers here, though the JSON library reads them as 1 and 0.
+inline float ReadNumber(const nlohmann::json& v, const char* key, float fallback, float lowest,
+                        float highest) {
+    return JsonObjectReader(v, "", "a component's values").Float(key, fallback, lowest, highest);
+}
+
+// A whole number of a component's values within its field's range, as ReadNumber.
+inline int ReadWhole(const nlohmann::json& v, const char* key, int fallback, int lowest,
+                     int highest) {
+    return JsonObjectReader(v, "", "a component's values").Int(key, fallback, lowest, highest);
 }
 
 // A vector as the dump writes it: an array of its numbers.

@@ -1,10 +1,8 @@
 #include "engine/assets/Resources.h"
 
 #include "engine/assets/AssetError.h"
+#include "engine/assets/AssetFiles.h"
 #include "engine/assets/JsonReader.h"
-
-#include <fstream>
-#include <sstream>
 
 namespace engine {
 
@@ -18,16 +16,14 @@ State& S() {
     return s;
 }
 
-bool ReadFile(const std::filesystem::path& file, std::string& out) {
+bool ReadFile(const std::filesystem::path& file, std::string& out, bool& tooLarge) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec))
         return false;
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    auto bytes = ReadWholeFile(file, kAssetFileLimit, &tooLarge);
+    if (!bytes)
         return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
+    out = std::move(*bytes);
     return true;
 }
 } // namespace
@@ -55,11 +51,12 @@ std::optional<std::filesystem::path> Resources::FileFor(const std::string& path,
 std::optional<TextAsset> Resources::LoadText(const std::string& path) {
     auto file = FileFor(path, ".txt");
     std::string text;
-    if (!file || !ReadFile(*file, text)) {
+    bool tooLarge = false;
+    if (!file || !ReadFile(*file, text, tooLarge)) {
         // The caller logs the miss in its own words; the file is kept for the start-up message.
         AssetError missing;
         missing.file = file ? file->string() : path;
-        missing.message = "missing or not a readable file";
+        missing.message = tooLarge ? TooLargeMessage() : "missing or not a readable file";
         AssetErrors::Remember(missing);
         return std::nullopt;
     }

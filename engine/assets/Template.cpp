@@ -136,6 +136,43 @@ const TemplateNode* FindChild(const TemplateNode& node, const std::string& path,
     return at;
 }
 
+void CheckRequiredChildren(const TemplateNode& n, const std::string& pointer) {
+    for (auto& c : n.components)
+        if (const ComponentRegistry::Fields* fields = ComponentRegistry::FieldsOf(c.type))
+            for (const std::string& child : fields->children)
+                if (!FindChild(n, child, true))
+                    throw JsonValueError(pointer, "component \"" + c.type +
+                                                      "\" needs the child \"" + child +
+                                                      "\", which this node lacks");
+}
+
+// A node's own fields, read from the JSON's typed reads or from a cache: both give the same
+// ranges.
+constexpr int kHighestLayer = 31;
+
+// Throws at the first thing in a tree that its JSON could not have given (see Templates::Check);
+// `checked` holds the value sets already taken, which included pieces share.
+void CheckTree(const TemplateNode& n, std::set<const json*>& checked, int depth) {
+    if (depth > kJsonDepthLimit || n.layer < 0 || n.layer > kHighestLayer)
+        throw JsonValueError("", "a node out of range");
+    for (const glm::vec3* v : {&n.position, &n.euler, &n.scale})
+        for (int i = 0; i < 3; ++i)
+            if (!((*v)[i] >= -kPlacementLimit && (*v)[i] <= kPlacementLimit))
+                throw JsonValueError("", "a placement out of range");
+    for (const auto& c : n.components) {
+        if (!ComponentRegistry::Has(c.type) || !c.values || !c.values->is_object())
+            throw JsonValueError("", "a component no JSON gives");
+        if (checked.insert(c.values.get()).second) {
+            CheckNumbers(*c.values, "");
+            CheckDeclaredKeys(c.type, *c.values, "");
+            CheckLoads(c.type, *c.values, "");
+        }
+    }
+    CheckRequiredChildren(n, "");
+    for (const auto& child : n.children)
+        CheckTree(child, checked, depth + 1);
+}
+
 struct Parser {
     std::string path;                    // resource path of the template being read
     std::vector<TemplateSource> sources; // of the templates it includes
@@ -160,7 +197,7 @@ struct Parser {
         }
         n.name = r.String("name", n.name);
         n.tag = r.String("tag", n.tag);
-        n.layer = r.Int("layer", n.layer, 0, 31);
+        n.layer = r.Int("layer", n.layer, 0, kHighestLayer);
         n.active = r.Bool("active", n.active);
         n.position = r.Vec3("position", n.position, kPlacementLimit);
         n.euler = r.Vec3("euler", n.euler, kPlacementLimit);
@@ -240,16 +277,6 @@ struct Parser {
                                      true);
         }
     }
-
-    void CheckRequiredChildren(const TemplateNode& n, const std::string& pointer) {
-        for (auto& c : n.components)
-            if (const ComponentRegistry::Fields* fields = ComponentRegistry::FieldsOf(c.type))
-                for (const std::string& child : fields->children)
-                    if (!FindChild(n, child, true))
-                        throw JsonValueError(pointer, "component \"" + c.type +
-                                                          "\" needs the child \"" + child +
-                                                          "\", which this node lacks");
-    }
 };
 
 // The template read from its document; none with `error` set when something in it is wrong.
@@ -299,6 +326,9 @@ const Template* LoadTemplate(const std::string& path, AssetError& error, LoadSta
     auto cached = TemplatePrefetch::Take(path);
     if (!cached)
         cached = TemplateCache::Read(path);
+    // A cache that holds what no JSON could give is outside input, not ours: the JSON serves.
+    if (cached && !Templates::Check(cached->root))
+        cached.reset();
     if (cached) {
         status = LoadStatus::Loaded;
         return cache.emplace(path, std::move(cached)).first->second.get();
@@ -397,6 +427,16 @@ GameObject* Templates::Instantiate(const TemplateNode& node, GameObject* parent,
 
 GameObject* Templates::Instantiate(const Template& t, GameObject* parent, const std::string* name) {
     return Instantiate(t.root, parent, name);
+}
+
+bool Templates::Check(const TemplateNode& root) {
+    try {
+        std::set<const json*> checked;
+        CheckTree(root, checked, 0);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 std::vector<GameObject*> Templates::InstantiateScene(const Template& scene) {

@@ -95,6 +95,11 @@ public:
                                    const std::string* name = nullptr);
     static GameObject* Instantiate(const TemplateNode& node, GameObject* parent = nullptr,
                                    const std::string* name = nullptr);
+    // Whether a tree read from elsewhere than its JSON (a template's cache, which anyone may
+    // write) holds only what its JSON could have given: every node's layer and placement in
+    // range, every component of a registered type with values its type takes, and the children
+    // its components need. Copies are made from a tree only once it has passed this.
+    static bool Check(const TemplateNode& root);
     // Every child of the template's root as a scene root; all of them wake once all exist.
     static std::vector<GameObject*> InstantiateScene(const Template& scene);
     static void ClearCache();

@@ -21,6 +21,9 @@ namespace {
 using json = nlohmann::json;
 
 constexpr char kMagic[8] = {'B', 'T', 'B', 'T', 'P', 'L', 'v', '5'};
+// A template's cache holds its JSON's values and little more; a file far beyond what the
+// largest JSON a template may be could give is not a cache of one.
+constexpr size_t kTemplateCacheLimit = 4 * kAssetFileLimit;
 
 class Writer {
 public:
@@ -383,7 +386,7 @@ std::unique_ptr<Template> TemplateCache::Read(const std::string& path) {
     const auto file = Resources::FileFor(path, ".cache");
     if (!file)
         return nullptr;
-    const auto bytes = ReadWholeFile(*file);
+    const auto bytes = ReadWholeFile(*file, kTemplateCacheLimit);
     if (!bytes)
         return nullptr;
     auto t = Decode(*bytes, path);
@@ -399,7 +402,7 @@ std::unique_ptr<Template> TemplateCache::Read(const std::string& path) {
         if (s.stamp.known() && StampOf(*json) == s.stamp)
             continue;
         const FileStamp now = SettledStampOf(*json); // before the read, as when it was parsed
-        const auto text = ReadWholeFile(*json);
+        const auto text = ReadWholeFile(*json, kAssetFileLimit);
         if (!text || HashBytes(*text) != s.hash)
             return nullptr;
         if (now.known()) {

@@ -20,6 +20,9 @@ namespace engine {
 class TemplateCache {
 public:
     // The template at the resource path from its cache; none when there is no sound, current one.
+    // A sound seal only says the file is whole, not that this program wrote it: the caller
+    // checks what it holds (Templates::Check) before making a copy, on the thread that makes
+    // components, since the check loads values into components as every copy will.
     static std::unique_ptr<Template> Read(const std::string& path);
     // Keeps a template that was read whole from its JSON; failures are silent.
     static void Write(const Template& t);

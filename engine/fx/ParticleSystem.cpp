@@ -29,15 +29,6 @@ template <class F> void ForEffectsBelow(GameObject* go, F&& f) {
     }
 }
 
-float Number(const nlohmann::json& v, const char* key, float fallback, float lowest,
-             bool above = false) {
-    const float x = v.value(key, fallback);
-    if (above ? !(x > lowest) : !(x >= lowest))
-        throw std::runtime_error(std::string("\"") + key + "\" must be " +
-                                 (above ? "above " : "at least ") + std::to_string(lowest));
-    return x;
-}
-
 } // namespace
 
 ParticleSystem::~ParticleSystem() {
@@ -184,24 +175,24 @@ void ParticleSystem::Simulate(float dt) {
 }
 
 void ParticleSystem::Load(const nlohmann::json& v) {
-    duration = Number(v, "duration", duration, 0.0f, true);
+    // Seconds, units, units a second and particles: an effect is a short puff near its object,
+    // and what it holds at once is bounded.
+    duration = ReadNumber(v, "duration", duration, 0.001f, 3600.0f);
     loop = v.value("loop", loop);
     playOnAwake = v.value("playOnAwake", playOnAwake);
-    startLifetime = Number(v, "startLifetime", startLifetime, 0.0f, true);
-    startSpeed = v.value("startSpeed", startSpeed);
-    startSize = Number(v, "startSize", startSize, 0.0f);
-    endSize = Number(v, "endSize", v.contains("startSize") ? startSize : endSize, 0.0f);
+    startLifetime = ReadNumber(v, "startLifetime", startLifetime, 0.001f, 600.0f);
+    startSpeed = ReadNumber(v, "startSpeed", startSpeed, -100.0f, 100.0f);
+    startSize = ReadNumber(v, "startSize", startSize, 0.0f, 100.0f);
+    endSize = ReadNumber(v, "endSize", v.contains("startSize") ? startSize : endSize, 0.0f, 100.0f);
     startColor = ReadColor(v, "startColor", startColor);
     endColor = ReadColor(v, "endColor", v.contains("startColor") ? startColor : endColor);
-    emissionRate = Number(v, "emissionRate", emissionRate, 0.0f);
-    burstCount = static_cast<int>(Number(v, "burstCount", static_cast<float>(burstCount), 0.0f));
-    spread = Number(v, "spread", spread, 0.0f);
-    if (spread > 180.0f)
-        throw std::runtime_error("\"spread\" must be at most 180");
-    gravity = v.value("gravity", gravity);
-    maxParticles =
-        static_cast<int>(Number(v, "maxParticles", static_cast<float>(maxParticles), 0.0f));
-    randomSeed = v.value("randomSeed", randomSeed);
+    emissionRate = ReadNumber(v, "emissionRate", emissionRate, 0.0f, 10000.0f);
+    burstCount = ReadWhole(v, "burstCount", burstCount, 0, 10000);
+    spread = ReadNumber(v, "spread", spread, 0.0f, 180.0f); // degrees off straight up
+    gravity = ReadNumber(v, "gravity", gravity, -100.0f, 100.0f);
+    maxParticles = ReadWhole(v, "maxParticles", maxParticles, 0, 100000);
+    randomSeed = static_cast<uint32_t>(
+        ReadWhole(v, "randomSeed", static_cast<int>(randomSeed), 0, 2147483647));
     particles_.reserve(MostAlive());
 }
 

@@ -56,12 +56,14 @@ bool NavMeshAgent::hasArrived() const {
 }
 
 void NavMeshAgent::Load(const nlohmann::json& v) {
-    speed = ReadNonNegative(v, "speed", speed);
-    acceleration = ReadNonNegative(v, "acceleration", acceleration);
-    angularSpeed = ReadNonNegative(v, "angularSpeed", angularSpeed);
-    stoppingDistance = ReadNonNegative(v, "stoppingDistance", stoppingDistance);
-    radius = ReadNonNegative(v, "radius", radius);
-    height = ReadNonNegative(v, "height", height);
+    // Units a second, units a second squared and degrees a second of a walker, and its size:
+    // the crowd's own bounds are far below any of these highs.
+    speed = ReadNumber(v, "speed", speed, 0.0f, 100.0f);
+    acceleration = ReadNumber(v, "acceleration", acceleration, 0.0f, 1000.0f);
+    angularSpeed = ReadNumber(v, "angularSpeed", angularSpeed, 0.0f, 10000.0f);
+    stoppingDistance = ReadNumber(v, "stoppingDistance", stoppingDistance, 0.0f, 100.0f);
+    radius = ReadNumber(v, "radius", radius, 0.0f, 10.0f);
+    height = ReadNumber(v, "height", height, 0.0f, 20.0f);
     isStopped = v.value("isStopped", isStopped);
 }
 

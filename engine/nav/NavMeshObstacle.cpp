@@ -15,8 +15,8 @@ void NavMeshObstacle::Load(const nlohmann::json& v) {
     shape = kind == "Box" ? Shape::Box : Shape::Capsule;
     center = ReadVec3(v, "center", center);
     size = ReadVec3(v, "size", size);
-    radius = ReadNonNegative(v, "radius", radius);
-    height = ReadNonNegative(v, "height", height);
+    radius = ReadNumber(v, "radius", radius, 0.0f, 1000.0f);
+    height = ReadNumber(v, "height", height, 0.0f, 1000.0f);
     carve = v.value("carve", carve);
     if (!(size.x >= 0 && size.y >= 0 && size.z >= 0))
         throw std::runtime_error("\"size\" must not be negative");

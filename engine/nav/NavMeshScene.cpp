@@ -407,7 +407,7 @@ struct NavMeshScene::Impl {
             Collect(surfaces, lo, hi, job.surfaces);
             Collect(obstacles, lo, hi, job.obstacles);
             job.key = NavTileCache::KeyOf(settings, job.x, job.z, job.surfaces, job.obstacles);
-            job.known = NavTileCache::Find(job.key, job.tile);
+            job.known = NavTileCache::Find(job.key, job.x, job.z, kMaxPolysPerTile, job.tile);
             if (!job.known)
                 unknown.push_back(&job);
         }

@@ -5,10 +5,12 @@
 #include "engine/assets/Resources.h"
 
 #include <DetourAlloc.h>
+#include <DetourNavMesh.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -167,11 +169,114 @@ void EnsureRead(State& s) {
     s.file = file;
     if (file.empty())
         return;
-    if (const auto bytes = ReadWholeFile(file))
+    // A file larger than any this program writes is not one of its own: it is not even read.
+    constexpr size_t kMostFileBytes = 64 + kMaxBytes + kMaxEntries * 16;
+    if (const auto bytes = ReadWholeFile(file, kMostFileBytes))
         s.tiles = Decode(*bytes);
 }
 
+size_t Align4(size_t n) {
+    return (n + 3) & ~size_t{3};
+}
+
+bool Finite(const float* v, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if (!std::isfinite(v[i]))
+            return false;
+    return true;
+}
+
+// The polygon count in a whole tile's header.
+int PolygonsOf(const std::string& tile) {
+    dtMeshHeader h;
+    std::memcpy(&h, tile.data(), sizeof h);
+    return h.polyCount;
+}
+
 } // namespace
+
+bool IsWholeNavTile(const unsigned char* data, size_t size, int tx, int tz, int maxPolygons) {
+    // Detour reads a tile where it lies, trusting every count and index in it: each is checked
+    // here against the tile's own bytes first. The arrays follow the header in this order, each
+    // padded to four bytes, as the mesh lays them out when it takes the tile.
+    if (!data || size < Align4(sizeof(dtMeshHeader)))
+        return false;
+    dtMeshHeader h;
+    std::memcpy(&h, data, sizeof h);
+    constexpr int kMost = 1 << 20; // far beyond any tile, and small enough for no sum to overflow
+    const int counts[] = {h.polyCount,       h.vertCount,      h.maxLinkCount, h.detailMeshCount,
+                          h.detailVertCount, h.detailTriCount, h.bvNodeCount,  h.offMeshConCount};
+    for (int c : counts)
+        if (c < 0 || c > kMost)
+            return false;
+    if (h.magic != DT_NAVMESH_MAGIC || h.version != DT_NAVMESH_VERSION || h.x != tx || h.y != tz ||
+        h.layer != 0 || h.polyCount < 1 || h.polyCount > maxPolygons || h.vertCount > 0xffff ||
+        h.offMeshConCount != 0 || h.offMeshBase != h.polyCount ||
+        h.detailMeshCount != h.polyCount || !Finite(h.bmin, 3) || !Finite(h.bmax, 3) ||
+        !std::isfinite(h.bvQuantFactor) || !std::isfinite(h.walkableHeight) ||
+        !std::isfinite(h.walkableRadius) || !std::isfinite(h.walkableClimb))
+        return false;
+    const auto n = [](int count) { return static_cast<size_t>(count); };
+    size_t at = Align4(sizeof(dtMeshHeader));
+    const size_t verts = at;
+    at += Align4(sizeof(float) * 3 * n(h.vertCount));
+    const size_t polys = at;
+    at += Align4(sizeof(dtPoly) * n(h.polyCount));
+    at += Align4(sizeof(dtLink) * n(h.maxLinkCount));
+    const size_t details = at;
+    at += Align4(sizeof(dtPolyDetail) * n(h.detailMeshCount));
+    const size_t detailVerts = at;
+    at += Align4(sizeof(float) * 3 * n(h.detailVertCount));
+    const size_t detailTris = at;
+    at += Align4(4 * n(h.detailTriCount));
+    const size_t nodes = at;
+    at += Align4(sizeof(dtBVNode) * n(h.bvNodeCount));
+    if (at != size)
+        return false;
+
+    // Read by copying: the bytes come from a string and need not be aligned.
+    std::vector<float> coords(3 * n(std::max(h.vertCount, h.detailVertCount)));
+    std::memcpy(coords.data(), data + verts, sizeof(float) * 3 * n(h.vertCount));
+    if (!Finite(coords.data(), 3 * n(h.vertCount)))
+        return false;
+    std::memcpy(coords.data(), data + detailVerts, sizeof(float) * 3 * n(h.detailVertCount));
+    if (!Finite(coords.data(), 3 * n(h.detailVertCount)))
+        return false;
+    for (int i = 0; i < h.polyCount; ++i) {
+        dtPoly p;
+        std::memcpy(&p, data + polys + sizeof(dtPoly) * n(i), sizeof p);
+        if (p.vertCount < 3 || p.vertCount > DT_VERTS_PER_POLYGON ||
+            p.getType() != DT_POLYTYPE_GROUND)
+            return false;
+        for (int j = 0; j < p.vertCount; ++j) {
+            // A neighbour is 0 (a wall), a polygon of this tile counted from 1, or a side of the
+            // tile marked as leading outside it.
+            const unsigned short nei = p.neis[j];
+            if (p.verts[j] >= h.vertCount ||
+                (!(nei & DT_EXT_LINK) && nei > static_cast<unsigned>(h.polyCount)))
+                return false;
+        }
+        dtPolyDetail d;
+        std::memcpy(&d, data + details + sizeof(dtPolyDetail) * n(i), sizeof d);
+        if (size_t{d.vertBase} + d.vertCount > n(h.detailVertCount) ||
+            size_t{d.triBase} + d.triCount > n(h.detailTriCount))
+            return false;
+        for (int t = 0; t < d.triCount; ++t) {
+            const unsigned char* tri = data + detailTris + 4 * (size_t{d.triBase} + n(t));
+            for (int k = 0; k < 3; ++k)
+                if (tri[k] >= p.vertCount + d.vertCount)
+                    return false;
+        }
+    }
+    for (int i = 0; i < h.bvNodeCount; ++i) {
+        dtBVNode node;
+        std::memcpy(&node, data + nodes + sizeof(dtBVNode) * n(i), sizeof node);
+        // A leaf names one of the tile's polygons; any other node the count of nodes to skip.
+        if (node.i >= 0 ? node.i >= h.polyCount : node.i < -kMost || i - node.i > h.bvNodeCount)
+            return false;
+    }
+    return true;
+}
 
 std::filesystem::path NavTileCache::File() {
     const std::filesystem::path& root = Resources::Root();
@@ -213,7 +318,7 @@ uint64_t NavTileCache::KeyOf(const NavMeshBuildSettings& settings, int tx, int t
     return CacheChecksum(in);
 }
 
-bool NavTileCache::Find(uint64_t key, NavTileData& tile) {
+bool NavTileCache::Find(uint64_t key, int tx, int tz, int maxPolygons, NavTileData& tile) {
     State& s = S();
     std::lock_guard lock(s.mutex);
     EnsureRead(s);
@@ -221,6 +326,13 @@ bool NavTileCache::Find(uint64_t key, NavTileData& tile) {
     if (it == s.tiles.end())
         return false;
     Tile& t = it->second;
+    if (!t.bytes.empty() ? !IsWholeNavTile(reinterpret_cast<const unsigned char*>(t.bytes.data()),
+                                           t.bytes.size(), tx, tz, maxPolygons) ||
+                               t.polygons != PolygonsOf(t.bytes)
+                         : t.polygons != 0) {
+        s.tiles.erase(it);
+        return false;
+    }
     tile = NavTileData{};
     if (!t.bytes.empty()) {
         tile.data =

@@ -26,9 +26,12 @@ public:
     static uint64_t KeyOf(const NavMeshBuildSettings& settings, int tx, int tz,
                           const std::vector<const NavPrism*>& surfaces,
                           const std::vector<const NavPrism*>& obstacles);
-    // The tile under `key`, copied into Detour's allocator (the mesh takes it and frees it);
-    // false when it is not known.
-    static bool Find(uint64_t key, NavTileData& tile);
+    // The tile under `key` for the place (tx, tz) of a mesh of at most `maxPolygons` polygons a
+    // tile, copied into Detour's allocator (the mesh takes it and frees it); false when it is not
+    // known, or when what is kept under the key is not a whole tile of that place (the file is
+    // outside input: a tile is checked before the mesh ever sees it, and one that fails is
+    // forgotten, so it is built again and replaced).
+    static bool Find(uint64_t key, int tx, int tz, int maxPolygons, NavTileData& tile);
     // Keeps a copy of a tile that was just built (an empty one too: nothing left to walk).
     static void Add(uint64_t key, const NavTileData& tile);
     // Writes the file when tiles were added since it was read or written.
@@ -40,5 +43,12 @@ public:
     // Tiles Find has given since the last Clear; for figures and tests.
     static uint64_t found();
 };
+
+// Whether the bytes are a Detour tile that the mesh may take as it is: its header is one the
+// mesh reads, its counts fit its bytes exactly, every index it holds (a polygon's corners and
+// neighbours, a detail triangle's corners, a bounding-volume node's polygon or skip) points
+// inside its own arrays, and every number is finite; it stands at (tx, tz) with at most
+// `maxPolygons` polygons and no off-mesh links, as every tile the builder makes does.
+bool IsWholeNavTile(const unsigned char* data, size_t size, int tx, int tz, int maxPolygons);
 
 } // namespace engine

@@ -1,4 +1,5 @@
 #include "engine/physics/CharacterController.h"
+#include "engine/assets/JsonValues.h"
 
 #include "engine/core/Engine.h"
 #include "engine/physics/Physics.h"
@@ -149,10 +150,9 @@ CollisionFlags CharacterController::Move(const glm::vec3& motion) {
 void CharacterController::Load(const nlohmann::json& v) {
     Collider::Load(v);
     isTrigger = false;
-    radius = v.value("radius", radius);
-    height = v.value("height", height);
-    if (!(radius >= 0.0f) || !(height >= 0.0f))
-        throw std::runtime_error("\"radius\" and \"height\" must not be negative");
+    // A walker: a capsule a person or so in size.
+    radius = ReadNumber(v, "radius", radius, 0.0f, 10.0f);
+    height = ReadNumber(v, "height", height, 0.0f, 20.0f);
 }
 
 void CharacterController::Dump(nlohmann::json& out) const {

@@ -13,11 +13,9 @@ namespace engine {
 
 namespace {
 
+// A collider's size in world units: nothing is larger than the world, a few hundred across.
 float NonNegative(const nlohmann::json& v, const char* key, float fallback) {
-    const float x = v.value(key, fallback);
-    if (!(x >= 0.0f))
-        throw std::runtime_error(std::string("\"") + key + "\" must not be negative");
-    return x;
+    return ReadNumber(v, key, fallback, 0.0f, 1000.0f);
 }
 
 nlohmann::json Array(const glm::vec3& v) {

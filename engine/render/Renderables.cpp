@@ -75,8 +75,8 @@ void MeshRenderer::Dump(nlohmann::json& out) const {
 }
 
 void BlobShadow::Load(const nlohmann::json& v) {
-    radius = v.value("radius", radius);
-    strength = v.value("strength", strength);
+    radius = ReadNumber(v, "radius", radius, 0.0f, 100.0f);
+    strength = ReadNumber(v, "strength", strength, 0.0f, 1.0f); // of its darkest middle
 }
 
 void BlobShadow::Dump(nlohmann::json& out) const {
@@ -106,10 +106,15 @@ float Camera::VerticalFieldOfView(float aspect) const {
 }
 
 void Camera::Load(const nlohmann::json& v) {
-    fieldOfView = v.value("fieldOfView", fieldOfView);
-    keepWidthOf = v.value("keepWidthOf", keepWidthOf);
-    nearClip = v.value("near", nearClip);
-    farClip = v.value("far", farClip);
+    // A view narrower than a degree or as wide as a half turn shows nothing of the world.
+    fieldOfView = ReadNumber(v, "fieldOfView", fieldOfView, 1.0f, 179.0f);
+    // The width of a screen of this aspect (width over height) is kept on any narrower one; 0
+    // keeps the height instead.
+    keepWidthOf = ReadNumber(v, "keepWidthOf", keepWidthOf, 0.0f, 10.0f);
+    nearClip = ReadNumber(v, "near", nearClip, 0.001f, 100.0f);
+    farClip = ReadNumber(v, "far", farClip, 1.0f, 100000.0f);
+    if (!(farClip > nearClip))
+        throw JsonValueError("/far", "expected \"far\" beyond \"near\"");
     background = ReadColor(v, "background", background);
 }
 
@@ -126,7 +131,7 @@ Light* Light::main() {
 
 void Light::Load(const nlohmann::json& v) {
     color = ReadVec3(v, "color", color);
-    intensity = v.value("intensity", intensity);
+    intensity = ReadNumber(v, "intensity", intensity, 0.0f, 10.0f);
     ambient = ReadVec3(v, "ambient", ambient);
 }
 

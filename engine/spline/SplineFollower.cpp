@@ -1,4 +1,5 @@
 #include "engine/spline/SplineFollower.h"
+#include "engine/assets/JsonValues.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Transform.h"
@@ -34,7 +35,7 @@ bool SplineFollower::atEnd() const {
 }
 
 void SplineFollower::Load(const nlohmann::json& v) {
-    followSpeed = v.value("followSpeed", followSpeed);
+    followSpeed = ReadNumber(v, "followSpeed", followSpeed, 0.0f, 1000.0f); // units a second
     loop = v.value("loop", loop);
 }
 

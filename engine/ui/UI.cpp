@@ -1,5 +1,6 @@
 #include "engine/ui/UI.h"
 
+#include "engine/assets/JsonValues.h"
 #include "engine/core/GameObject.h"
 
 #include <nlohmann/json.hpp>
@@ -97,6 +98,12 @@ void RectTransform::Load(const nlohmann::json& v) {
     }
     pivot = V2(v, "pivot", pivot);
     sizeDelta = V2(v, "size", sizeDelta);
+    // Anchors are shares of the parent's rect, the lower-left one below the upper-right one; a
+    // size may be negative (a stretched rect narrower than its parent), a pivot anywhere.
+    for (int i = 0; i < 2; ++i)
+        if (!(anchorMin[i] >= 0.0f && anchorMin[i] <= anchorMax[i] && anchorMax[i] <= 1.0f))
+            throw std::runtime_error("\"anchorMin\" and \"anchorMax\" must be shares from 0 "
+                                     "to 1, the first no larger than the second");
 }
 
 void RectTransform::Dump(nlohmann::json& out) const {
@@ -119,14 +126,14 @@ bool Canvas::DrawsBefore(const Canvas* a, const Canvas* b) {
 }
 
 void Canvas::Load(const nlohmann::json& v) {
-    sortingOrder = v.value("sortingOrder", sortingOrder);
+    sortingOrder = ReadWhole(v, "sortingOrder", sortingOrder, -1000, 1000);
 }
 void Canvas::Dump(nlohmann::json& out) const {
     out["sortingOrder"] = sortingOrder;
 }
 
 void CanvasGroup::Load(const nlohmann::json& v) {
-    alpha = v.value("alpha", alpha);
+    alpha = ReadNumber(v, "alpha", alpha, 0.0f, 1.0f);
     interactable = v.value("interactable", interactable);
     blocksRaycasts = v.value("blocksRaycasts", blocksRaycasts);
 }
@@ -145,9 +152,10 @@ void Graphic::Dump(nlohmann::json& out) const {
 void Image::Load(const nlohmann::json& v) {
     Graphic::Load(v);
     sprite = v.value("sprite", sprite);
-    fillAmount = v.value("fillAmount", fillAmount);
-    cornerRadius = v.value("cornerRadius", cornerRadius);
-    outlineWidth = v.value("outlineWidth", outlineWidth);
+    fillAmount = ReadNumber(v, "fillAmount", fillAmount, 0.0f, 1.0f);
+    // In reference pixels, as the rect sizes: a corner is at most half a screen round.
+    cornerRadius = ReadNumber(v, "cornerRadius", cornerRadius, 0.0f, 1000.0f);
+    outlineWidth = ReadNumber(v, "outlineWidth", outlineWidth, 0.0f, 1000.0f);
     outlineColor = Color(v, "outlineColor", outlineColor);
     const std::string fill = v.value("fillMethod", std::string("None"));
     fillMethod = fill == "Horizontal"  ? FillMethod::Horizontal
@@ -165,7 +173,7 @@ void Image::Dump(nlohmann::json& out) const {
 void Text::Load(const nlohmann::json& v) {
     Graphic::Load(v);
     text = v.value("text", text);
-    fontSize = v.value("fontSize", fontSize);
+    fontSize = ReadNumber(v, "fontSize", fontSize, 1.0f, 1000.0f); // reference pixels
     bold = v.value("bold", bold);
     const std::string a = v.value("alignment", std::string("Center"));
     alignment = a == "Left" ? Align::Left : a == "Right" ? Align::Right : Align::Center;

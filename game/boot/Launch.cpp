@@ -22,13 +22,18 @@
 #include "game/world/CameraMgr.h"
 #include "game/world/PlayerMgr.h"
 
+#include "engine/assets/Resources.h"
 #include "engine/platform/Platform.h"
 #include "engine/tween/Tween.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace game {
 
@@ -68,18 +73,41 @@ void Launch::StopAt(const char* step) {
 }
 
 namespace {
+// Every window template of the packaged assets (ui/Win_<name>.json), by name, in name order.
+std::vector<std::string> ShippedWindows() {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(engine::Resources::Root() / "ui", ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        const std::string file = it->path().filename().string();
+        if (file.rfind("Win_", 0) == 0 && it->path().extension() == ".json")
+            names.push_back(it->path().stem().string().substr(4));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 // The templates play takes from the pool as it goes (the coins of a payment, a tree's pods, the
 // carried crate, the HUD's tips, the bars on the belt, the customers, the workers a hire brings,
 // the effects of a level bought): read now, so a broken one stops start-up rather than the
 // middle of play, where a hire would bring no worker.
 bool ReadTemplatesOfPlay() {
+    LocalAssetMgr& assets = LocalAssetMgr::Instance();
     bool sound = true;
     for (const char* name :
          {"MainRoad/money", "garden/cocoa", "garden/woodBacket", "garden/cocoaBase", "Fx/TipBG",
-          "Fx/TipBG_Shelf", "Fx/TipBG_Save", "Fx/levelUp", "Fx/levelUpFX", "Fx/SleepFX",
+          "Fx/TipBG_Shelf", "Fx/TipBG_Save", "Fx/levelUp", "Fx/levelUpFX", "Fx/SleepFX", "Fx/hitFX",
           "Factory/Chocolate", "Factory/FollowObj", "Factory/ChocolateEnd", "Market/customer",
           "Market/incomeNum", "garden/farmer", "Factory/porter", "Market/seller"})
-        sound = LocalAssetMgr::Instance().Load_Prefab(name) != nullptr && sound;
+        sound = assets.Load_Prefab(name) != nullptr && sound;
+    // The pieces every window is dressed with when it opens, and every window the game ships,
+    // whenever it is first opened.
+    for (const char* name : {"WindowClose", "WindowMask"})
+        sound = assets.Load_UIPrefab(name) != nullptr && sound;
+    // (The HUD has a step of its own next, which names it.)
+    for (const std::string& window : ShippedWindows())
+        if (window != "BattleWindow")
+            sound = assets.Load_UI(window) != nullptr && sound;
     return sound;
 }
 } // namespace

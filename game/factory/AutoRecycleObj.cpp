@@ -3,6 +3,7 @@
 #include "game/core/ObjectPool.h"
 #include "game/ui/BattleWindow.h"
 
+#include "engine/assets/JsonValues.h"
 #include "engine/log/Log.h"
 
 #include <nlohmann/json.hpp>
@@ -37,8 +38,9 @@ void AutoRecycleObj::RecThis() {
 }
 
 void AutoRecycleObj::Load(const nlohmann::json& v) {
-    bh = v.value("bh", bh);
-    Time = v.value("Time", Time);
+    // The line, kind or counter it stands for: there are five lines and kinds, fewer counters.
+    bh = engine::ReadWhole(v, "bh", bh, 0, 5);
+    Time = engine::ReadNumber(v, "Time", Time, 0.0f, 3600.0f); // seconds before it goes back
 }
 
 void AutoRecycleObj::Dump(nlohmann::json& out) const {

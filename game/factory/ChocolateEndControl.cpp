@@ -1,5 +1,6 @@
 #include "game/factory/ChocolateEndControl.h"
 
+#include "engine/assets/JsonValues.h"
 #include "game/core/Util.h"
 
 #include <nlohmann/json.hpp>
@@ -20,7 +21,8 @@ void ChocolateEndControl::FindLooks() {
 }
 
 void ChocolateEndControl::Load(const nlohmann::json& v) {
-    bh = v.value("bh", bh);
+    // The line, kind or counter it stands for: there are five lines and kinds, fewer counters.
+    bh = engine::ReadWhole(v, "bh", bh, 0, 5);
 }
 
 void ChocolateEndControl::Dump(nlohmann::json& out) const {

@@ -15,6 +15,7 @@
 #include "game/ui/BattleWindow.h"
 #include "game/world/CameraMgr.h"
 
+#include "engine/assets/JsonValues.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/UI.h"
 
@@ -60,8 +61,9 @@ void DisplayControl::CountChanged() {
 }
 
 void DisplayControl::Load(const nlohmann::json& v) {
-    nowNum = v.value("nowNum", nowNum);
-    maxNum = v.value("maxNum", maxNum);
+    // Pieces on show: never fewer than none, and the count never passes the slots.
+    maxNum = engine::ReadWhole(v, "maxNum", maxNum, 0, 10000);
+    nowNum = engine::ReadWhole(v, "nowNum", nowNum, 0, maxNum);
 }
 
 void DisplayControl::OnTriggerEnterProduction(engine::Collider* other) {

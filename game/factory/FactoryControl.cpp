@@ -5,6 +5,7 @@
 #include "game/factory/FactoryMgr.h"
 #include "game/ui/BattleWindow.h"
 
+#include "engine/assets/JsonValues.h"
 #include "engine/log/Log.h"
 
 #include <nlohmann/json.hpp>
@@ -110,7 +111,8 @@ void FactoryControl::SetisLock(bool value) {
 }
 
 void FactoryControl::Load(const nlohmann::json& v) {
-    bh = v.value("bh", bh);
+    // The line, kind or counter it stands for: there are five lines and kinds, fewer counters.
+    bh = engine::ReadWhole(v, "bh", bh, 0, 5);
     IsZero = v.value("IsZero", IsZero);
 }
 

@@ -2,6 +2,7 @@
 
 #include "game/core/ObjectPool.h"
 
+#include "engine/assets/JsonValues.h"
 #include "engine/core/Transform.h"
 #include "engine/fx/ParticleSystem.h"
 
@@ -52,7 +53,7 @@ void RecycleFx::PlayAll() {
 }
 
 void RecycleFx::Load(const nlohmann::json& v) {
-    time = v.value("time", time);
+    time = engine::ReadNumber(v, "time", time, 0.0f, 3600.0f); // seconds
 }
 
 void RecycleFx::Dump(nlohmann::json& out) const {

@@ -4,6 +4,7 @@
 #include "game/market/CounterUnLockTrigger.h"
 #include "game/market/MarketMgr.h"
 
+#include "engine/assets/JsonValues.h"
 #include "engine/core/GameObject.h"
 
 #include <nlohmann/json.hpp>
@@ -51,7 +52,8 @@ void CounterOne::SetView() {
 }
 
 void CounterOne::Load(const nlohmann::json& v) {
-    bh = v.value("bh", bh);
+    // The line, kind or counter it stands for: there are five lines and kinds, fewer counters.
+    bh = engine::ReadWhole(v, "bh", bh, 0, 5);
 }
 
 void CounterOne::Dump(nlohmann::json& out) const {

@@ -15,6 +15,7 @@
 #include "game/workers/SellerControl.h"
 
 #include "engine/anim/Animator.h"
+#include "engine/assets/JsonValues.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
@@ -301,9 +302,10 @@ void CounterUnLockTrigger::ReSetUI() {
 }
 
 void CounterUnLockTrigger::Load(const nlohmann::json& v) {
-    bh = v.value("bh", bh);
-    speed = v.value("speed", speed);
-    maxtime = v.value("maxtime", maxtime);
+    // The line, kind or counter it stands for: there are five lines and kinds, fewer counters.
+    bh = engine::ReadWhole(v, "bh", bh, 0, 5);
+    speed = engine::ReadNumber(v, "speed", speed, 0.0f, 100.0f);
+    maxtime = engine::ReadNumber(v, "maxtime", maxtime, 0.0f, 3600.0f); // seconds
 }
 
 void CounterUnLockTrigger::Dump(nlohmann::json& out) const {

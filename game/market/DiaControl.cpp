@@ -1,5 +1,6 @@
 #include "game/market/DiaControl.h"
 
+#include "engine/assets/JsonValues.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 
@@ -29,8 +30,8 @@ void DiaControl::Update() {
 }
 
 void DiaControl::Load(const nlohmann::json& v) {
-    maxTime = v.value("maxTime", maxTime);
-    onceTime = v.value("onceTime", onceTime);
+    maxTime = engine::ReadNumber(v, "maxTime", maxTime, 0.0f, 3600.0f); // seconds
+    onceTime = engine::ReadNumber(v, "onceTime", onceTime, 0.0f, 3600.0f);
 }
 
 void DiaControl::Dump(nlohmann::json& out) const {

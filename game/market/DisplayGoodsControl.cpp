@@ -3,6 +3,7 @@
 #include "game/market/DisplayGoodsRoot.h"
 #include "game/market/DisplayGoodsSignTrigger.h"
 
+#include "engine/assets/JsonValues.h"
 #include "engine/core/GameObject.h"
 
 #include <nlohmann/json.hpp>
@@ -60,7 +61,8 @@ void DisplayGoodsControl::SetView() {
 }
 
 void DisplayGoodsControl::Load(const nlohmann::json& v) {
-    bh = v.value("bh", bh);
+    // The line, kind or counter it stands for: there are five lines and kinds, fewer counters.
+    bh = engine::ReadWhole(v, "bh", bh, 0, 5);
 }
 
 void DisplayGoodsControl::Dump(nlohmann::json& out) const {

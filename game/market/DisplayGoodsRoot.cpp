@@ -10,6 +10,7 @@
 #include "game/market/ShelfCourier.h"
 #include "game/world/PlayerMgr.h"
 
+#include "engine/assets/JsonValues.h"
 #include "engine/core/GameObject.h"
 #include "engine/physics/Collider.h"
 
@@ -217,8 +218,8 @@ void DisplayGoodsRoot::SaveCount() {
 }
 
 void DisplayGoodsRoot::Load(const nlohmann::json& v) {
-    nowNum = v.value("nowNum", nowNum);
-    nowTureNum = v.value("nowTureNum", nowTureNum);
+    nowNum = engine::ReadWhole(v, "nowNum", nowNum, 0, 10000); // chocolate on the shelf
+    nowTureNum = engine::ReadWhole(v, "nowTureNum", nowTureNum, 0, 10000);
 }
 
 void DisplayGoodsRoot::Dump(nlohmann::json& out) const {

@@ -1,4 +1,5 @@
 #include "game/ui/WindowInfo.h"
+#include "engine/assets/JsonValues.h"
 
 #include <nlohmann/json.hpp>
 
@@ -50,12 +51,12 @@ void WindowInfo::Load(const nlohmann::json& v) {
     windowType = Enum(v, "windowType", windowType, kWindowTypes);
     openAnimType = Enum(v, "openAnimType", openAnimType, kAnimTypes);
     closeAnimType = Enum(v, "closeAnimType", closeAnimType, kAnimTypes);
-    animTime = v.value("animTime", animTime);
+    animTime = engine::ReadNumber(v, "animTime", animTime, 0.0f, 10.0f); // seconds
     closeOnEmpty = v.value("closeOnEmpty", closeOnEmpty);
     mask = v.value("mask", mask);
     defaultPos = V3(v, "defaultPos", defaultPos);
     openPos = V3(v, "openPos", openPos);
-    group = v.value("group", group);
+    group = engine::ReadWhole(v, "group", group, 0, 100);
 }
 
 void WindowInfo::Dump(nlohmann::json& out) const {

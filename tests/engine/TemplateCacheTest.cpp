@@ -25,6 +25,16 @@ struct Marker : Component {
     void Load(const nlohmann::json&) override {}
 };
 
+// A shape that knows its meshes by name, as the renderer's does, and needs its child "kid".
+struct Shape : Component {
+    void Load(const nlohmann::json& v) override {
+        if (v.value("mesh", std::string("Box")) != "Box")
+            throw std::runtime_error("no mesh named " + v["mesh"].dump());
+    }
+};
+const char* kShaped = R"({"name": "Shaped", "components": [{"type": "Shape", "mesh": "Box"},
+    {"type": "Marker", "text": "0", "sizes": [1, 2]}], "children": [{"name": "kid"}]})";
+
 const char* kCounter = R"({"name": "Counter", "layer": 5, "position": [1, 2, 3],
     "components": [{"type": "Marker", "text": "0", "sizes": [1.5, -2, 3e8], "deep": {"a": [true, null]}}]})";
 const char* kPanel = R"({"name": "Panel", "active": false, "tag": "UI", "scale": [2, 2, 2],
@@ -35,6 +45,7 @@ const char* kPanel = R"({"name": "Panel", "active": false, "tag": "UI", "scale":
 // The keys kCounter gives its marker.
 void RegisterMarker() {
     ComponentRegistry::Register<Marker>("Marker", {"text", "sizes", "deep"});
+    ComponentRegistry::Register<Shape>("Shape", {"mesh"}, {"kid"});
 }
 
 struct TemplateCacheTest : ::testing::Test {
@@ -171,6 +182,69 @@ TEST_F(TemplateCacheTest, ADamagedCacheIsRefusedAndTheJsonServes) {
     EXPECT_EQ(TemplateCache::Encode(*again), good);
     EXPECT_TRUE(log.Lines().empty());
     EXPECT_NE(TemplateCache::Read("Prefab/ui/Panel"), nullptr) << "rewritten sound";
+}
+
+// The cache's check only tells damage from a whole file: anyone may write a whole one. What a
+// whole cache holds is checked as its JSON was, and a tree no JSON could give is refused, so the
+// template loads from its JSON and no copy of the forgery is ever made.
+TEST_F(TemplateCacheTest, AForgedCacheIsRefusedAndTheJsonServes) {
+    assets.Write("Prefab/ui/Shaped.json", kShaped);
+    const Template* fromJson = LoadAfresh("Prefab/ui/Shaped");
+    ASSERT_NE(fromJson, nullptr);
+    const std::string good = TemplateCache::Encode(*fromJson);
+    const auto values = [](TemplateNode& n, size_t i) -> nlohmann::json {
+        return *n.components[i].values;
+    };
+    const auto setValues = [](TemplateNode& n, size_t i, nlohmann::json v) {
+        n.components[i].values = std::make_shared<const nlohmann::json>(std::move(v));
+    };
+    const struct {
+        const char* forgery;
+        std::function<void(TemplateNode&)> forge;
+    } cases[] = {
+        {"a layer beyond the last", [](TemplateNode& n) { n.layer = 99; }},
+        {"a negative layer", [](TemplateNode& n) { n.layer = -1; }},
+        {"a position that is not a number", [](TemplateNode& n) { n.position.y = NAN; }},
+        {"a scale beyond the world", [](TemplateNode& n) { n.children[0].scale.x = 1e30f; }},
+        {"a mesh its component does not know",
+         [&](TemplateNode& n) {
+             setValues(n, 0, {{"mesh", "Bxo"}});
+         }},
+        {"a misspelt key",
+         [&](TemplateNode& n) {
+             auto v = values(n, 1);
+             v["tixt"] = v["text"];
+             v.erase("text");
+             setValues(n, 1, v);
+         }},
+        {"a number beyond any template's",
+         [&](TemplateNode& n) {
+             auto v = values(n, 1);
+             v["sizes"][0] = 1e300;
+             setValues(n, 1, v);
+         }},
+        {"values that are not an object",
+         [&](TemplateNode& n) {
+             setValues(n, 1, {1, 2});
+         }},
+        {"a child its component needs, renamed",
+         [](TemplateNode& n) { n.children[0].name = "kit"; }},
+        {"a child its component needs, gone", [](TemplateNode& n) { n.children.clear(); }},
+    };
+    for (const auto& c : cases) {
+        auto forged = TemplateCache::Decode(good, "Prefab/ui/Shaped");
+        ASSERT_NE(forged, nullptr);
+        c.forge(forged->root);
+        const std::string bytes = TemplateCache::Encode(*forged);
+        const auto decoded = TemplateCache::Decode(bytes, "Prefab/ui/Shaped");
+        ASSERT_NE(decoded, nullptr) << "whole, as far as its seal tells: " << c.forgery;
+        EXPECT_FALSE(Templates::Check(decoded->root)) << c.forgery;
+        std::ofstream(CacheOf("Prefab/ui/Shaped"), std::ios::binary | std::ios::trunc) << bytes;
+        const Template* again = LoadAfresh("Prefab/ui/Shaped");
+        ASSERT_NE(again, nullptr) << c.forgery;
+        EXPECT_EQ(TemplateCache::Encode(*again), good) << c.forgery;
+    }
+    EXPECT_TRUE(log.Lines().empty());
 }
 
 namespace {

@@ -1,7 +1,9 @@
 #include "support/TempAssets.h"
 
 #include "engine/assets/AssetError.h"
+#include "engine/assets/AssetFiles.h"
 #include "engine/assets/ComponentRegistry.h"
+#include "engine/assets/EngineComponents.h"
 #include "engine/assets/Template.h"
 #include "engine/core/Engine.h"
 #include "engine/log/Log.h"
@@ -32,6 +34,7 @@ struct TemplateTest : ::testing::Test {
     testing_support::TempAssets assets;
     LogCapture log;
     TemplateTest() {
+        RegisterEngineComponents(); // the camera's own ranges are under test too
         ComponentRegistry::Register<Probe>("Probe", {"value"});
         ComponentRegistry::Register<Probe>("Keyed", {"value"}, {"needed"});
         ComponentRegistry::Register<Probe>("Bare", {});
@@ -103,6 +106,45 @@ TEST_F(TemplateTest, BrokenTemplatesAreReportedWithFilePositionAndWhatWasExpecte
          ":1:1: ", "component \"Keyed\" needs the child \"needed\", which this node lacks"},
         {"valuesWithoutInclude", "{\"componentValues\": {\"Probe\": {}}}",
          ":1:2: ", "at /componentValues: componentValues change an included template's components"},
+        {"duplicateKey", "{\"name\": \"x\",\n  \"layer\": 1, \"layer\": 2}",
+         ":2:15: ", "at /layer: the key \"layer\" is given twice in one object"},
+        {"duplicateValueKey",
+         "{\"children\": [{}, {\"components\": [{\"type\": \"Probe\", \"value\": 1,\n"
+         "\"value\": 2}]}]}",
+         ":2:1: ", "at /children/1/components/0/value: the key \"value\" is given twice"},
+        {"cameraSeeingNothing", "{\"components\": [{\"type\": \"Camera\", \"fieldOfView\": 0}]}",
+         ":1:51: ",
+         "at /components/0/fieldOfView: component \"Camera\" refused its values: "
+         "expected a number from 1 to 179, found 0"},
+        {"cameraInsideOut", "{\"components\": [{\"type\": \"Camera\", \"fieldOfView\": -100000}]}",
+         ":1:51: ", "expected a number from 1 to 179, found -100000"},
+        {"trueForANumber", "{\"components\": [{\"type\": \"Camera\", \"near\": true}]}", ":1:44: ",
+         "at /components/0/near: component \"Camera\" refused its values: expected a "
+         "number from 0.001 to 100, found true"},
+        {"trueInAColour",
+         "{\"components\": [{\"type\": \"Camera\", \"background\": [1, true, 1]}]}", ":1:50: ",
+         "at /components/0/background: component \"Camera\" refused its values: "
+         "\"background\" needs 4 numbers, found true"},
+        {"farBeforeNear", "{\"components\": [{\"type\": \"Camera\", \"near\": 10, \"far\": 5}]}",
+         ":1:", "expected \"far\" beyond \"near\""},
+        {"walkerGoingBackwards", "{\"components\": [{\"type\": \"NavMeshAgent\", \"speed\": -3}]}",
+         ":1:",
+         "at /components/0/speed: component \"NavMeshAgent\" refused its values: expected a "
+         "number from 0 to 100, found -3"},
+        {"burstOfTrue", "{\"components\": [{\"type\": \"ParticleSystem\", \"burstCount\": true}]}",
+         ":1:",
+         "at /components/0/burstCount: component \"ParticleSystem\" refused its values: expected "
+         "a whole number from 0 to 10000, found true"},
+        {"shadowDarkerThanBlack", "{\"components\": [{\"type\": \"BlobShadow\", \"strength\": 2}]}",
+         ":1:",
+         "at /components/0/strength: component \"BlobShadow\" refused its values: expected a "
+         "number from 0 to 1, found 2"},
+        {"anchorsCrossed",
+         "{\"components\": [{\"type\": \"RectTransform\", \"anchorMin\": [0.8, 0],\n"
+         "\"anchorMax\": [0.2, 1]}]}",
+         ":2:14: ", "component \"RectTransform\" refused its values: \"anchorMin\" and "},
+        {"seeThroughCanvas", "{\"components\": [{\"type\": \"CanvasGroup\", \"alpha\": -0.5}]}",
+         ":1:", "expected a number from 0 to 1, found -0.5"},
         {"deep",
          "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[["
          "[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[",
@@ -125,6 +167,20 @@ TEST_F(TemplateTest, BrokenTemplatesAreReportedWithFilePositionAndWhatWasExpecte
     log.Clear();
     EXPECT_EQ(Templates::Load("Prefab/Bad/absent"), nullptr);
     EXPECT_TRUE(log.Lines().empty()) << "a missing file is the caller's to report";
+}
+
+// A file far larger than any asset is refused by its size, before any of it is read.
+TEST_F(TemplateTest, AFileFarLargerThanAnyAssetIsRefusedUnread) {
+    std::string huge = "{\"name\": \"x\", \"tag\": \"";
+    huge.append(kAssetFileLimit, 'a');
+    assets.Write("Prefab/Bad/huge.json", huge + "\"}");
+    EXPECT_EQ(Templates::Load("Prefab/Bad/huge"), nullptr);
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_NE(log.Lines()[0].text.find("larger than 8 MB"), std::string::npos)
+        << log.Lines()[0].text;
+    assets.Write("Prefab/Bad/big.json",
+                 "{\"tag\": \"" + std::string(kAssetFileLimit - 20, 'a') + "\"}");
+    EXPECT_NE(Templates::Load("Prefab/Bad/big"), nullptr) << "one within the limit is read";
 }
 
 // The fault of an included template is reported in its own file, where the includer reached it

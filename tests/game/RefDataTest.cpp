@@ -285,14 +285,18 @@ TEST_F(RefDataTest, TableWithoutRowsReportsACountOfZeroAndIsNotSound) {
                              "of field names and one line per row"));
 }
 
-TEST_F(RefDataTest, ColumnMissingFromTheTableIsReportedPerRow) {
+TEST_F(RefDataTest, ColumnMissingFromTheTableIsReportedPerRowAndOnceWhereTheFieldsStand) {
     EXPECT_FALSE(LoadShop("shop items\nItemId\tUnLockType\tDesc\n1\tGold\tapron\n2\tNone\that\n"));
     ASSERT_EQ(RefShop::cacheMap.size(), 2u);
     EXPECT_EQ(RefShop::cacheMap.at(1).Param, 0);
     EXPECT_EQ(RefShop::cacheMap.at(2).Desc, "hat");
+    // Once for the table, where its field names stand, naming them: the line a player sees.
     EXPECT_EQ(TextsAt(log, Log::Level::Error),
-              (std::vector<std::string>{"表\"RefShop\"：第3行第Param列数据填写错误: ",
-                                        "表\"RefShop\"：第4行第Param列数据填写错误: "}));
+              (std::vector<std::string>{
+                  "表\"RefShop\"：第3行第Param列数据填写错误: ",
+                  "shop:2: the table has no column \"Param\"; its columns are ItemId, UnLockType, "
+                  "Desc",
+                  "表\"RefShop\"：第4行第Param列数据填写错误: "}));
 }
 
 TEST_F(RefDataTest, KeysThatReadAsTheSameIdKeepTheLaterRowWithAWarning) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 
 // A damaged asset that play needs stops the game before play with exit 1 and one line that
@@ -64,6 +65,18 @@ TEST_F(BrokenAssetsTest, DamageThatPlayNeedsStopsStartUpNamingTheFile) {
     const std::string hudText = ReadFile(hud), crateText = ReadFile(crate),
                       tableText = ReadFile(table), coinText = ReadFile(coin),
                       counterText = ReadFile(counter), farmerText = ReadFile(farmer);
+    // Templates that play reads only when it first needs them: a chop's burst, the dressing of
+    // every window, the windows themselves, and a window added to the game.
+    const fs::path hit = assets / "Prefab" / "Fx" / "hitFX.json";
+    const fs::path close = assets / "Prefab" / "ui" / "WindowClose.json";
+    const fs::path mask = assets / "Prefab" / "ui" / "WindowMask.json";
+    const fs::path loading = assets / "ui" / "Win_LoadingWindow.json";
+    const fs::path added = assets / "ui" / "Win_Added.json";
+    const std::map<fs::path, std::string> later = {{hit, ReadFile(hit)},
+                                                   {close, ReadFile(close)},
+                                                   {mask, ReadFile(mask)},
+                                                   {loading, ReadFile(loading)}};
+    const auto misspell = [](const fs::path& file) { Replace(file, "\"name\"", "\"nmae\""); };
     struct Case {
         const char* what;
         std::function<void()> damage;
@@ -108,6 +121,16 @@ TEST_F(BrokenAssetsTest, DamageThatPlayNeedsStopsStartUpNamingTheFile) {
          counter,
          {"unknown key \"sped\" (did you mean \"speed\"?); component \"CounterUnLockTrigger\" "
           "takes bh, speed, maxtime"}},
+        {"a counter serving at a negative speed",
+         [&] { Replace(counter, "\"speed\": 1", "\"speed\": -1"); },
+         counter,
+         {"checkOut.json:132:17: ",
+          "/components/0/speed: component \"CounterUnLockTrigger\" refused",
+          "from 0 to 100, found -1"}},
+        {"a counter of a line that is not one",
+         [&] { Replace(counter, "\"bh\": 0", "\"bh\": true"); },
+         counter,
+         {"expected a whole number from 0 to 5, found true"}},
         {"a farmer with a key its kind does not take",
          [&] {
              Replace(farmer, "{\"type\": \"FarmerControl\"}",
@@ -123,7 +146,19 @@ TEST_F(BrokenAssetsTest, DamageThatPlayNeedsStopsStartUpNamingTheFile) {
          [&] { Replace(table, "1200", "99999999999999999999"); },
          table,
          {"found \"99999999999999999999\""}},
+        {"the table with a misspelt column",
+         [&] { Replace(table, "\tParam\t", "\tParma\t"); },
+         table,
+         {"shop.txt:2:19: the table has no column \"Param\" (is \"Parma\" it, misspelt?)"}},
         {"the table emptied", [&] { Write(table, ""); }, table, {"the table is empty"}},
+        {"a chop's burst misspelt", [&] { misspell(hit); }, hit, {"unknown key \"nmae\""}},
+        {"a window's close button misspelt", [&] { misspell(close); }, close, {"\"nmae\""}},
+        {"a window's mask misspelt", [&] { misspell(mask); }, mask, {"\"nmae\""}},
+        {"the loading window misspelt", [&] { misspell(loading); }, loading, {"\"nmae\""}},
+        {"an added window that is not JSON",
+         [&] { Write(added, "{\"name\": "); },
+         added,
+         {"syntax error"}},
         {"the table cut inside a row's cells",
          [&] { Write(table, tableText.substr(0, tableText.size() - 25)); },
          table,
@@ -140,6 +175,9 @@ TEST_F(BrokenAssetsTest, DamageThatPlayNeedsStopsStartUpNamingTheFile) {
         Write(coin, coinText);
         Write(counter, counterText);
         Write(farmer, farmerText);
+        for (const auto& [file, text] : later)
+            Write(file, text);
+        fs::remove(added);
         c.damage();
         const auto r = Play();
         EXPECT_EQ(r.exitCode, 1) << c.what << "\n" << r.err;

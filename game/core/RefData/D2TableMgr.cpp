@@ -97,8 +97,15 @@ D2Table D2TableMgr::LoadTableByText(const std::string& tableName, const std::str
             continue;
         if (number == fieldLine) {
             table.fields.clear();
-            for (std::string_view name : Split(text, '\t', false))
+            table.fieldColumns.clear();
+            table.fieldsLine = fileLine;
+            for (std::string_view name : Split(text, '\t', false)) {
                 table.fields.push_back(Trim(name));
+                const size_t lead = name.find_first_not_of(" \t\r");
+                table.fieldColumns.push_back(
+                    static_cast<int>(name.data() - text.data()) +
+                    static_cast<int>(lead == std::string_view::npos ? 0 : lead) + 1);
+            }
             if (std::none_of(table.fields.begin(), table.fields.end(),
                              [](const std::string& f) { return !f.empty(); })) {
                 engine::Log::Error(fmt::format("ParseTable fieldCnt <= 0, name:{0}", tableName));

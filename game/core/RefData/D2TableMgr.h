@@ -38,8 +38,13 @@ public:
     bool Add(D2Row row);
     const D2Row* Find(const std::string& key) const;
 
-    // The field names, in column order.
+    // The field names, in column order, with the file's line that gives them and each name's
+    // byte column there.
     std::vector<std::string> fields;
+    int fieldsLine = 0;
+    std::vector<int> fieldColumns;
+    // Columns a reader asked for that the table lacks, each told once.
+    mutable std::vector<std::string> missingTold;
     // The file the table was read from (or its name when it came from elsewhere), and how many
     // faults reading it reported: a table with faults is not one the game can rely on.
     std::string file;

@@ -3,6 +3,7 @@
 #include "game/core/RefData/D2TableMgr.h"
 
 #include "engine/assets/AssetError.h"
+#include "engine/assets/JsonReader.h"
 #include "engine/core/NumberText.h"
 #include "engine/log/Log.h"
 
@@ -99,6 +100,27 @@ const std::string* RefBase::Cell(const std::string& key) const {
         return &it->second;
     engine::Log::Error(CellError(key, ""));
     ++cellFaults;
+    // Said once for the table in its own words, where its field names stand: a misspelt
+    // header is one fault, not one for every row.
+    if (const D2Table* table = place.table;
+        table && std::find(table->missingTold.begin(), table->missingTold.end(), key) ==
+                     table->missingTold.end()) {
+        table->missingTold.push_back(key);
+        engine::AssetError e;
+        e.file = table->file;
+        e.line = table->fieldsLine;
+        const std::string closest = engine::ClosestName(key, table->fields);
+        std::string names;
+        for (size_t i = 0; i < table->fields.size(); ++i) {
+            names += (i ? ", " : "") + table->fields[i];
+            if (table->fields[i] == closest && i < table->fieldColumns.size())
+                e.column = table->fieldColumns[i];
+        }
+        e.message = "the table has no column \"" + key + "\"" +
+                    (closest.empty() ? "" : " (is \"" + closest + "\" it, misspelt?)") +
+                    "; its columns are " + names;
+        engine::AssetErrors::Report(e);
+    }
     return nullptr;
 }
 
