@@ -17,6 +17,7 @@
 #include "engine/assets/TemplatePrefetch.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Random.h"
+#include "engine/log/Log.h"
 #include "engine/nav/NavTileCache.h"
 #include "engine/platform/WallClock.h"
 #include "engine/ui/EventSystem.h"
@@ -28,6 +29,8 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionOptions& options,
                                                  std::string& error) {
     engine::AssetErrors::Clear();
     game::StartOver::Clear();
+    if (!options.unattended)
+        engine::Log::HoldConsole();
     if (!options.assetRoot.empty() && options.assetRoot != engine::Resources::Root()) {
         engine::Resources::SetRoot(options.assetRoot);
         engine::Templates::ClearCache();
@@ -47,6 +50,7 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionOptions& options,
             error = opened.error;
             // No session will stop the read-ahead: it must not outlive the templates it fills.
             engine::TemplatePrefetch::Stop();
+            engine::Log::ReleaseConsole(false);
             return nullptr;
         }
         store = std::move(opened.store);
@@ -69,6 +73,7 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionOptions& options,
 
     std::unique_ptr<GameSession> session(new GameSession());
     session->options_ = options;
+    session->holdingConsole_ = !options.unattended;
     session->store_ = std::move(store);
     session->store_->AttachTo(session->engine_);
     game::LocalSave::SetStore(session->store_.get());
@@ -80,6 +85,7 @@ std::unique_ptr<GameSession> GameSession::Create(const SessionOptions& options,
     engine::EventSystem::Reset();
     if (!game::LoadMainScene()) {
         error = "the game's scene can't be loaded from " + engine::Resources::Root().string();
+        session->ReleaseConsole(false);
         return nullptr;
     }
     return session;
@@ -100,7 +106,15 @@ std::unique_ptr<GameSession> GameSession::StartOver(std::unique_ptr<GameSession>
     return Create(options, error);
 }
 
+void GameSession::ReleaseConsole(bool show) {
+    if (!holdingConsole_)
+        return;
+    holdingConsole_ = false;
+    engine::Log::ReleaseConsole(show);
+}
+
 GameSession::~GameSession() {
+    ReleaseConsole(true);
     engine::TemplatePrefetch::Stop();
     if (store_)
         store_->Commit();
@@ -136,6 +150,8 @@ void GameSession::Step(float dt) {
     engine_.Step(dt);
     if (!playStart_ && InPlay())
         playStart_ = engine_.time().unscaledTime;
+    if (holdingConsole_ && (InPlay() || !FailedStartupStep().empty()))
+        ReleaseConsole(InPlay());
 }
 
 std::optional<double> GameSession::PlayTime() const {

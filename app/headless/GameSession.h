@@ -77,6 +77,10 @@ private:
     engine::Engine engine_;
     std::unique_ptr<engine::PrefStore> store_;
     std::optional<double> playStart_;
+    // The console's lines are held until start-up has reached play (shown) or stopped (dropped,
+    // for the one line that says why).
+    bool holdingConsole_ = false;
+    void ReleaseConsole(bool show);
 };
 
 } // namespace app

@@ -152,7 +152,7 @@ int RunHeadless(const RunOptions& options, const std::string& programPath, std::
     if (!session->InPlay()) {
         err << "beantobar: start-up did not reach play"
             << (failed.empty() ? "" : " (stopped at " + failed + ")") << GameSession::BrokenAsset()
-            << "; see the log\n";
+            << (options.log.empty() ? "" : "; see the log " + options.log) << "\n";
         return 1;
     }
     if (!SaveAndSummarise(*session, so.savePath, options.dump != "-", out, err))

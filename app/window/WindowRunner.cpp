@@ -302,7 +302,7 @@ int WindowGame::Finish(int code) {
         const std::string failed = session.FailedStartupStep();
         if (!failed.empty()) {
             err_ << "beantobar: start-up stopped at " << failed << GameSession::BrokenAsset()
-                 << "; see the log\n";
+                 << (o_.log.empty() ? "" : "; see the log " + o_.log) << "\n";
             code = 1;
         }
     }

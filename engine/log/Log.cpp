@@ -1,5 +1,6 @@
 #include "engine/log/Log.h"
 
+#include <spdlog/details/log_msg_buffer.h>
 #include <spdlog/sinks/base_sink.h>
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
@@ -11,10 +12,42 @@ namespace engine {
 
 namespace {
 
+// Standard error, in colour where it is a terminal, with the lines it is told to hold kept back.
+class ConsoleSink : public spdlog::sinks::base_sink<std::mutex> {
+public:
+    ConsoleSink() { out_.set_pattern("[%l] %v"); }
+    void Hold() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        holding_ = true;
+    }
+    void Release(bool show) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        holding_ = false;
+        if (show)
+            for (const auto& m : held_)
+                out_.log(m);
+        held_.clear();
+        out_.flush();
+    }
+
+protected:
+    void sink_it_(const spdlog::details::log_msg& msg) override {
+        if (holding_)
+            held_.emplace_back(msg);
+        else
+            out_.log(msg);
+    }
+    void flush_() override { out_.flush(); }
+
+private:
+    spdlog::sinks::stderr_color_sink_st out_;
+    bool holding_ = false;
+    std::vector<spdlog::details::log_msg_buffer> held_;
+};
+
 std::shared_ptr<spdlog::logger>& SharedLogger() {
     static std::shared_ptr<spdlog::logger> logger = [] {
-        auto console = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
-        console->set_pattern("[%l] %v");
+        auto console = std::make_shared<ConsoleSink>();
         auto l = std::make_shared<spdlog::logger>("beantobar", console);
         l->set_level(spdlog::level::info);
         l->flush_on(spdlog::level::warn);
@@ -63,15 +96,27 @@ bool Log::AddFile(const std::string& path, std::string* error) {
 void Log::SetConsole(bool on) {
     auto& sinks = Logger().sinks();
     for (auto& s : sinks) {
-        if (std::dynamic_pointer_cast<spdlog::sinks::stderr_color_sink_mt>(s))
+        if (std::dynamic_pointer_cast<ConsoleSink>(s))
             s->set_level(on ? spdlog::level::trace : spdlog::level::off);
     }
 }
 
 void Log::SetConsoleLevelWarnings() {
     for (auto& s : Logger().sinks())
-        if (std::dynamic_pointer_cast<spdlog::sinks::stderr_color_sink_mt>(s))
+        if (std::dynamic_pointer_cast<ConsoleSink>(s))
             s->set_level(spdlog::level::warn);
+}
+
+void Log::HoldConsole() {
+    for (auto& s : Logger().sinks())
+        if (auto console = std::dynamic_pointer_cast<ConsoleSink>(s))
+            console->Hold();
+}
+
+void Log::ReleaseConsole(bool show) {
+    for (auto& s : Logger().sinks())
+        if (auto console = std::dynamic_pointer_cast<ConsoleSink>(s))
+            console->Release(show);
 }
 
 void Log::Flush() {

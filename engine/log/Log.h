@@ -35,6 +35,11 @@ public:
     static void SetConsole(bool on);
     // Console shows warnings and errors only (the file still gets everything).
     static void SetConsoleLevelWarnings();
+    // Console lines are kept back from now on (a file and captures still get them as they come)
+    // until ReleaseConsole, which shows them (true) or drops them (false): a start-up that fails
+    // ends with one line that says why, not the lines that led up to it as well.
+    static void HoldConsole();
+    static void ReleaseConsole(bool show);
     static void Flush();
 };
 

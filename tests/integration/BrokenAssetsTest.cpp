@@ -183,6 +183,9 @@ TEST_F(BrokenAssetsTest, DamageThatPlayNeedsStopsStartUpNamingTheFile) {
         EXPECT_EQ(r.exitCode, 1) << c.what << "\n" << r.err;
         const size_t lastLine = r.err.rfind("beantobar: ");
         ASSERT_NE(lastLine, std::string::npos) << c.what << "\n" << r.err;
+        EXPECT_EQ(lastLine, 0u) << "the one line that says why, not the log before it: " << c.what
+                                << "\n"
+                                << r.err;
         const std::string last = r.err.substr(lastLine);
         EXPECT_NE(last.find("start-up did not reach play"), std::string::npos) << c.what << last;
         EXPECT_NE(last.find(": " + c.file.string()), std::string::npos) << c.what << "\n" << last;
@@ -199,6 +202,7 @@ TEST_F(BrokenAssetsTest, BrokenSceneStopsTheGameNamingTheFile) {
     EXPECT_EQ(r.exitCode, 1) << r.err;
     const size_t lastLine = r.err.rfind("beantobar: ");
     ASSERT_NE(lastLine, std::string::npos) << r.err;
+    EXPECT_EQ(lastLine, 0u) << "the one line that says why: " << r.err;
     EXPECT_EQ(r.err.substr(lastLine),
               "beantobar: the game's scene can't be loaded from " + assets.string() + ": " +
                   scene.string() + ":3:12: expected a number a double can hold, found 1e999\n");

@@ -1,5 +1,6 @@
 #include "support/Process.h"
 #include "support/TempAssets.h"
+#include "support/TimeOfDay.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -89,8 +90,12 @@ TEST_F(CommandLineTest, SameSeedAndInputGiveIdenticalDumps) {
                    input, "--dump", b})
                   .exitCode,
               0);
-    EXPECT_EQ(ReadFile(a), ReadFile(b));
-    EXPECT_EQ(Dump(a)["frame"], 60);
+    // The same to the byte but for the time of day each frame saved at. Compared whole, not
+    // printed: a diff of two dumps of a megabyte each would take more memory than a machine has.
+    const nlohmann::json first = testing_support::WithoutTimeOfDay(Dump(a));
+    EXPECT_TRUE(first == testing_support::WithoutTimeOfDay(Dump(b)))
+        << "the two dumps differ: " << a << " and " << b;
+    EXPECT_EQ(first["frame"], 60);
 }
 
 TEST_F(CommandLineTest, BadUsageNamesTheProblemPrintsUsageAndExitsTwo) {
