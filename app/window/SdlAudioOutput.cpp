@@ -7,10 +7,19 @@
 #include <SDL.h>
 
 #include <string>
+#include <tuple>
+#include <type_traits>
 
 namespace app {
 
 namespace {
+// The sound format SDL's device opening takes: what we ask for, and what the device gives.
+template <class F> struct FormatArgumentOf;
+template <class R, class... A> struct FormatArgumentOf<R (*)(A...)> {
+    using type = std::remove_pointer_t<std::tuple_element_t<3, std::tuple<A...>>>;
+};
+using SoundFormat = FormatArgumentOf<decltype(&SDL_OpenAudioDevice)>::type;
+
 // About 10 ms a callback: short enough that a chop is heard with the blow.
 constexpr Uint16 kCallbackFrames = 512;
 
@@ -28,14 +37,14 @@ std::unique_ptr<SdlAudioOutput> SdlAudioOutput::Open() {
         return nullptr;
     }
     std::unique_ptr<SdlAudioOutput> out(new SdlAudioOutput());
-    SDL_AudioSpec want{};
+    SoundFormat want{};
     want.freq = engine::audio::kSampleRate;
     want.format = AUDIO_F32SYS;
     want.channels = 2;
     want.samples = kCallbackFrames;
     want.callback = &SdlAudioOutput::Callback;
     want.userdata = out.get();
-    SDL_AudioSpec have{};
+    SoundFormat have{};
     // The feed exists before the device can call for it.
     out->feed_ = engine::audio::Audio::Connect();
     out->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
