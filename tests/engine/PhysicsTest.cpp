@@ -42,7 +42,7 @@ struct PhysicsTest : ::testing::Test {
     GameObject* Object(const std::string& name, glm::vec3 pos, int layer = 0,
                        const std::string& tag = "Untagged", GameObject* parent = nullptr) {
         GameObject* go = GameObject::Create(name, parent);
-        go->transform().localPosition = pos;
+        go->transform().SetLocalPosition(pos);
         go->layer = layer;
         go->tag = tag;
         return go;
@@ -80,13 +80,13 @@ TEST_F(PhysicsTest, TriggerHearsABodyComeAndGoWithItsLayerAndTag) {
     Frames();
     EXPECT_TRUE(Take().empty());
 
-    body->transform().localPosition = {1.2f, 0, 0};
+    body->transform().SetLocalPosition({1.2f, 0, 0});
     Frames();
     EXPECT_EQ(Take(), (Strings{"pad enter body (3 Player)", "body enter pad (0 Untagged)"}));
     Frames(3);
     EXPECT_TRUE(Take().empty()) << "staying inside reports nothing";
 
-    body->transform().localPosition = {5, 0, 0};
+    body->transform().SetLocalPosition({5, 0, 0});
     Frames();
     EXPECT_EQ(Take(), (Strings{"pad exit body (3 Player)", "body exit pad (0 Untagged)"}));
 }
@@ -96,7 +96,7 @@ TEST_F(PhysicsTest, OverlapsAreTestedWhereTheLastFrameLeftTheColliders) {
     SphereCollider* body = Body({5, 0, 0});
     // Moved during Update: the physics stage of the same frame has already run.
     struct Mover : Component {
-        void Update() override { transform().localPosition = {0, 0, 0}; }
+        void Update() override { transform().SetLocalPosition({0, 0, 0}); }
     };
     body->gameObject()->AddComponent<Mover>();
     Frames();
@@ -117,9 +117,9 @@ class ShapeOverlap : public PhysicsTest, public ::testing::WithParamInterface<Sh
 Collider* Build(const nlohmann::json& desc, const std::string& name) {
     GameObject* go = GameObject::Create(name);
     auto pos = desc.value("pos", std::vector<float>{0, 0, 0});
-    go->transform().localPosition = {pos[0], pos[1], pos[2]};
+    go->transform().SetLocalPosition({pos[0], pos[1], pos[2]});
     go->transform().SetLocalEulerAngles({0, desc.value("yaw", 0.0f), 0});
-    go->transform().localScale = glm::vec3(desc.value("scale", 1.0f));
+    go->transform().SetLocalScale(glm::vec3(desc.value("scale", 1.0f)));
     auto c = ComponentRegistry::Create(desc.at("type").get<std::string>());
     c->Load(desc);
     return static_cast<Collider*>(go->AddComponent(std::move(c)));
@@ -217,7 +217,7 @@ TEST_F(PhysicsTest, EventsComeInCreationOrderOfThePairs) {
     Body({20, 0, 0});
     Frames();
     Take(); // the two pads overlap each other
-    Engine::Current().Find("body")->transform().localPosition = {0.2f, 0, 0};
+    Engine::Current().Find("body")->transform().SetLocalPosition({0.2f, 0, 0});
     Frames();
     EXPECT_EQ(Take(), (Strings{"padA enter body (3 Player)", "body enter padA (0 Untagged)",
                                "padB enter body (3 Player)", "body enter padB (0 Untagged)"}));
@@ -229,7 +229,7 @@ TEST_F(PhysicsTest, SteppingFromOnePadOntoTheNextLeavesTheFirstBeforeEnteringThe
     SphereCollider* body = Body({0, 0, 0});
     Frames();
     Take();
-    body->transform().localPosition = {10, 0, 0};
+    body->transform().SetLocalPosition({10, 0, 0});
     Frames();
     EXPECT_EQ(Take(), (Strings{"first exit body (3 Player)", "body exit first (0 Untagged)",
                                "second enter body (3 Player)", "body enter second (0 Untagged)"}));
@@ -383,21 +383,28 @@ TEST_F(PhysicsTest, KeptVolumesFollowEveryChangeToTheirValuesAndPlacement) {
              pad->center = {2.4f, 0, 0};
          },
          "pad enter body (3 Player)"},
-        {"the arm's field moves it away", [&] { arm->transform().localPosition.z = 5; },
+        {"the arm moves away",
+         [&] {
+             arm->transform().SetLocalPosition({0, 0, 5});
+         },
          "pad exit body (3 Player)"},
         {"the base turns the arm's offset round",
          [&] {
-             arm->transform().localPosition = {0, 0, 2.4f};
+             arm->transform().SetLocalPosition({0, 0, 2.4f});
              pad->center = {0, 0, 0};
              base->transform().SetLocalEulerAngles({0, 90, 0}); // forward becomes +x
          },
          "pad enter body (3 Player)"},
-        {"the base is scaled down", [&] { base->transform().localScale = glm::vec3(0.5f); },
+        {"the base is scaled down", [&] { base->transform().SetLocalScale(glm::vec3(0.5f)); },
          "pad exit body (3 Player)"},
         {"the body grows", [&] { body->radius = 2.5f; }, "pad enter body (3 Player)"},
         {"the pad leaves for the world's origin", [&] { pad->gameObject()->SetParent(nullptr); },
          ""},
-        {"the body's own field moves it off", [&] { body->transform().localPosition.x = 9; },
+        {"the body itself moves off",
+         [&] {
+             const glm::vec3 at = body->transform().localPosition();
+             body->transform().SetLocalPosition({9, at.y, at.z});
+         },
          "pad exit body (3 Player)"},
     };
     for (const Step& step : steps) {
@@ -522,7 +529,7 @@ TEST_F(ControllerTest, SlidesRoundARoundObstacle) {
 
 TEST_F(ControllerTest, StopsAtATurnedWall) {
     Wall({0, 1, 3}, {20, 2, 1}, 90); // turned a quarter: now a wall across x at x = 0 +- 0.5
-    player->transform().localPosition = {-3, 0, 3};
+    player->transform().SetLocalPosition({-3, 0, 3});
     Walk({8, 0, 0}, 60);
     EXPECT_NEAR(Pos().x, -1.0f, 1e-3);
 }
