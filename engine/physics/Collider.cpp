@@ -58,6 +58,7 @@ const WorldShape& Collider::shape() const {
         hi_ = shape_.boundsMax();
         shapeValues_ = values;
         shapeVersion_ = placed;
+        ++shapeMade_;
     }
     return shape_;
 }

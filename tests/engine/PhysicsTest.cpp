@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -415,6 +416,98 @@ TEST_F(PhysicsTest, KeptVolumesFollowEveryChangeToTheirValuesAndPlacement) {
             if (line.rfind("pad ", 0) == 0)
                 heard.push_back(line);
         EXPECT_EQ(heard, *step.heard ? Strings{step.heard} : Strings{}) << step.what;
+        // Standing a while, both count as still before the next change, which must be seen all
+        // the same.
+        Frames(60);
+        EXPECT_TRUE(Take().empty()) << step.what;
+    }
+}
+
+// Whatever stands, moves, stops, starts again, grows, changes kind, is switched off and on or is
+// destroyed, the overlaps the scene finds are those of testing every pair where the colliders
+// stood before the frame.
+TEST_F(PhysicsTest, OverlapsFoundAreThoseOfTestingEveryPairWhileThingsStandAndMove) {
+    struct Walker : Component {
+        std::function<void(Transform&, int)> path;
+        int frame = 0;
+        void Update() override { path(transform(), frame++); }
+    };
+    std::vector<BoxCollider*> pads;
+    for (int x = 0; x < 10; ++x)
+        for (int z = 0; z < 6; ++z)
+            pads.push_back(Pad("pad", {x * 3.0f, 0, z * 3.0f}));
+    BoxCollider* zone = Pad("zone", {14, 0, 8}, {40, 4, 30}); // reaches over every pad
+    GameObject* wall = Object("wall", {10, 0, -4});
+    wall->AddComponent<BoxCollider>()->size = {12, 2, 1};
+    auto walker = [&](const char* name, std::function<void(Transform&, int)> path) {
+        SphereCollider* s = Body({0, 0, 0}, 0.6f);
+        s->gameObject()->name = name;
+        s->gameObject()->AddComponent<Walker>()->path = std::move(path);
+        return s;
+    };
+    // Round and round the field, across it, and one that stops for a while and goes on.
+    walker("round", [](Transform& t, int f) {
+        t.SetLocalPosition({13.5f + 12 * std::cos(f * 0.02f), 0, 7.5f + 9 * std::sin(f * 0.02f)});
+    });
+    walker("across", [](Transform& t, int f) {
+        t.SetLocalPosition({-3 + (f % 240) * 0.15f, 0, 4});
+    });
+    walker("pauses", [](Transform& t, int f) {
+        const int moving = f < 100 ? f : f < 200 ? 100 : f - 100;
+        t.SetLocalPosition({6, 0, -5 + moving * 0.1f});
+    });
+    // A pair of triggers that both stand, for a pair of still colliders kept from frame to frame.
+    Pad("twinA", {40, 0, 40});
+    Pad("twinB", {40.5f, 0, 40});
+
+    PhysicsScene& scene = PhysicsScene::Of(engine);
+    struct Change {
+        int frame;
+        std::function<void()> apply;
+    };
+    GameObject* doomed = pads[17]->gameObject();
+    const Change changes[] = {
+        {150,
+         [&] {
+             pads[3]->size = {5, 2, 5};
+         }},
+        {180, [&] { pads[8]->isTrigger = false; }},
+        {210,
+         [&] {
+             pads[12]->transform().SetLocalPosition({6, 0, -1});
+         }},
+        {240, [&] { pads[20]->SetEnabled(false); }},
+        {270, [&] { pads[20]->SetEnabled(true); }},
+        {300, [&] { engine.Destroy(doomed); }},
+        {330,
+         [&] {
+             zone->size = {10, 4, 10};
+         }},
+        {360, [&] { pads[30]->gameObject()->SetParent(wall, true); }},
+    };
+    for (int frame = 0; frame < 420; ++frame) {
+        for (const Change& c : changes)
+            if (c.frame == frame)
+                c.apply();
+        const std::vector<Collider*> all = scene.colliders();
+        std::vector<std::pair<Collider*, Collider*>> expected;
+        for (size_t i = 0; i < all.size(); ++i)
+            for (size_t j = i + 1; j < all.size(); ++j) {
+                Collider* a = all[i];
+                Collider* b = all[j];
+                const bool oneBody = a->gameObject()->IsChildOf(b->gameObject()) ||
+                                     b->gameObject()->IsChildOf(a->gameObject());
+                if ((a->actsAsTrigger() || b->actsAsTrigger()) && !oneBody &&
+                    Overlaps(a->worldShape(), b->worldShape()))
+                    expected.emplace_back(a, b);
+            }
+        Frames();
+        Take();
+        EXPECT_EQ(scene.pairCount(), expected.size()) << "frame " << frame;
+        for (const auto& [a, b] : expected)
+            EXPECT_TRUE(scene.AreOverlapping(a, b))
+                << "frame " << frame << ": " << a->gameObject()->name << " and "
+                << b->gameObject()->name;
     }
 }
 
