@@ -60,6 +60,7 @@ protected:
 
 private:
     friend class PhysicsScene;
+    friend class CharacterController; // reads the kept bounds of what it may walk into
 
     PhysicsScene* scene_ = nullptr;
     uint32_t entries_ = 0; // counts its entries into the scene, so a stale event is recognised
