@@ -47,7 +47,7 @@ struct FxWorld {
         engine::GameObject* fx = pool.Get("Fx", name, station, true);
         if (!fx)
             return false;
-        fx->transform().localScale = {5.0f, 5.0f, 5.0f};
+        fx->transform().SetLocalScale({5.0f, 5.0f, 5.0f});
         fx->GetComponent<game::RecycleFx>()->OnceDemo(2.0f);
         for (int frame = 0; frame < 122; ++frame)
             engine.Step(1.0f / 60.0f);

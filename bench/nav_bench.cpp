@@ -57,7 +57,7 @@ struct World {
         nav = &engine::NavMeshScene::Of(session->engine());
         for (const Piece& p : kFurniture) {
             engine::GameObject* go = engine::GameObject::Create("furniture");
-            go->transform().localPosition = p.at;
+            go->transform().SetLocalPosition(p.at);
             auto* o = go->AddComponent<engine::NavMeshObstacle>();
             o->center = {0, p.size.y / 2, 0};
             o->size = p.size;
@@ -134,8 +134,8 @@ void BM_NavCrowdStep30(benchmark::State& state) {
     std::vector<int> next;
     for (int i = 0; i < kWalkers; ++i) {
         engine::GameObject* go = engine::GameObject::Create("walker");
-        go->transform().localPosition =
-            kStops[i % kStopCount] + glm::vec3(0.1f * (i / kStopCount), 0, 0);
+        go->transform().SetLocalPosition(kStops[i % kStopCount] +
+                                         glm::vec3(0.1f * (i / kStopCount), 0, 0));
         auto* a = go->AddComponent<engine::NavMeshAgent>();
         a->speed = 3;
         walkers.push_back(a);

@@ -34,7 +34,7 @@ struct World {
         Dice d;
         for (int i = 0; i < total; ++i) {
             GameObject* go = GameObject::Create("collider");
-            go->transform().localPosition = {d.Next(-30, 30), 0, d.Next(-30, 30)};
+            go->transform().SetLocalPosition({d.Next(-30, 30), 0, d.Next(-30, 30)});
             go->transform().SetLocalEulerAngles({0, d.Next(0, 360), 0});
             if (i % (total / triggers) == 0) {
                 auto* box = go->AddComponent<BoxCollider>();
@@ -60,7 +60,8 @@ struct World {
     void MoveWalkers(float t) {
         for (size_t i = 0; i < walkers.size(); ++i) {
             const float a = t + static_cast<float>(i);
-            walkers[i]->transform().localPosition = {std::cos(a) * 25, 0, std::sin(a * 0.7f) * 25};
+            walkers[i]->transform().SetLocalPosition(
+                {std::cos(a) * 25, 0, std::sin(a * 0.7f) * 25});
         }
     }
 };

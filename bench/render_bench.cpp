@@ -54,14 +54,14 @@ Gl& Context() {
 void BuildWorld(int shapes) {
     engine::GameObject* eye = engine::GameObject::Create("Camera");
     // High enough that every shape is in the picture: the cost of drawing them all.
-    eye->transform().localPosition = {0, 34, -34};
+    eye->transform().SetLocalPosition({0, 34, -34});
     eye->transform().SetLocalEulerAngles({45, 0, 0});
     eye->AddComponent<engine::Camera>();
     engine::GameObject* sun = engine::GameObject::Create("Sun");
     sun->transform().SetLocalEulerAngles({50, 30, 0});
     sun->AddComponent<engine::Light>();
     engine::GameObject* ground = engine::GameObject::Create("Ground");
-    ground->transform().localScale = {80, 1, 80};
+    ground->transform().SetLocalScale({80, 1, 80});
     auto* g = ground->AddComponent<engine::MeshRenderer>();
     g->mesh = Mesh::Plane;
     g->color = {0.45f, 0.7f, 0.35f, 1};
@@ -71,8 +71,8 @@ void BuildWorld(int shapes) {
         engine::GameObject* go = engine::GameObject::Create("Shape");
         const float x = static_cast<float>(i % side) - side / 2.0f;
         const float z = static_cast<float>(i / side) - side / 2.0f;
-        go->transform().localPosition = {x * 0.4f, 0.3f, z * 0.4f};
-        go->transform().localScale = {0.3f, 0.5f, 0.3f};
+        go->transform().SetLocalPosition({x * 0.4f, 0.3f, z * 0.4f});
+        go->transform().SetLocalScale({0.3f, 0.5f, 0.3f});
         go->transform().SetLocalEulerAngles({0, static_cast<float>(i * 37 % 360), 0});
         auto* mr = go->AddComponent<engine::MeshRenderer>();
         mr->mesh = kinds[i % 5];
@@ -89,7 +89,7 @@ void BuildHud() {
         auto* rt = go->AddComponent<engine::RectTransform>();
         rt->anchorMin = rt->anchorMax = rt->pivot = {0, 0};
         rt->sizeDelta = size;
-        go->transform().localPosition = {at.x, at.y, 0};
+        go->transform().SetLocalPosition({at.x, at.y, 0});
         auto* img = go->AddComponent<engine::Image>();
         img->color = colour;
         img->cornerRadius = 24;

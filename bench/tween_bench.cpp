@@ -32,7 +32,7 @@ void BM_StepWorldMoveTweensUnderParents(benchmark::State& state) {
     Engine engine;
     const int n = static_cast<int>(state.range(0));
     GameObject* root = GameObject::Create("world");
-    root->transform().localPosition = {3, 0, 0};
+    root->transform().SetLocalPosition({3, 0, 0});
     GameObject* holder = GameObject::Create("holder", root);
     holder->transform().SetLocalEulerAngles({0, 30, 0});
     for (int i = 0; i < n; ++i) {
@@ -53,7 +53,7 @@ void BM_ThrowsStartingAgainOnLanding(benchmark::State& state) {
     std::function<void(Transform&)> ThrowAgain = [&](Transform& t) {
         DOValue(0, 1, 0.5f,
                 [&t](float p) {
-                    t.localPosition = {2 * p, 4 * (p - p * p), 0};
+                    t.SetLocalPosition({2 * p, 4 * (p - p * p), 0});
                 })
             ->SetEase(Ease::Linear)
             ->OnComplete([&ThrowAgain, &t] { ThrowAgain(t); });

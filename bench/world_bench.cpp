@@ -311,7 +311,8 @@ void SetOut(Standing what) {
     const int n = what == kStandingColliders ? 100 : what == kStandingObstacles ? 10 : 0;
     for (int i = 0; i < n; ++i) {
         engine::GameObject* go = engine::GameObject::Create("standing " + std::to_string(i));
-        go->transform().localPosition = {300.0f + 3.0f * (i % 10), 0.0f, 300.0f + 3.0f * (i / 10)};
+        go->transform().SetLocalPosition(
+            {300.0f + 3.0f * (i % 10), 0.0f, 300.0f + 3.0f * (i / 10)});
         if (what == kStandingColliders)
             go->AddComponent<engine::BoxCollider>()->size = {2, 2, 2};
         else

@@ -626,13 +626,13 @@ void Animator::ApplyCurves(int layer) {
         const glm::vec3 v = c.Sample(t);
         switch (c.property) {
         case TransformCurve::Property::LocalPosition:
-            tr.localPosition = glm::mix(tr.localPosition, v, w);
+            tr.SetLocalPosition(glm::mix(tr.localPosition(), v, w));
             break;
         case TransformCurve::Property::LocalEulerAngles:
             tr.SetLocalEulerAngles(glm::mix(tr.localEulerAngles(), v, w));
             break;
         case TransformCurve::Property::LocalScale:
-            tr.localScale = glm::mix(tr.localScale, v, w);
+            tr.SetLocalScale(glm::mix(tr.localScale(), v, w));
             break;
         }
     }

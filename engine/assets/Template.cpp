@@ -356,9 +356,9 @@ const Template* LoadTemplate(const std::string& path, AssetError& error, LoadSta
 void Build(const TemplateNode& n, GameObject* go) {
     go->tag = n.tag;
     go->layer = n.layer;
-    go->transform().localPosition = n.position;
+    go->transform().SetLocalPosition(n.position);
     go->transform().SetLocalEulerAngles(n.euler);
-    go->transform().localScale = n.scale;
+    go->transform().SetLocalScale(n.scale);
     go->Reserve(n.children.size(), n.components.size());
     for (auto& entry : n.components) {
         if (!entry.make)

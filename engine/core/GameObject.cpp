@@ -106,14 +106,15 @@ void GameObject::SetParent(GameObject* parent, bool worldPositionStays) {
     } else {
         Engine::Current().Adopt(std::move(self));
     }
+    transform_.ParentChanged();
 
     if (worldPositionStays) {
         transform_.SetPosition(pos);
         transform_.SetRotation(rot);
         const glm::vec3 ps = parent ? parent->transform_.lossyScale() : glm::vec3(1.0f);
-        transform_.localScale = {ps.x != 0 ? scale.x / ps.x : scale.x,
-                                 ps.y != 0 ? scale.y / ps.y : scale.y,
-                                 ps.z != 0 ? scale.z / ps.z : scale.z};
+        transform_.SetLocalScale({ps.x != 0 ? scale.x / ps.x : scale.x,
+                                  ps.y != 0 ? scale.y / ps.y : scale.y,
+                                  ps.z != 0 ? scale.z / ps.z : scale.z});
     }
     Engine& e = Engine::Current();
     e.RefreshActivity(this);

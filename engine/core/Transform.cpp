@@ -12,9 +12,8 @@ namespace engine {
 
 namespace {
 
-// Every build of a world placement gets a number no other build had, so a child can tell from
-// its parent's number alone whether the parent it was built under is still the same and still
-// where it was, even after being moved to another parent.
+// Every build of a world placement gets a number no other build had, so whoever keeps something
+// derived from a placement (a collider's volume) can tell from the number alone whether it moved.
 uint64_t g_lastVersion = 0;
 
 // Bit for bit, so that a value written again unchanged costs nothing and any real change,
@@ -74,7 +73,7 @@ void Transform::SetLocalEulerAngles(const glm::vec3& euler) {
     localEuler_ = euler;
     localRotation_ = EulerToQuat(euler);
     rotationFromEuler_ = true;
-    rotationChanged_ = true;
+    MarkMoved();
 }
 
 void Transform::SetLocalRotation(const glm::quat& q) {
@@ -84,7 +83,31 @@ void Transform::SetLocalRotation(const glm::quat& q) {
     localRotation_ = n;
     localEuler_ = QuatToEuler(localRotation_);
     rotationFromEuler_ = false;
-    rotationChanged_ = true;
+    MarkMoved();
+}
+
+// A value written again unchanged (a pose held, a follower at rest) moves nothing.
+void Transform::SetLocalPosition(const glm::vec3& p) {
+    if (Same(p, localPosition_))
+        return;
+    localPosition_ = p;
+    MarkMoved();
+}
+
+void Transform::SetLocalScale(const glm::vec3& s) {
+    if (Same(s, localScale_))
+        return;
+    localScale_ = s;
+    MarkMoved();
+}
+
+void Transform::MarkMoved() {
+    if (moved_)
+        return;
+    moved_ = true;
+    if (owner_)
+        for (const auto& child : owner_->children())
+            child->transform().MarkMoved();
 }
 
 const Transform* Transform::parentTransform() const {
@@ -92,42 +115,28 @@ const Transform* Transform::parentTransform() const {
     return p ? &p->transform() : nullptr;
 }
 
-void Transform::Refresh() const {
+void Transform::Rebuild() const {
     const Transform* p = parentTransform();
-    uint64_t parentVersion = 0;
-    if (p) {
+    if (p)
         p->Refresh();
-        parentVersion = p->version_;
-    }
-    if (version_ != 0 && parentVersion == parentVersion_ && !rotationChanged_ &&
-        Same(localPosition, builtPosition_) && Same(localScale, builtScale_))
-        return;
     // The same sums in the same order as working the chain out from scratch, so the kept values
     // are exactly the ones a fresh calculation gives.
-    const glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition) *
+    const glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) *
                             glm::mat4_cast(localRotation_) *
-                            glm::scale(glm::mat4(1.0f), localScale);
+                            glm::scale(glm::mat4(1.0f), localScale_);
     if (p) {
         world_ = p->world_ * local;
-        worldPosition_ = glm::vec3(p->world_ * glm::vec4(localPosition, 1.0f));
+        worldPosition_ = glm::vec3(p->world_ * glm::vec4(localPosition_, 1.0f));
         worldRotation_ = p->worldRotation_ * localRotation_;
-        lossyScale_ = p->lossyScale_ * localScale;
+        lossyScale_ = p->lossyScale_ * localScale_;
     } else {
         world_ = local;
-        worldPosition_ = localPosition;
+        worldPosition_ = localPosition_;
         worldRotation_ = localRotation_;
-        lossyScale_ = localScale;
+        lossyScale_ = localScale_;
     }
-    builtPosition_ = localPosition;
-    builtScale_ = localScale;
-    rotationChanged_ = false;
-    parentVersion_ = parentVersion;
+    moved_ = false;
     version_ = ++g_lastVersion;
-}
-
-uint64_t Transform::worldVersion() const {
-    Refresh();
-    return version_;
 }
 
 glm::mat4 Transform::localToWorldMatrix() const {
@@ -151,7 +160,7 @@ glm::vec3 Transform::position() const {
 
 void Transform::SetPosition(const glm::vec3& world) {
     const Transform* p = parentTransform();
-    localPosition = p ? p->InverseTransformPoint(world) : world;
+    SetLocalPosition(p ? p->InverseTransformPoint(world) : world);
 }
 
 glm::quat Transform::rotation() const {

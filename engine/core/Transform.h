@@ -13,18 +13,20 @@ class GameObject;
 // y is up, +x right, +z forward; Euler angles are degrees applied in the order z, x, y, and a
 // positive yaw turns clockwise seen from above.
 //
-// The world placement is kept, not worked out anew from the whole parent chain at every read:
-// a read only checks, object by object up the chain, that nothing moved since it was kept (the
-// local values may be written directly, so they are compared with the ones it was built from),
-// and rebuilds just the part below whatever moved.
+// The world placement is kept, not worked out anew from the parent chain at every read. Local
+// values are written only through the setters, and a write that changes one marks the object and
+// everything under it as moved; a read of a placement nothing moved since it was kept is a load,
+// and a moved one rebuilds only the part of the chain that moved.
 class Transform {
 public:
     explicit Transform(GameObject* owner) : owner_(owner) {}
 
     GameObject* gameObject() const { return owner_; }
 
-    glm::vec3 localPosition{0.0f};
-    glm::vec3 localScale{1.0f};
+    const glm::vec3& localPosition() const { return localPosition_; }
+    void SetLocalPosition(const glm::vec3& p);
+    const glm::vec3& localScale() const { return localScale_; }
+    void SetLocalScale(const glm::vec3& s);
 
     const glm::vec3& localEulerAngles() const { return localEuler_; }
     void SetLocalEulerAngles(const glm::vec3& euler);
@@ -55,14 +57,31 @@ public:
 
     // Changes whenever the world placement may have changed, its own or a parent's; while it
     // reads the same, so does everything derived from the placement (a collider's volume).
-    uint64_t worldVersion() const;
+    uint64_t worldVersion() const {
+        Refresh();
+        return version_;
+    }
+
+    // The object's parent changed: its world placement, and that of everything under it, has to
+    // be built again.
+    void ParentChanged() { MarkMoved(); }
 
 private:
     const Transform* parentTransform() const;
+    // Marks this placement and all under it as moved. A moved placement's children are always
+    // marked too (a child is only rebuilt after its parent), so the walk stops at one already
+    // marked.
+    void MarkMoved();
     // Brings the kept world placement up to date with the local values of the chain.
-    void Refresh() const;
+    void Refresh() const {
+        if (moved_)
+            Rebuild();
+    }
+    void Rebuild() const;
 
     GameObject* owner_;
+    glm::vec3 localPosition_{0.0f};
+    glm::vec3 localScale_{1.0f};
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localEuler_{0.0f};
     bool rotationFromEuler_ = true; // the rotation was made from the angles, not the reverse
@@ -73,12 +92,9 @@ private:
     mutable glm::quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     mutable glm::vec3 worldPosition_{0.0f};
     mutable glm::vec3 lossyScale_{1.0f};
-    mutable glm::vec3 builtPosition_{0.0f};
-    mutable glm::vec3 builtScale_{1.0f};
-    mutable uint64_t version_ = 0;       // 0: never built
-    mutable uint64_t parentVersion_ = 0; // the parent's when built; 0 for a root
+    mutable uint64_t version_ = 0; // 0: never built
     mutable uint64_t inverseVersion_ = 0;
-    mutable bool rotationChanged_ = true;
+    mutable bool moved_ = true; // the kept placement is out of date
 };
 
 } // namespace engine

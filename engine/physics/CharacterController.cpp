@@ -23,6 +23,9 @@ constexpr float kContactOffset = 1e-4f;
 constexpr float kStepShare = 0.25f;
 constexpr int kMostSteps = 4096;
 constexpr int kPushRounds = 4;
+// Added to the body's reach when passing over what lies far from its path, so that rounding in
+// that first look never passes over something the exact test would keep.
+constexpr float kFarSlack = 0.01f;
 
 // A solid collider as the moving body's centre sees it on the ground plane: its footprint grown
 // by how far the body reaches at the heights they share.
@@ -101,12 +104,26 @@ CollisionFlags CharacterController::Move(const glm::vec3& motion) {
     const float hLen = glm::length(h);
     const glm::vec2 away = hLen > 1e-6f ? -h / hLen : glm::vec2(1.0f, 0.0f);
 
+    const glm::vec2 pathLo = glm::min(from, to), pathHi = glm::max(from, to);
     static std::vector<Obstacle> obstacles; // scratch; moves never nest
     obstacles.clear();
     for (Collider* c : PhysicsScene::Of(Engine::Current()).colliders()) {
-        if (c == this || c->actsAsTrigger() || c->gameObject()->IsChildOf(gameObject()))
+        if (c == this || c->actsAsTrigger())
             continue;
         const WorldShape& s = c->shape();
+        // First a look at the kept footprint grown by the most the body could reach past it:
+        // most of the world stands well away from any one move.
+        glm::vec2 farLo = Flat(c->lo_), farHi = Flat(c->hi_);
+        float most = std::abs(body.radius) + kFarSlack;
+        if (s.kind == WorldShape::Kind::Capsule) {
+            farLo = farHi = Flat(s.center);
+            most += std::abs(s.radius);
+        }
+        if (farHi.x + most < pathLo.x || farLo.x - most > pathHi.x || farHi.y + most < pathLo.y ||
+            farLo.y - most > pathHi.y)
+            continue;
+        if (c->gameObject()->IsChildOf(gameObject()))
+            continue;
         const float reachAll =
             body.radius + (s.kind == WorldShape::Kind::Capsule ? s.radius : 0.0f);
         const float gap = VerticalGap(body, s);
@@ -121,7 +138,6 @@ CollisionFlags CharacterController::Move(const glm::vec3& motion) {
         }
         lo -= glm::vec2(reach);
         hi += glm::vec2(reach);
-        const glm::vec2 pathLo = glm::min(from, to), pathHi = glm::max(from, to);
         if (hi.x < pathLo.x || lo.x > pathHi.x || hi.y < pathLo.y || lo.y > pathHi.y)
             continue;
         obstacles.push_back({s, reach});

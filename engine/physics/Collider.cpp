@@ -56,6 +56,7 @@ const WorldShape& Collider::shape() const {
         hi_ = shape_.boundsMax();
         shapeValues_ = values;
         shapeVersion_ = placed;
+        ++shapeMade_;
     }
     return shape_;
 }

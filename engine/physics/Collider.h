@@ -60,6 +60,7 @@ protected:
 
 private:
     friend class PhysicsScene;
+    friend class CharacterController; // reads the kept bounds of what it may walk into
 
     PhysicsScene* scene_ = nullptr;
     uint32_t entries_ = 0; // counts its entries into the scene, so a stale event is recognised
@@ -69,6 +70,17 @@ private:
     mutable glm::vec3 lo_{0.0f}, hi_{0.0f};
     mutable ShapeValues shapeValues_{};
     mutable uint64_t shapeVersion_ = 0; // the placement's version; 0: never made
+    mutable uint32_t shapeMade_ = 0;    // counts the times the shape was made
+
+    // What the scene's last physics stage saw of it, to tell a collider that stands from one
+    // that moved, and whether it stands among the scene's still colliders.
+    uint32_t shapeSimulated_ = 0;
+    bool triggerSimulated_ = false;
+    bool newInScene_ = true;
+    bool still_ = false;    // among the scene's still colliders
+    bool inGrid_ = false;   // in the scene's grid of still colliders (perhaps moved off since)
+    uint32_t stillFor_ = 0; // physics stages since it last changed
+    uint64_t visited_ = 0;  // the last search of the still colliders that met it
 };
 
 // A box of `size`, centred on `center`.

@@ -23,6 +23,13 @@ class Engine;
 // the first collider's object hears first. A player stepping from one pad straight onto the next
 // thus leaves the first before entering the second. A collider that drops out during the events
 // (switched off by a handler) gets no more of them.
+//
+// Most colliders stand (pads, shelves, counters, zones): one whose volume and kind have not
+// changed for a while joins the still colliders, and leaves them at its first change. They are
+// put into a grid on the ground, made again only when one joins them or one of them leaves the
+// scene. Each frame tests only the colliders that moved lately, against each other and against
+// the grid; a pair of still colliders overlaps exactly as it did the frame before. A frame's cost
+// thus follows what moves, not what stands.
 class PhysicsScene {
 public:
     explicit PhysicsScene(Engine& engine);
@@ -62,6 +69,12 @@ private:
     void Add(Collider* c);
     void Remove(Collider* c);
     static bool PairBefore(const Pair& x, const Pair& y);
+    // Sorts each collider into moving or still for this frame; true when one became still.
+    bool SortMovingFromStill();
+    void BuildStillGrid();
+    // Pairs of a moving collider with the still ones whose grid cells it reaches.
+    void MeetStill(Collider* moving);
+    void Meet(Collider* a, Collider* b);
     bool StillThere(const Event& e) const;
     void Dispatch(const std::vector<Event>& events, bool enter);
 
@@ -69,16 +82,21 @@ private:
     SequencedList<Collider> colliders_;
     std::vector<Pair> pairs_;
     // Scratch lists kept between frames, so a frame allocates nothing once they have grown.
-    struct Placed {
-        const WorldShape* shape; // the collider's kept one
-        glm::vec3 lo, hi;        // bounds
-        bool trigger;
+    // The colliders that moved lately, by the low end of their bounds along x.
+    std::vector<Collider*> moving_;
+    // The still colliders in square cells on the ground (x, z), each cell's list one run of
+    // `items`; those reaching over too many cells are kept aside and met by every mover.
+    struct StillGrid {
+        glm::vec2 origin{0.0f};
+        float cell = 1.0f;
+        int nx = 0, nz = 0;
+        std::vector<uint32_t> cellStart; // nx * nz + 1 offsets into items
+        std::vector<Collider*> items;
+        std::vector<Collider*> wide;
     };
-    std::vector<Placed> shapes_;
-    // The colliders by the low end of their bounds along x, kept from frame to frame: things
-    // move little between frames, so putting it back in order is a short insertion sort.
-    std::vector<size_t> order_;
-    bool listChanged_ = true;
+    StillGrid grid_;
+    bool gridStale_ = true;
+    uint64_t search_ = 0; // numbers the searches of the grid, so a collider met twice counts once
     std::vector<Pair> next_;
     std::vector<Event> exits_;
     std::vector<Event> enters_;

@@ -38,7 +38,7 @@ std::vector<Registered>& Registry() {
 class MoveDriver final : public TweenDriver {
 public:
     MoveDriver(Transform& t, const glm::vec3& to, bool world) : t_(t), to_(to), world_(world) {}
-    void Begin() override { from_ = world_ ? t_.position() : t_.localPosition; }
+    void Begin() override { from_ = world_ ? t_.position() : t_.localPosition(); }
     void Apply(float e) override { Set(from_ + (to_ - from_) * e); }
     void End() override { Set(to_); }
 
@@ -47,7 +47,7 @@ private:
         if (world_)
             t_.SetPosition(p);
         else
-            t_.localPosition = p;
+            t_.SetLocalPosition(p);
     }
     Transform& t_;
     glm::vec3 to_;
@@ -91,9 +91,9 @@ private:
 class ScaleDriver final : public TweenDriver {
 public:
     ScaleDriver(Transform& t, const glm::vec3& to) : t_(t), to_(to) {}
-    void Begin() override { from_ = t_.localScale; }
-    void Apply(float e) override { t_.localScale = from_ + (to_ - from_) * e; }
-    void End() override { t_.localScale = to_; }
+    void Begin() override { from_ = t_.localScale(); }
+    void Apply(float e) override { t_.SetLocalScale(from_ + (to_ - from_) * e); }
+    void End() override { t_.SetLocalScale(to_); }
 
 private:
     Transform& t_;

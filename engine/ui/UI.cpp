@@ -43,8 +43,8 @@ Frame FrameOf(const GameObject* go) {
         return {{0, 0}, {1, 1}, {{0, 0}, UIScreen::CanvasSize()}};
     const Frame parent = FrameOf(go->parent());
     const auto* rt = go->GetComponent<RectTransform>();
-    const glm::vec3 lp = go->transform().localPosition;
-    const glm::vec2 ls{go->transform().localScale.x, go->transform().localScale.y};
+    const glm::vec3 lp = go->transform().localPosition();
+    const glm::vec2 ls{go->transform().localScale().x, go->transform().localScale().y};
     if (!rt) {
         // A plain node inherits its parent's rectangle, moved and scaled like any node.
         const glm::vec2 origin = parent.origin + parent.scale * glm::vec2(lp.x, lp.y);

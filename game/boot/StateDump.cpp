@@ -35,7 +35,7 @@ void DumpObject(const engine::GameObject& go, nlohmann::json& out) {
     o["activeInHierarchy"] = go.activeInHierarchy();
     o["pos"] = V3(go.transform().position());
     o["euler"] = V3(go.transform().localEulerAngles());
-    o["scale"] = V3(go.transform().localScale);
+    o["scale"] = V3(go.transform().localScale());
     o["tag"] = go.tag;
     o["layer"] = go.layer;
     nlohmann::json comps = nlohmann::json::array();

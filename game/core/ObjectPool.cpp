@@ -38,7 +38,7 @@ GameObject* ObjectPool::GetGO(const std::string* path, const std::string& prefab
     }
     go->name = instanceName; // a parked copy's name already has the room, so nothing allocates
     if (isResetPos) {
-        go->transform().localPosition = {0, 0, 0};
+        go->transform().SetLocalPosition({0, 0, 0});
         go->transform().SetLocalEulerAngles({0, 0, 0});
     }
     go->SetActive(true);

@@ -50,8 +50,16 @@ public:
         return go->AddComponent<T>();
     }
 
-    static void SetPosX(engine::Transform& trans, float x) { trans.localPosition.x = x; }
-    static void SetPosY(engine::Transform& trans, float y) { trans.localPosition.y = y; }
+    static void SetPosX(engine::Transform& trans, float x) {
+        glm::vec3 p = trans.localPosition();
+        p.x = x;
+        trans.SetLocalPosition(p);
+    }
+    static void SetPosY(engine::Transform& trans, float y) {
+        glm::vec3 p = trans.localPosition();
+        p.y = y;
+        trans.SetLocalPosition(p);
+    }
 
     // Pointer handlers on a trigger, known by their owner and name.
     static void AddListener(engine::EventTrigger* trigger, engine::EventTrigger::Kind kind,

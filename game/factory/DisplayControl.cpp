@@ -149,8 +149,8 @@ int DisplayControl::DecreaseChorolate(engine::GameObject* target) {
     CountChanged();
 
     // The flight is in the carrier's own space, so it follows a carrier that walks on.
-    const glm::vec3 start = model->transform().localPosition;
-    const glm::vec3 end = target->transform().localPosition;
+    const glm::vec3 start = model->transform().localPosition();
+    const glm::vec3 end = target->transform().localPosition();
     engine::DOLocalRotate(model->transform(), target->transform().localEulerAngles(), 0.4f);
     Flight* f = FreeFlight();
     if (!f) {
@@ -165,8 +165,8 @@ int DisplayControl::DecreaseChorolate(engine::GameObject* target) {
     }
     engine::DOValue(0.0f, 1.0f, FlightSeconds,
                     [f](float t) {
-                        f->model->transform().localPosition =
-                            EMath::Parabola(f->start, f->end, 1.0f, t);
+                        f->model->transform().SetLocalPosition(
+                            EMath::Parabola(f->start, f->end, 1.0f, t));
                     })
         ->SetLink(model)
         ->OnComplete([f] { Landed(f); });

@@ -37,7 +37,7 @@ void RecycleFx::OnceDemo(float t) {
 void RecycleFx::RecycleDemo() {
     CancelInvoke(kRecycleDemo);
     // Spawners enlarge some effects; the next one to take this copy expects its own size.
-    transform().localScale = {1.0f, 1.0f, 1.0f};
+    transform().SetLocalScale({1.0f, 1.0f, 1.0f});
     // A copy already parked must not be parked twice, or two spawners would share it.
     if (!gameObject()->activeSelf())
         return;

@@ -92,9 +92,9 @@ void UpgradeStation::AddFxLvTrue() {
     engine::GameObject* fx = ObjectPool::Instance().Get("Fx", k.levelUpFx, gameObject(), false);
     if (!fx)
         return;
-    fx->transform().localPosition = k.levelUpPosition;
+    fx->transform().SetLocalPosition(k.levelUpPosition);
     if (k.levelUpScale > 0.0f)
-        fx->transform().localScale = glm::vec3(k.levelUpScale);
+        fx->transform().SetLocalScale(glm::vec3(k.levelUpScale));
     if (auto* recycle = fx->GetComponent<RecycleFx>())
         recycle->OnceDemo(2.0f);
 }

@@ -161,7 +161,7 @@ void cocoaControl::Unlocked() {
     GardenMgr::Instance().SetLockMoney(0);
     isUnlock = true;
     if (cocoaTree)
-        cocoaTree->transform().localScale = glm::vec3(0.1f);
+        cocoaTree->transform().SetLocalScale(glm::vec3(0.1f));
     Init(true);
     if (animator)
         animator->SetBool("IsCreate", true);
@@ -248,7 +248,7 @@ void cocoaControl::MoveToBox(engine::GameObject* ObjectGo) {
 void cocoaControl::MoveBoxEnd(engine::GameObject* ObjectGo, const engine::Tween* tween) {
     engine::KillTweensOf(&ObjectGo->transform());
     ObjectGo->transform().SetLocalEulerAngles({0, 0, 0});
-    ObjectGo->transform().localScale = {1, 1, 1};
+    ObjectGo->transform().SetLocalScale({1, 1, 1});
     ObjectPool::Instance().Recycle(ObjectGo, true);
     Remove(flycocoa, ObjectGo);
     flyTween.erase(std::remove_if(flyTween.begin(), flyTween.end(),

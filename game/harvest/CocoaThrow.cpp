@@ -19,7 +19,7 @@ void ThrowCocoaPiece(engine::GameObject* source, const glm::vec3& endPos) {
     ObjectPool& pool = ObjectPool::Instance();
     if (engine::GameObject* piece = pool.Get(kGarden, kCocoa, pool.PoolTrans(), false)) {
         piece->transform().SetLocalEulerAngles(source->transform().localEulerAngles());
-        piece->transform().localScale = source->transform().localScale;
+        piece->transform().SetLocalScale(source->transform().localScale());
         const glm::vec3 start = source->transform().position();
         engine::Transform* tr = &piece->transform();
         engine::DOValue(0.0f, 1.0f, 0.5f,
@@ -29,7 +29,7 @@ void ThrowCocoaPiece(engine::GameObject* source, const glm::vec3& endPos) {
             ->SetLink(piece)
             ->OnComplete([piece] {
                 piece->transform().SetLocalEulerAngles({0, 0, 0});
-                piece->transform().localScale = {1, 1, 1};
+                piece->transform().SetLocalScale({1, 1, 1});
                 ObjectPool::Instance().Recycle(piece, true);
             });
     }

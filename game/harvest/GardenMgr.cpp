@@ -91,7 +91,7 @@ bool GardenMgr::AddcocoaBase(bool active, int money) {
         return false;
     }
     const int i = static_cast<int>(cocoaBase.size());
-    node->transform().localPosition = culCocoaPos(i);
+    node->transform().SetLocalPosition(culCocoaPos(i));
     cocoaBase.push_back(node);
     auto* tree = node->GetComponent<cocoaControl>();
     if (tree)

@@ -28,8 +28,8 @@ constexpr float LargestPrice = 1.6f;
 void Place(engine::GameObject* go, const glm::vec3& at, const glm::vec3& scale) {
     if (!go)
         return;
-    go->transform().localPosition = at;
-    go->transform().localScale = scale;
+    go->transform().SetLocalPosition(at);
+    go->transform().SetLocalScale(scale);
 }
 
 bool IsPrice(const std::string& label) {
@@ -40,7 +40,7 @@ bool IsPrice(const std::string& label) {
 
 void PadLook::Awake() {
     Resolve();
-    restScale_ = transform().localScale;
+    restScale_ = transform().localScale();
     Layout();
 }
 
@@ -147,8 +147,8 @@ void PadLook::LayoutPrice() {
     }
     if (num_) {
         num_->fontSize = 100.0f * height;
-        num_->transform().localPosition =
-            left + across * (height * (coinWidth + 0.5f * digits)) + glm::vec3(0, PriceHeight, 0);
+        num_->transform().SetLocalPosition(left + across * (height * (coinWidth + 0.5f * digits)) +
+                                           glm::vec3(0, PriceHeight, 0));
         // Flat on the floor, its top towards the far side of the screen.
         num_->transform().SetEulerAngles({90.0f, 0.0f, 0.0f});
     }
@@ -184,7 +184,7 @@ void PadLook::Pulse() {
     engine::GameObject* go = gameObject();
     const glm::vec3 rest = restScale_;
     engine::KillTweensOf(tr);
-    tr->localScale = rest;
+    tr->SetLocalScale(rest);
     engine::DOScale(*tr, rest * PulseScale, 0.35f * PulseSeconds)
         ->SetEase(engine::Ease::OutQuad)
         ->OnComplete([tr, go, rest] {

@@ -208,12 +208,12 @@ void PlayerControl::AddBox(const glm::vec3& startPos, int nowNum) {
     crate->transform().SetPosition(startPos);
     if (auto* wood = crate->GetComponent<WoodBacketControl>())
         wood->OnStart(nowNum);
-    const glm::vec3 start = crate->transform().localPosition;
-    const glm::vec3 end = Box->transform().localPosition;
+    const glm::vec3 start = crate->transform().localPosition();
+    const glm::vec3 end = Box->transform().localPosition();
     engine::DOLocalRotate(crate->transform(), Box->transform().localEulerAngles(), 0.4f);
     engine::Transform* tr = &crate->transform();
     flybox = engine::DOValue(0.0f, 1.0f, 0.5f, [tr, start, end](float t) {
-                 tr->localPosition = EMath::Parabola(start, end, 1.0f, t);
+                 tr->SetLocalPosition(EMath::Parabola(start, end, 1.0f, t));
              })->SetLink(crate);
     playerCondition = PlayerCondition::CarryFlyCocoa;
     // Counted on the back from the hand-over on, in the frame the tree's crate is emptied.

@@ -38,7 +38,7 @@ void ChocolateFlights::Launch(engine::GameObject* parent, int code, const glm::v
 
     // The slot is aimed at where it is now: in the parent's space for a holder that walks.
     const bool local = parent != nullptr;
-    const glm::vec3 from = local ? tr.localPosition : start;
+    const glm::vec3 from = local ? tr.localPosition() : start;
     const glm::vec3 to =
         local ? parent->transform().InverseTransformPoint(target->transform().position())
               : target->transform().position();
@@ -51,7 +51,7 @@ void ChocolateFlights::Launch(engine::GameObject* parent, int code, const glm::v
                             [t, from, to, local](float s) {
                                 const glm::vec3 p = EMath::Parabola(from, to, 1.0f, s);
                                 if (local)
-                                    t->localPosition = p;
+                                    t->SetLocalPosition(p);
                                 else
                                     t->SetPosition(p);
                             })

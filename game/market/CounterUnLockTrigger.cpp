@@ -265,8 +265,8 @@ void CounterUnLockTrigger::AddFxLvTrue() {
     engine::GameObject* fx = ObjectPool::Instance().Get(kFolderFx, kLevelUp, gameObject(), false);
     if (!fx)
         return;
-    fx->transform().localPosition = {0, 0, 0};
-    fx->transform().localScale = glm::vec3(5.0f);
+    fx->transform().SetLocalPosition({0, 0, 0});
+    fx->transform().SetLocalScale(glm::vec3(5.0f));
     if (auto* recycle = fx->GetComponent<RecycleFx>())
         recycle->OnceDemo(2.0f);
 }

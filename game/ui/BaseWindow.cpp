@@ -45,8 +45,8 @@ void BaseWindow::DoOpen() {
         return;
     hasOpen = true;
     WindowInfo& info = windowInfo();
-    transform().localPosition = info.openPos;
-    transform().localScale = {1, 1, 1};
+    transform().SetLocalPosition(info.openPos);
+    transform().SetLocalScale({1, 1, 1});
     if (canvasGroup)
         canvasGroup->alpha = 1.0f;
     OnPreOpen();
@@ -105,17 +105,17 @@ void BaseWindow::PlayOpenAnimation() {
         engine::Log::Error("未实现");
         return;
     case OpenAnimType::Position:
-        transform().localPosition = info.defaultPos;
+        transform().SetLocalPosition(info.defaultPos);
         break;
     case OpenAnimType::Scale:
-        transform().localScale = {0, 0, 0};
+        transform().SetLocalScale({0, 0, 0});
         break;
     case OpenAnimType::Alpha:
         canvasGroup->alpha = 0.0f;
         break;
     case OpenAnimType::ScaleAndAlpha:
         canvasGroup->alpha = 0.0f;
-        transform().localScale = {0, 0, 0};
+        transform().SetLocalScale({0, 0, 0});
         break;
     }
     tweener = PlayWindowAnimation(*this, info.openAnimType, true, done);
@@ -137,7 +137,7 @@ void BaseWindow::PlayCloseAnimation() {
         engine::Log::Error("未实现");
         return;
     case OpenAnimType::Position:
-        transform().localPosition = info.openPos;
+        transform().SetLocalPosition(info.openPos);
         break;
     default:
         break;

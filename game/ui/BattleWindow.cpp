@@ -44,7 +44,7 @@ void BattleWindow::InitCtrl() {
             SourceObj.push_back(counter.get());
             SourceTxt.push_back(Util::GetChildControl<engine::Text>(counter.get(), "num"));
             SourceNum.push_back(0);
-            sourceSlots.push_back(counter->transform().localPosition);
+            sourceSlots.push_back(counter->transform().localPosition());
         }
     }
     if (!SourceNum.empty())
@@ -167,7 +167,7 @@ void BattleWindow::ResetUI() {
     size_t place = 0;
     for (size_t n = 0; n < SourceObj.size(); ++n)
         if (SourceObj[n]->activeSelf())
-            SourceObj[n]->transform().localPosition = sourceSlots[place++];
+            SourceObj[n]->transform().SetLocalPosition(sourceSlots[place++]);
     if (i % 11 == 0) {
         engine::Log::Info("inter");
         if (AdsManager* ads = AdsManager::Instance())

@@ -127,10 +127,10 @@ void WelcomeBackWindow::ShowCard() {
 void WelcomeBackWindow::PlaceButtons(bool withDouble) {
     if (doubleBtn) {
         Show(doubleBtn->gameObject(), withDouble);
-        doubleBtn->transform().localPosition.x = kButtonGap;
+        Util::SetPosX(doubleBtn->transform(), kButtonGap);
     }
     if (collectBtn)
-        collectBtn->transform().localPosition.x = withDouble ? -kButtonGap : 0.0f;
+        Util::SetPosX(collectBtn->transform(), withDouble ? -kButtonGap : 0.0f);
 }
 
 void WelcomeBackWindow::Update() {
@@ -201,8 +201,8 @@ void WelcomeBackWindow::FlyCoins() {
         // Each coin carries its share; the last one what is left, so the counter ends exact.
         const int share = n + 1 == count ? gold - handed : gold / count;
         handed += share;
-        coin->transform().localPosition = from + glm::vec3(static_cast<float>(n % 3 - 1) * 40.0f,
-                                                           static_cast<float>(n % 2) * 30.0f, 0);
+        coin->transform().SetLocalPosition(from + glm::vec3(static_cast<float>(n % 3 - 1) * 40.0f,
+                                                            static_cast<float>(n % 2) * 30.0f, 0));
         coin->SetActive(true);
         engine::DOLocalMove(coin->transform(), to, CoinFlight)
             ->SetDelay(CoinStagger * static_cast<float>(n))

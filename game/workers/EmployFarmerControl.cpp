@@ -21,7 +21,7 @@ EmployFarmerControl::EmployFarmerControl(int _bh)
 engine::GameObject* EmployFarmerControl::CreateWorker() {
     engine::GameObject* go = EmployControl::CreateWorker();
     if (go)
-        go->transform().localPosition = {-18.0f, 0.0f, -20.0f}; // the garden's gate
+        go->transform().SetLocalPosition({-18.0f, 0.0f, -20.0f}); // the garden's gate
     return go;
 }
 

@@ -21,8 +21,8 @@ engine::GameObject* EmploySellerControl::CreateWorker() {
     engine::GameObject* go = EmployControl::CreateWorker();
     // Each spot lies inside its counter's work zone, so the seller counts as its worker.
     if (go)
-        go->transform().localPosition =
-            bh == 1 ? glm::vec3{6.5f, 0.0f, -9.3f} : glm::vec3{6.5f, 0.0f, -5.65f};
+        go->transform().SetLocalPosition(bh == 1 ? glm::vec3{6.5f, 0.0f, -9.3f}
+                                                 : glm::vec3{6.5f, 0.0f, -5.65f});
     return go;
 }
 

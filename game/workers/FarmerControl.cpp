@@ -208,13 +208,13 @@ void FarmerControl::AddBox(const glm::vec3& startPos) {
     if (auto* wood = crate->GetComponent<WoodBacketControl>())
         wood->OnStart(static_cast<int>(CocoaSum.size()));
     crate->transform().SetPosition(startPos);
-    const glm::vec3 start = crate->transform().localPosition;
-    const glm::vec3 end = Box->transform().localPosition;
+    const glm::vec3 start = crate->transform().localPosition();
+    const glm::vec3 end = Box->transform().localPosition();
     engine::DOLocalRotate(crate->transform(), Box->transform().localEulerAngles(), 0.4f)
         ->SetLink(crate);
     engine::Transform* tr = &crate->transform();
     flyBox_ = engine::DOValue(0.0f, 1.0f, 0.5f, [tr, start, end](float t) {
-                  tr->localPosition = EMath::Parabola(start, end, 1.0f, t);
+                  tr->SetLocalPosition(EMath::Parabola(start, end, 1.0f, t));
               })->SetLink(crate);
     flyBox_->OnComplete([this, crate] { RecycleBox(crate); });
 }

@@ -17,7 +17,7 @@ void ShowLevelUpFx(engine::GameObject* worker) {
     engine::GameObject* fx = ObjectPool::Instance().Get(kFx, kLevelUp, worker, false);
     if (!fx)
         return;
-    fx->transform().localPosition = {0.0f, 0.0f, 0.0f};
+    fx->transform().SetLocalPosition({0.0f, 0.0f, 0.0f});
     if (auto* recycle = fx->GetComponent<RecycleFx>())
         recycle->OnceDemo(2.0f);
 }
@@ -26,7 +26,7 @@ engine::GameObject* TakeSleepFx(engine::GameObject* worker) {
     // It plays on being shown (RecycleFx) and loops until handed back.
     engine::GameObject* fx = ObjectPool::Instance().Get(kFx, kSleepFx, worker, false);
     if (fx)
-        fx->transform().localPosition = {0.0f, 0.0f, 0.0f};
+        fx->transform().SetLocalPosition({0.0f, 0.0f, 0.0f});
     return fx;
 }
 

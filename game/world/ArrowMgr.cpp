@@ -341,8 +341,8 @@ void ArrowMgr::LayOutHint(PadLook& look) {
     for (size_t i = 0; i < hintSides_.size(); ++i) {
         if (!hintSides_[i])
             continue;
-        hintSides_[i]->transform().localPosition = places[i];
-        hintSides_[i]->transform().localScale = sizes[i];
+        hintSides_[i]->transform().SetLocalPosition(places[i]);
+        hintSides_[i]->transform().SetLocalScale(sizes[i]);
     }
     hintHead_ = OverPrice(look, HintHover);
     // The head's dark edge lies behind it along the camera's view, whichever way the tile turns.

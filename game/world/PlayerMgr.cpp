@@ -69,9 +69,10 @@ void PlayerMgr::OnCtrlDown(MsgPayload payload) {
     if (In) {
         // The base goes under the finger, in canvas units.
         const glm::ivec2 screen = engine::UIScreen::Size();
-        In->transform().localPosition.x = initwidth * (MouseEnter.x / static_cast<float>(screen.x));
-        In->transform().localPosition.y =
-            initheight * (MouseEnter.y / static_cast<float>(screen.y));
+        In->transform().SetLocalPosition(
+            {initwidth * (MouseEnter.x / static_cast<float>(screen.x)),
+             initheight * (MouseEnter.y / static_cast<float>(screen.y)),
+             In->transform().localPosition().z});
     }
 }
 
@@ -85,8 +86,7 @@ void PlayerMgr::OnCtrlDrag(MsgPayload payload) {
     nowDirection = v;
     if (Out) {
         // The knob offset stays in screen pixels.
-        Out->transform().localPosition.x = v.x;
-        Out->transform().localPosition.y = v.y;
+        Out->transform().SetLocalPosition({v.x, v.y, Out->transform().localPosition().z});
     }
 }
 

@@ -378,16 +378,16 @@ TEST_F(AnimatorTest, CurvesMoveTheObjectAlongTheClip) {
                          "conditions": [{"param": "IsCreate"}]}]}]})"_json;
     animator->Load(values);
     GameObject* top = GameObject::Create("top", go);
-    go->transform().localScale = glm::vec3(0.1f);
+    go->transform().SetLocalScale(glm::vec3(0.1f));
     Frames(2);
-    EXPECT_EQ(go->transform().localScale, glm::vec3(0.1f)) << "no curve in the still state";
+    EXPECT_EQ(go->transform().localScale(), glm::vec3(0.1f)) << "no curve in the still state";
 
     animator->SetBool("IsCreate", true);
     Frames(4); // half way
-    EXPECT_NEAR(go->transform().localScale.x, 0.55f, 1e-5);
-    EXPECT_NEAR(top->transform().localPosition.y, 2.0f, 1e-5);
+    EXPECT_NEAR(go->transform().localScale().x, 0.55f, 1e-5);
+    EXPECT_NEAR(top->transform().localPosition().y, 2.0f, 1e-5);
     Frames(8);
-    EXPECT_NEAR(go->transform().localScale.y, 1.0f, 1e-5) << "held at the end of the clip";
+    EXPECT_NEAR(go->transform().localScale().y, 1.0f, 1e-5) << "held at the end of the clip";
 }
 
 // A curve's object is found by path once and kept; when the tree under the animator changes the
@@ -399,20 +399,20 @@ TEST_F(AnimatorTest, CurvesFollowTheTreeWhenTheObjectAtTheirPathIsReplaced) {
     GameObject* arm = GameObject::Create("arm", go);
     GameObject* hand = GameObject::Create("hand", arm);
     Frames(1);
-    EXPECT_EQ(hand->transform().localPosition.y, 1.0f);
+    EXPECT_EQ(hand->transform().localPosition().y, 1.0f);
 
     engine.Destroy(hand);
     GameObject* second = GameObject::Create("hand", arm);
     Frames(1); // the first hand is freed at the end of this frame
-    EXPECT_EQ(second->transform().localPosition.y, 1.0f) << "the new object at the path";
+    EXPECT_EQ(second->transform().localPosition().y, 1.0f) << "the new object at the path";
 
     GameObject* elsewhere = GameObject::Create("elsewhere");
     second->SetParent(elsewhere, false);
-    second->transform().localPosition = {};
+    second->transform().SetLocalPosition({});
     GameObject* third = GameObject::Create("hand", arm);
     Frames(2);
-    EXPECT_EQ(second->transform().localPosition.y, 0.0f) << "moved away from the path";
-    EXPECT_EQ(third->transform().localPosition.y, 1.0f);
+    EXPECT_EQ(second->transform().localPosition().y, 0.0f) << "moved away from the path";
+    EXPECT_EQ(third->transform().localPosition().y, 1.0f);
 }
 
 TEST_F(AnimatorTest, DumpShowsEachLayersStateAndTime) {

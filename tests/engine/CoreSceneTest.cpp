@@ -3,7 +3,10 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,17 @@ struct Recorder : Component {
     void LateUpdate() override { journal->push_back(id + ".LateUpdate"); }
     void OnDisable() override { journal->push_back(id + ".OnDisable"); }
 };
+
+// An object's world placement worked out from scratch, from the local values of its chain alone.
+glm::mat4 PlacementFromScratch(const GameObject* go) {
+    glm::mat4 m(1.0f);
+    for (const GameObject* g = go; g; g = g->parent()) {
+        const Transform& t = g->transform();
+        m = glm::translate(glm::mat4(1.0f), t.localPosition()) * glm::mat4_cast(t.localRotation()) *
+            glm::scale(glm::mat4(1.0f), t.localScale()) * m;
+    }
+    return m;
+}
 
 struct SceneTest : ::testing::Test {
     Engine engine;
@@ -88,23 +102,23 @@ TEST_F(SceneTest, BatchWakesParentBeforeChildrenAfterWholeTreeExists) {
 
 TEST_F(SceneTest, WorldPlacementFollowsParentsAndSurvivesReparenting) {
     GameObject* parent = GameObject::Create("p");
-    parent->transform().localPosition = {10, 0, 0};
+    parent->transform().SetLocalPosition({10, 0, 0});
     parent->transform().SetLocalEulerAngles({0, 90, 0});
     GameObject* child = GameObject::Create("c", parent);
-    child->transform().localPosition = {0, 0, 1}; // one unit forward of a parent facing +x
+    child->transform().SetLocalPosition({0, 0, 1}); // one unit forward of a parent facing +x
     const glm::vec3 w = child->transform().position();
     EXPECT_NEAR(w.x, 11.0f, 1e-5);
     EXPECT_NEAR(w.z, 0.0f, 1e-5);
 
     GameObject* other = GameObject::Create("o");
-    other->transform().localPosition = {0, 5, 0};
+    other->transform().SetLocalPosition({0, 5, 0});
     child->SetParent(other, true);
     EXPECT_NEAR(child->transform().position().x, 11.0f, 1e-4);
-    EXPECT_NEAR(child->transform().localPosition.y, -5.0f, 1e-4);
+    EXPECT_NEAR(child->transform().localPosition().y, -5.0f, 1e-4);
     EXPECT_NEAR(child->transform().eulerAngles().y, 90.0f, 1e-3);
 
     child->SetParent(parent, false);
-    EXPECT_NEAR(child->transform().localPosition.x, 11.0f, 1e-4) << "local placement kept";
+    EXPECT_NEAR(child->transform().localPosition().x, 11.0f, 1e-4) << "local placement kept";
 }
 
 TEST_F(SceneTest, EulerAnglesApplyZThenXThenYAndRoundTrip) {
@@ -198,59 +212,57 @@ TEST_F(SceneTest, FrameMethodsReachInheritedAndSecondBaseOverrides) {
     EXPECT_EQ(lates, 2);
 }
 
-// The world placement is kept between reads; whatever changes up the chain, through a setter or
-// by writing a local value directly, the next read must give what working the chain out from
-// scratch gives.
+// The world placement is kept between reads; whatever changes up the chain (a move, a turn, a
+// scale, a new parent) the next read must give what working the chain out from scratch gives.
 TEST_F(SceneTest, KeptWorldPlacementFollowsEveryChangeUpTheChain) {
     GameObject* top = GameObject::Create("top");
     GameObject* mid = GameObject::Create("mid", top);
     GameObject* leaf = GameObject::Create("leaf", mid);
     GameObject* elsewhere = GameObject::Create("elsewhere");
-    elsewhere->transform().localPosition = {-4, 1, 2};
+    elsewhere->transform().SetLocalPosition({-4, 1, 2});
     elsewhere->transform().SetLocalEulerAngles({0, 45, 0});
-    top->transform().localPosition = {1, 2, 3};
-    mid->transform().localPosition = {0, 0, 2};
+    top->transform().SetLocalPosition({1, 2, 3});
+    mid->transform().SetLocalPosition({0, 0, 2});
     mid->transform().SetLocalEulerAngles({0, 90, 0});
-    leaf->transform().localPosition = {1, 0, 0};
+    leaf->transform().SetLocalPosition({1, 0, 0});
 
-    // The chain worked out from scratch, from the local values alone.
-    auto fromScratch = [](const GameObject* go) {
-        glm::mat4 m(1.0f);
-        for (const GameObject* g = go; g; g = g->parent()) {
-            const Transform& t = g->transform();
-            m = glm::translate(glm::mat4(1.0f), t.localPosition) *
-                glm::mat4_cast(t.localRotation()) * glm::scale(glm::mat4(1.0f), t.localScale) * m;
-        }
-        return m;
+    auto setAxis = [](GameObject* go, int axis, float value) {
+        glm::vec3 p = go->transform().localPosition();
+        p[axis] = value;
+        go->transform().SetLocalPosition(p);
     };
     struct Change {
         const char* what;
         std::function<void()> apply;
     };
     const Change changes[] = {
-        {"top moved by its field", [&] { top->transform().localPosition.x += 5; }},
+        {"top moved",
+         [&] {
+             top->transform().SetLocalPosition(top->transform().localPosition() +
+                                               glm::vec3(5, 0, 0));
+         }},
         {"top turned",
          [&] {
              top->transform().SetLocalEulerAngles({0, 30, 0});
          }},
-        {"mid scaled by its field",
+        {"mid scaled",
          [&] {
-             mid->transform().localScale = {2, 2, 2};
+             mid->transform().SetLocalScale({2, 2, 2});
          }},
         {"mid placed in the world",
          [&] {
              mid->transform().SetPosition({7, 0, 7});
          }},
         {"leaf moved under another parent", [&] { leaf->SetParent(elsewhere, false); }},
-        {"new parent moved", [&] { elsewhere->transform().localPosition.y = 3; }},
+        {"new parent moved", [&] { setAxis(elsewhere, 1, 3); }},
         {"back under mid keeping its place", [&] { leaf->SetParent(mid, true); }},
         {"made a root", [&] { leaf->SetParent(nullptr, false); }},
-        {"a root's field written", [&] { leaf->transform().localPosition.z = -1; }},
+        {"a root moved", [&] { setAxis(leaf, 2, -1); }},
     };
     for (const Change& c : changes) {
         const glm::vec3 before = leaf->transform().position(); // keeps the placement
         c.apply();
-        const glm::mat4 expected = fromScratch(leaf);
+        const glm::mat4 expected = PlacementFromScratch(leaf);
         const glm::vec3 p = leaf->transform().position();
         for (int k = 0; k < 3; ++k)
             EXPECT_NEAR(p[k], expected[3][k], 1e-4) << c.what;
@@ -264,6 +276,95 @@ TEST_F(SceneTest, KeptWorldPlacementFollowsEveryChangeUpTheChain) {
             glm::vec3(glm::inverse(expected) * glm::vec4(p + glm::vec3(0, 1, 0), 1));
         for (int k = 0; k < 3; ++k)
             EXPECT_NEAR(back[k], up[k], 1e-4) << c.what;
+    }
+}
+
+// What keeps something made from a placement (a collider's volume) goes by its version: it must
+// change for every move of the object or of any parent, and for nothing else, so that what
+// stands costs nothing and what moved is never missed.
+TEST_F(SceneTest, PlacementVersionChangesWithItsChainAndNothingElse) {
+    GameObject* top = GameObject::Create("top");
+    GameObject* mid = GameObject::Create("mid", top);
+    GameObject* leaf = GameObject::Create("leaf", mid);
+    GameObject* side = GameObject::Create("side", top);
+    GameObject* other = GameObject::Create("other");
+    top->transform().SetLocalPosition({1, 0, 2});
+    mid->transform().SetLocalPosition({0, 0, 2});
+    leaf->transform().SetLocalPosition({1, 0, 0});
+    side->transform().SetLocalPosition({-1, 0, 0});
+    other->transform().SetLocalPosition({5, 0, 5});
+    GameObject* const all[] = {top, mid, leaf, side, other};
+
+    struct Case {
+        const char* what;
+        std::function<void()> apply;
+        std::vector<GameObject*> moved;
+    };
+    const Case cases[] = {
+        {"nothing written", [] {}, {}},
+        {"a value written again unchanged",
+         [&] {
+             leaf->transform().SetLocalPosition({1, 0, 0});
+             mid->transform().SetLocalEulerAngles(mid->transform().localEulerAngles());
+             top->transform().SetLocalScale({1, 1, 1});
+         },
+         {}},
+        {"the leaf moved",
+         [&] {
+             leaf->transform().SetLocalPosition({2, 0, 0});
+         },
+         {leaf}},
+        {"the middle turned",
+         [&] {
+             mid->transform().SetLocalEulerAngles({0, 90, 0});
+         },
+         {mid, leaf}},
+        {"the top scaled",
+         [&] {
+             top->transform().SetLocalScale({2, 2, 2});
+         },
+         {top, mid, leaf, side}},
+        {"the middle moved twice, its leaf read in between",
+         [&] {
+             mid->transform().SetLocalPosition({0, 1, 2});
+             (void)leaf->transform().position();
+             mid->transform().SetLocalPosition({0, 3, 2});
+         },
+         {mid, leaf}},
+        {"the middle moved, then the top before anything was read",
+         [&] {
+             mid->transform().SetLocalPosition({0, 1, 2});
+             (void)mid->transform().position();
+             top->transform().SetLocalPosition({4, 0, 0});
+         },
+         {top, mid, leaf, side}},
+        {"the leaf put under another object that had moved",
+         [&] {
+             other->transform().SetLocalPosition({6, 0, 5});
+             leaf->SetParent(other, false);
+         },
+         {leaf, other}},
+        {"a side branch turned with the world rotation setter",
+         [&] {
+             side->transform().SetRotation(Transform::EulerToQuat({0, 45, 0}));
+         },
+         {side}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint64_t> before;
+        for (const GameObject* go : all)
+            before.push_back(go->transform().worldVersion());
+        c.apply();
+        for (size_t i = 0; i < std::size(all); ++i) {
+            const GameObject* go = all[i];
+            const bool moved = std::find(c.moved.begin(), c.moved.end(), go) != c.moved.end();
+            EXPECT_EQ(go->transform().worldVersion() != before[i], moved)
+                << c.what << ": " << go->name;
+            const glm::mat4 expected = PlacementFromScratch(go);
+            const glm::vec3 p = go->transform().position();
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(p[k], expected[3][k], 1e-4) << c.what << ": " << go->name;
+        }
     }
 }
 

@@ -187,10 +187,10 @@ TEST_P(FrameMutation, NoCallbackIsMissedDoubledOrHeardAfterDestruction) {
         actor->AddComponent<Pad>()->onEnter = change;
         // Walks in during the frame before, so the physics of the acting frame sees it there.
         GameObject* walker = GameObject::Create("walker");
-        walker->transform().localPosition = {5, 0, 0};
+        walker->transform().SetLocalPosition({5, 0, 0});
         walker->AddComponent<SphereCollider>();
         engine.Step(kDt);
-        walker->transform().localPosition = {0, 0, 0};
+        walker->transform().SetLocalPosition({0, 0, 0});
         break;
     }
     case Where::TweenComplete:

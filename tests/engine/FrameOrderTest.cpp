@@ -113,7 +113,7 @@ TEST_F(FrameOrderTest, CallbacksComeInTheSameOrderThroughCreationSwitchingAndDes
     auto* pad = c->AddComponent<BoxCollider>();
     pad->isTrigger = true;
     GameObject* d = GameObject::Create("D");
-    d->transform().localPosition = {5, 0, 0};
+    d->transform().SetLocalPosition({5, 0, 0});
     Act(d, "D");
     d->AddComponent<SphereCollider>();
     GameObject* holder = GameObject::Create("H");
@@ -135,7 +135,7 @@ TEST_F(FrameOrderTest, CallbacksComeInTheSameOrderThroughCreationSwitchingAndDes
         // D walks into the pad; the physics of the next frame sees it there.
         {"1 D.Update",
          [&] {
-             d->transform().localPosition = {0, 0, 0};
+             d->transform().SetLocalPosition({0, 0, 0});
          }},
         // Made during Update: wakes at once, starts next frame.
         {"2 B.Update", [&] { Act(GameObject::Create("E"), "E"); }},

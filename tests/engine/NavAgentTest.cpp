@@ -49,14 +49,14 @@ struct NavWorld {
 
     void Ground(glm::vec3 center = {0, 0, 0}, glm::vec3 size = {20, 0, 20}) {
         GameObject* go = GameObject::Create("ground");
-        go->transform().localPosition = center;
+        go->transform().SetLocalPosition(center);
         auto* s = go->AddComponent<NavMeshSurface>();
         s->center = {0, -0.05f, 0};
         s->size = {size.x, 0.1f, size.z};
     }
     GameObject* Wall(glm::vec3 center, glm::vec3 size, bool active = true) {
         GameObject* go = GameObject::Create("wall");
-        go->transform().localPosition = center;
+        go->transform().SetLocalPosition(center);
         auto* o = go->AddComponent<NavMeshObstacle>();
         o->center = {0, size.y / 2, 0};
         o->size = size;
@@ -66,7 +66,7 @@ struct NavWorld {
     }
     NavMeshAgent* Walker(glm::vec3 at, float speed = 3.5f) {
         GameObject* go = GameObject::Create("walker" + std::to_string(walkers.size()));
-        go->transform().localPosition = at;
+        go->transform().SetLocalPosition(at);
         auto* a = go->AddComponent<NavMeshAgent>();
         a->speed = speed;
         walkers.push_back(a);
@@ -75,7 +75,7 @@ struct NavWorld {
     // Someone the walkers steer round without it carving the mesh (the player's character).
     GameObject* Mover(glm::vec3 at, float radius = 0.35f) {
         GameObject* go = GameObject::Create("mover");
-        go->transform().localPosition = at;
+        go->transform().SetLocalPosition(at);
         auto* o = go->AddComponent<NavMeshObstacle>();
         o->shape = NavMeshObstacle::Shape::Capsule;
         o->carve = false;
@@ -196,13 +196,13 @@ TEST_F(NavAgentTest, AWallChangedAfterTheBuildIsCutOutWhereItNowStands) {
     const Case cases[] = {
         {"moved by its own position",
          [](GameObject*, GameObject* wall) {
-             wall->transform().localPosition = {-5, 0, 0};
+             wall->transform().SetLocalPosition({-5, 0, 0});
          },
          {-5, 0, 0},
          {5, 0, 0}},
         {"moved with its holder",
          [](GameObject* holder, GameObject*) {
-             holder->transform().localPosition = {0, 0, 6};
+             holder->transform().SetLocalPosition({0, 0, 6});
          },
          {5, 0, 6},
          {5, 0, 0}},

@@ -35,7 +35,7 @@ struct Walled {
         s->center = {0, -0.05f, 0};
         s->size = {40, 0.1f, 40};
         wall = GameObject::Create("wall");
-        wall->transform().localPosition = {wallX, 0, 0};
+        wall->transform().SetLocalPosition({wallX, 0, 0});
         auto* o = wall->AddComponent<NavMeshObstacle>();
         o->center = {0, 1, 0};
         o->size = {1, 2, 30};
@@ -103,7 +103,7 @@ TEST_F(NavTileCacheTest, AMovedWallBuildsTheTilesItChangedAndKeepsTheRest) {
     w.Shape();
     const uint64_t before = NavTileCache::found();
     const int builtBefore = w.nav.tilesBuilt();
-    w.wall->transform().localPosition = {6, 0, 0};
+    w.wall->transform().SetLocalPosition({6, 0, 0});
     EXPECT_EQ(w.Shape(), moved);
     const uint64_t taken = NavTileCache::found() - before;
     const int rebuilt = w.nav.tilesBuilt() - builtBefore;

@@ -68,7 +68,7 @@ struct NavWorldTest : ::testing::Test {
     }
     void AddObstacle(const std::string& name, glm::vec3 at, glm::vec3 size) {
         GameObject* go = GameObject::Create(name);
-        go->transform().localPosition = at;
+        go->transform().SetLocalPosition(at);
         auto* o = go->AddComponent<NavMeshObstacle>();
         o->center = {0, size.y / 2, 0};
         o->size = size;
@@ -81,7 +81,7 @@ struct NavWorldTest : ::testing::Test {
 TEST_F(NavWorldTest, ACustomerWalksFromTheEntranceToAnAisleAndOutWithoutEnteringAWall) {
     Gondolas();
     GameObject* go = GameObject::Create("customer");
-    go->transform().localPosition = {3, 0, 6};
+    go->transform().SetLocalPosition({3, 0, 6});
     auto* agent = go->AddComponent<NavMeshAgent>();
     agent->speed = 3;
 

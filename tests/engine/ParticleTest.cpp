@@ -28,7 +28,7 @@ struct ParticleTest : ::testing::Test {
     ParticleSystem* Effect(const json& values, const std::string& name = "fx",
                            GameObject* parent = nullptr, glm::vec3 pos = glm::vec3(0.0f)) {
         GameObject* go = GameObject::Create(name, parent);
-        go->transform().localPosition = pos;
+        go->transform().SetLocalPosition(pos);
         auto p = std::make_unique<ParticleSystem>();
         p->Load(values);
         return static_cast<ParticleSystem*>(go->AddComponent(std::move(p)));
@@ -193,8 +193,8 @@ TEST_F(ParticleTest, TheBurstIsThrownFromWhereTheObjectIsAtTheNextStep) {
     auto p = std::make_unique<ParticleSystem>();
     p->Load(awake);
     auto* fx = static_cast<ParticleSystem*>(go->AddComponent(std::move(p)));
-    go->SetActive(true);                       // taken out of the pool: plays on awake
-    go->transform().localPosition = {0, 1, 3}; // then placed
+    go->SetActive(true);                         // taken out of the pool: plays on awake
+    go->transform().SetLocalPosition({0, 1, 3}); // then placed
     Frames(1);
     ASSERT_FALSE(fx->particles().empty());
     EXPECT_EQ(fx->particles().front().position, glm::vec3(0, 1, 3));
@@ -210,7 +210,7 @@ TEST_F(ParticleTest, ParticlesStayInTheWorldWhenTheObjectMoves) {
                                  {"startLifetime", 10}});
     fx->Play();
     Frames(1);
-    fx->transform().localPosition = {10, 0, 0};
+    fx->transform().SetLocalPosition({10, 0, 0});
     Frames(1);
     EXPECT_EQ(fx->particles().front().position, glm::vec3(0.0f));
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -42,7 +43,7 @@ struct PhysicsTest : ::testing::Test {
     GameObject* Object(const std::string& name, glm::vec3 pos, int layer = 0,
                        const std::string& tag = "Untagged", GameObject* parent = nullptr) {
         GameObject* go = GameObject::Create(name, parent);
-        go->transform().localPosition = pos;
+        go->transform().SetLocalPosition(pos);
         go->layer = layer;
         go->tag = tag;
         return go;
@@ -80,13 +81,13 @@ TEST_F(PhysicsTest, TriggerHearsABodyComeAndGoWithItsLayerAndTag) {
     Frames();
     EXPECT_TRUE(Take().empty());
 
-    body->transform().localPosition = {1.2f, 0, 0};
+    body->transform().SetLocalPosition({1.2f, 0, 0});
     Frames();
     EXPECT_EQ(Take(), (Strings{"pad enter body (3 Player)", "body enter pad (0 Untagged)"}));
     Frames(3);
     EXPECT_TRUE(Take().empty()) << "staying inside reports nothing";
 
-    body->transform().localPosition = {5, 0, 0};
+    body->transform().SetLocalPosition({5, 0, 0});
     Frames();
     EXPECT_EQ(Take(), (Strings{"pad exit body (3 Player)", "body exit pad (0 Untagged)"}));
 }
@@ -96,7 +97,7 @@ TEST_F(PhysicsTest, OverlapsAreTestedWhereTheLastFrameLeftTheColliders) {
     SphereCollider* body = Body({5, 0, 0});
     // Moved during Update: the physics stage of the same frame has already run.
     struct Mover : Component {
-        void Update() override { transform().localPosition = {0, 0, 0}; }
+        void Update() override { transform().SetLocalPosition({0, 0, 0}); }
     };
     body->gameObject()->AddComponent<Mover>();
     Frames();
@@ -117,9 +118,9 @@ class ShapeOverlap : public PhysicsTest, public ::testing::WithParamInterface<Sh
 Collider* Build(const nlohmann::json& desc, const std::string& name) {
     GameObject* go = GameObject::Create(name);
     auto pos = desc.value("pos", std::vector<float>{0, 0, 0});
-    go->transform().localPosition = {pos[0], pos[1], pos[2]};
+    go->transform().SetLocalPosition({pos[0], pos[1], pos[2]});
     go->transform().SetLocalEulerAngles({0, desc.value("yaw", 0.0f), 0});
-    go->transform().localScale = glm::vec3(desc.value("scale", 1.0f));
+    go->transform().SetLocalScale(glm::vec3(desc.value("scale", 1.0f)));
     auto c = ComponentRegistry::Create(desc.at("type").get<std::string>());
     c->Load(desc);
     return static_cast<Collider*>(go->AddComponent(std::move(c)));
@@ -217,7 +218,7 @@ TEST_F(PhysicsTest, EventsComeInCreationOrderOfThePairs) {
     Body({20, 0, 0});
     Frames();
     Take(); // the two pads overlap each other
-    Engine::Current().Find("body")->transform().localPosition = {0.2f, 0, 0};
+    Engine::Current().Find("body")->transform().SetLocalPosition({0.2f, 0, 0});
     Frames();
     EXPECT_EQ(Take(), (Strings{"padA enter body (3 Player)", "body enter padA (0 Untagged)",
                                "padB enter body (3 Player)", "body enter padB (0 Untagged)"}));
@@ -229,7 +230,7 @@ TEST_F(PhysicsTest, SteppingFromOnePadOntoTheNextLeavesTheFirstBeforeEnteringThe
     SphereCollider* body = Body({0, 0, 0});
     Frames();
     Take();
-    body->transform().localPosition = {10, 0, 0};
+    body->transform().SetLocalPosition({10, 0, 0});
     Frames();
     EXPECT_EQ(Take(), (Strings{"first exit body (3 Player)", "body exit first (0 Untagged)",
                                "second enter body (3 Player)", "body enter second (0 Untagged)"}));
@@ -383,21 +384,28 @@ TEST_F(PhysicsTest, KeptVolumesFollowEveryChangeToTheirValuesAndPlacement) {
              pad->center = {2.4f, 0, 0};
          },
          "pad enter body (3 Player)"},
-        {"the arm's field moves it away", [&] { arm->transform().localPosition.z = 5; },
+        {"the arm moves away",
+         [&] {
+             arm->transform().SetLocalPosition({0, 0, 5});
+         },
          "pad exit body (3 Player)"},
         {"the base turns the arm's offset round",
          [&] {
-             arm->transform().localPosition = {0, 0, 2.4f};
+             arm->transform().SetLocalPosition({0, 0, 2.4f});
              pad->center = {0, 0, 0};
              base->transform().SetLocalEulerAngles({0, 90, 0}); // forward becomes +x
          },
          "pad enter body (3 Player)"},
-        {"the base is scaled down", [&] { base->transform().localScale = glm::vec3(0.5f); },
+        {"the base is scaled down", [&] { base->transform().SetLocalScale(glm::vec3(0.5f)); },
          "pad exit body (3 Player)"},
         {"the body grows", [&] { body->radius = 2.5f; }, "pad enter body (3 Player)"},
         {"the pad leaves for the world's origin", [&] { pad->gameObject()->SetParent(nullptr); },
          ""},
-        {"the body's own field moves it off", [&] { body->transform().localPosition.x = 9; },
+        {"the body itself moves off",
+         [&] {
+             const glm::vec3 at = body->transform().localPosition();
+             body->transform().SetLocalPosition({9, at.y, at.z});
+         },
          "pad exit body (3 Player)"},
     };
     for (const Step& step : steps) {
@@ -408,6 +416,98 @@ TEST_F(PhysicsTest, KeptVolumesFollowEveryChangeToTheirValuesAndPlacement) {
             if (line.rfind("pad ", 0) == 0)
                 heard.push_back(line);
         EXPECT_EQ(heard, *step.heard ? Strings{step.heard} : Strings{}) << step.what;
+        // Standing a while, both count as still before the next change, which must be seen all
+        // the same.
+        Frames(60);
+        EXPECT_TRUE(Take().empty()) << step.what;
+    }
+}
+
+// Whatever stands, moves, stops, starts again, grows, changes kind, is switched off and on or is
+// destroyed, the overlaps the scene finds are those of testing every pair where the colliders
+// stood before the frame.
+TEST_F(PhysicsTest, OverlapsFoundAreThoseOfTestingEveryPairWhileThingsStandAndMove) {
+    struct Walker : Component {
+        std::function<void(Transform&, int)> path;
+        int frame = 0;
+        void Update() override { path(transform(), frame++); }
+    };
+    std::vector<BoxCollider*> pads;
+    for (int x = 0; x < 10; ++x)
+        for (int z = 0; z < 6; ++z)
+            pads.push_back(Pad("pad", {x * 3.0f, 0, z * 3.0f}));
+    BoxCollider* zone = Pad("zone", {14, 0, 8}, {40, 4, 30}); // reaches over every pad
+    GameObject* wall = Object("wall", {10, 0, -4});
+    wall->AddComponent<BoxCollider>()->size = {12, 2, 1};
+    auto walker = [&](const char* name, std::function<void(Transform&, int)> path) {
+        SphereCollider* s = Body({0, 0, 0}, 0.6f);
+        s->gameObject()->name = name;
+        s->gameObject()->AddComponent<Walker>()->path = std::move(path);
+        return s;
+    };
+    // Round and round the field, across it, and one that stops for a while and goes on.
+    walker("round", [](Transform& t, int f) {
+        t.SetLocalPosition({13.5f + 12 * std::cos(f * 0.02f), 0, 7.5f + 9 * std::sin(f * 0.02f)});
+    });
+    walker("across", [](Transform& t, int f) {
+        t.SetLocalPosition({-3 + (f % 240) * 0.15f, 0, 4});
+    });
+    walker("pauses", [](Transform& t, int f) {
+        const int moving = f < 100 ? f : f < 200 ? 100 : f - 100;
+        t.SetLocalPosition({6, 0, -5 + moving * 0.1f});
+    });
+    // A pair of triggers that both stand, for a pair of still colliders kept from frame to frame.
+    Pad("twinA", {40, 0, 40});
+    Pad("twinB", {40.5f, 0, 40});
+
+    PhysicsScene& scene = PhysicsScene::Of(engine);
+    struct Change {
+        int frame;
+        std::function<void()> apply;
+    };
+    GameObject* doomed = pads[17]->gameObject();
+    const Change changes[] = {
+        {150,
+         [&] {
+             pads[3]->size = {5, 2, 5};
+         }},
+        {180, [&] { pads[8]->isTrigger = false; }},
+        {210,
+         [&] {
+             pads[12]->transform().SetLocalPosition({6, 0, -1});
+         }},
+        {240, [&] { pads[20]->SetEnabled(false); }},
+        {270, [&] { pads[20]->SetEnabled(true); }},
+        {300, [&] { engine.Destroy(doomed); }},
+        {330,
+         [&] {
+             zone->size = {10, 4, 10};
+         }},
+        {360, [&] { pads[30]->gameObject()->SetParent(wall, true); }},
+    };
+    for (int frame = 0; frame < 420; ++frame) {
+        for (const Change& c : changes)
+            if (c.frame == frame)
+                c.apply();
+        const std::vector<Collider*> all = scene.colliders();
+        std::vector<std::pair<Collider*, Collider*>> expected;
+        for (size_t i = 0; i < all.size(); ++i)
+            for (size_t j = i + 1; j < all.size(); ++j) {
+                Collider* a = all[i];
+                Collider* b = all[j];
+                const bool oneBody = a->gameObject()->IsChildOf(b->gameObject()) ||
+                                     b->gameObject()->IsChildOf(a->gameObject());
+                if ((a->actsAsTrigger() || b->actsAsTrigger()) && !oneBody &&
+                    Overlaps(a->worldShape(), b->worldShape()))
+                    expected.emplace_back(a, b);
+            }
+        Frames();
+        Take();
+        EXPECT_EQ(scene.pairCount(), expected.size()) << "frame " << frame;
+        for (const auto& [a, b] : expected)
+            EXPECT_TRUE(scene.AreOverlapping(a, b))
+                << "frame " << frame << ": " << a->gameObject()->name << " and "
+                << b->gameObject()->name;
     }
 }
 
@@ -522,7 +622,7 @@ TEST_F(ControllerTest, SlidesRoundARoundObstacle) {
 
 TEST_F(ControllerTest, StopsAtATurnedWall) {
     Wall({0, 1, 3}, {20, 2, 1}, 90); // turned a quarter: now a wall across x at x = 0 +- 0.5
-    player->transform().localPosition = {-3, 0, 3};
+    player->transform().SetLocalPosition({-3, 0, 3});
     Walk({8, 0, 0}, 60);
     EXPECT_NEAR(Pos().x, -1.0f, 1e-3);
 }

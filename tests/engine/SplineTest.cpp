@@ -71,13 +71,13 @@ TEST_F(SplineTest, StraightPiecesAreMeasuredByLengthAlongTheWay) {
 
 TEST_F(SplineTest, PathFollowsItsObjectIntoTheWorldAndAfterItMoves) {
     GameObject* root = GameObject::Create("conveyor");
-    root->transform().localPosition = {10, 0.5f, -17};
+    root->transform().SetLocalPosition({10, 0.5f, -17});
     root->transform().SetLocalEulerAngles({0, 90, 0}); // +x turns into -z
     Spline* s = MakeSpline({{0, 0, 0}, {2, 0, 0}}, Spline::Kind::Linear, root);
     ExpectNear(s->Evaluate(0.0), {10, 0.5f, -17});
     ExpectNear(s->Evaluate(2.0), {10, 0.5f, -19});
-    root->transform().localPosition = {0, 0, 0};
-    root->transform().localScale = {2, 2, 2};
+    root->transform().SetLocalPosition({0, 0, 0});
+    root->transform().SetLocalScale({2, 2, 2});
     EXPECT_NEAR(s->length(), 4.0, 1e-6) << "lengths are world units";
     ExpectNear(s->Evaluate(4.0), {0, 0, -4});
 }

@@ -59,7 +59,7 @@ TEST_F(TemplateTest, CopyKeepsValuesPlacementAndWholeHierarchyAtWake) {
     EXPECT_EQ(probe->childSeenAtAwake, "child") << "Awake runs once the whole copy exists";
     EXPECT_EQ(go->tag, "Player");
     EXPECT_EQ(go->layer, 3);
-    EXPECT_EQ(go->transform().localPosition, glm::vec3(1, 2, 3));
+    EXPECT_EQ(go->transform().localPosition(), glm::vec3(1, 2, 3));
     EXPECT_FALSE(go->Find("child")->activeSelf());
 }
 

@@ -100,9 +100,9 @@ TEST_F(TweenTest, LastStepSetsExactEndValueThenUpdateThenComplete) {
     Transform& t = NewTransform("box");
     const glm::vec3 end{1.1f, -2.3f, 7.7f};
     TweenPtr tw = DOLocalMove(t, end, 0.5f)->SetEase(Ease::OutBack);
-    tw->OnUpdate([&] { journal.push_back(t.localPosition == end ? "update at end" : "update"); });
+    tw->OnUpdate([&] { journal.push_back(t.localPosition() == end ? "update at end" : "update"); });
     tw->OnComplete(
-        [&] { journal.push_back(t.localPosition == end ? "complete at end" : "complete"); });
+        [&] { journal.push_back(t.localPosition() == end ? "complete at end" : "complete"); });
     Frames(29);
     EXPECT_TRUE(tw->IsActive());
     EXPECT_EQ(journal.size(), 29u);
@@ -110,7 +110,7 @@ TEST_F(TweenTest, LastStepSetsExactEndValueThenUpdateThenComplete) {
     Frames(1);
     EXPECT_EQ(journal, (std::vector<std::string>{"update at end", "complete at end"}))
         << "30 frames of 1/60 s finish a 0.5 s tween";
-    EXPECT_EQ(t.localPosition, end);
+    EXPECT_EQ(t.localPosition(), end);
     EXPECT_FALSE(tw->IsActive());
     EXPECT_TRUE(tw->IsComplete());
     EXPECT_FLOAT_EQ(tw->Elapsed(), 0.5f);
@@ -206,16 +206,16 @@ TEST_F(TweenTest, DelayWaitsThenReadsTheStartWhereTheObjectIsThen) {
     TweenPtr tw = DOLocalMove(t, {10, 0, 0}, 0.5f)->SetDelay(0.25f)->SetEase(Ease::Linear);
     tw->OnUpdate([&] { ++updates; });
     Frames(10);
-    t.localPosition = {4, 0, 0}; // placed during the wait
+    t.SetLocalPosition({4, 0, 0}); // placed during the wait
     Frames(4);
     EXPECT_EQ(updates, 0);
     EXPECT_TRUE(tw->IsPlaying()) << "a delay counts as playing";
     Frames(16);
-    EXPECT_NEAR(t.localPosition.x, 7.0f, 1e-4f) << "halfway from where it stood at the start";
+    EXPECT_NEAR(t.localPosition().x, 7.0f, 1e-4f) << "halfway from where it stood at the start";
     EXPECT_NEAR(tw->Elapsed(), 0.25f, 1e-5f) << "the delay is not counted";
     Frames(15);
     EXPECT_TRUE(tw->IsComplete());
-    EXPECT_EQ(t.localPosition.x, 10.0f);
+    EXPECT_EQ(t.localPosition().x, 10.0f);
 }
 
 TEST_F(TweenTest, PausedTweenHoldsUntilPlayed) {
@@ -241,7 +241,7 @@ TEST_F(TweenTest, CompleteJumpsToTheEndAndRunsEachCallbackOnce) {
     tw->OnUpdate([&] { ++updates; })->OnComplete([&] { ++completions; });
     Frames(3); // still waiting out its delay
     tw->Complete();
-    EXPECT_EQ(t.localPosition, glm::vec3(0, 2, 0));
+    EXPECT_EQ(t.localPosition(), glm::vec3(0, 2, 0));
     EXPECT_EQ(updates, 1);
     EXPECT_EQ(completions, 1);
     tw->Complete();
@@ -319,31 +319,31 @@ TEST_F(TweenTest, KillTweensOfStopsOnlyThatTargetInCreationOrder) {
 
     EXPECT_EQ(KillTweensOf(&a, true), 2);
     EXPECT_EQ(journal, (std::vector<std::string>{"a move", "a scale"}));
-    EXPECT_EQ(a.localPosition, glm::vec3(1, 0, 0));
-    EXPECT_EQ(a.localScale, glm::vec3(2));
+    EXPECT_EQ(a.localPosition(), glm::vec3(1, 0, 0));
+    EXPECT_EQ(a.localScale(), glm::vec3(2));
 
     EXPECT_EQ(KillTweensOf(b.gameObject()), 1) << "the object finds its transform's tweens";
     EXPECT_EQ(KillTweensOf(&label), 1);
     EXPECT_EQ(KillTweensOf(&label), 0);
     Frames(90);
     EXPECT_EQ(journal.size(), 2u) << "killed without completion";
-    EXPECT_EQ(b.localPosition, glm::vec3(0)) << "killed before its first step";
+    EXPECT_EQ(b.localPosition(), glm::vec3(0)) << "killed before its first step";
 }
 
 // ---- what tweens drive ----
 
 TEST_F(TweenTest, MoveTweensWorldOrLocalUnderAMovedParent) {
     GameObject* parent = GameObject::Create("parent");
-    parent->transform().localPosition = {10, 0, 0};
-    parent->transform().localScale = glm::vec3(2);
+    parent->transform().SetLocalPosition({10, 0, 0});
+    parent->transform().SetLocalScale(glm::vec3(2));
     Transform& world = NewTransform("world", parent);
     Transform& local = NewTransform("local", parent);
     DOMove(world, {12, 4, 0}, 0.2f);
     DOLocalMove(local, {1, 2, 0}, 0.2f);
     Frames(12);
     ExpectNear(world.position(), {12, 4, 0});
-    ExpectNear(world.localPosition, {1, 2, 0});
-    EXPECT_EQ(local.localPosition, glm::vec3(1, 2, 0));
+    ExpectNear(world.localPosition(), {1, 2, 0});
+    EXPECT_EQ(local.localPosition(), glm::vec3(1, 2, 0));
     ExpectNear(local.position(), {12, 4, 0});
 }
 
@@ -404,14 +404,14 @@ TEST_F(TweenTest, RotationTweenMovesEveryAxisTowardsANegativeTarget) {
 TEST_F(TweenTest, ScaleTweensUniformOrPerAxis) {
     Transform& a = NewTransform("a");
     Transform& b = NewTransform("b");
-    a.localScale = glm::vec3(0);
+    a.SetLocalScale(glm::vec3(0));
     DOScale(a, 1.0f, 0.3f)->SetEase(Ease::Linear);
     DOScale(b, {2, 3, 4}, 0.3f);
     Frames(9);
-    ExpectNear(a.localScale, glm::vec3(0.5f));
+    ExpectNear(a.localScale(), glm::vec3(0.5f));
     Frames(9);
-    EXPECT_EQ(a.localScale, glm::vec3(1));
-    EXPECT_EQ(b.localScale, glm::vec3(2, 3, 4));
+    EXPECT_EQ(a.localScale(), glm::vec3(1));
+    EXPECT_EQ(b.localScale(), glm::vec3(2, 3, 4));
 }
 
 TEST_F(TweenTest, FloatTweenReadsItsStartOnTheFirstStep) {
@@ -464,13 +464,13 @@ TEST_F(TweenTest, ValueTweenDrivesAThrowAlongItsProgress) {
     TweenPtr tw = DOValue(0, 1, 0.5f, [&](float t) {
                       ts.push_back(t);
                       // straight line plus a lift of 1 at the top
-                      piece.localPosition = {2 * t, 4 * (t - t * t), 0};
+                      piece.SetLocalPosition({2 * t, 4 * (t - t * t), 0});
                   })->SetEase(Ease::Linear);
     Frames(15);
-    ExpectNear(piece.localPosition, {1, 1, 0});
+    ExpectNear(piece.localPosition(), {1, 1, 0});
     Frames(15);
     EXPECT_EQ(ts.back(), 1.0f);
-    EXPECT_EQ(piece.localPosition, glm::vec3(2, 0, 0));
+    EXPECT_EQ(piece.localPosition(), glm::vec3(2, 0, 0));
     EXPECT_EQ(ts.size(), 30u);
 }
 

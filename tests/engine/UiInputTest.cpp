@@ -58,8 +58,8 @@ TEST_F(UiInputTest, RectsFollowAnchorsPivotOffsetAndScale) {
     GameObject* box = GameObject::Create("box", bottom);
     auto* rt = box->AddComponent<RectTransform>();
     rt->sizeDelta = {200, 100};
-    box->transform().localPosition = {100, 0, 0};
-    box->transform().localScale = {0.5f, 0.5f, 1};
+    box->transform().SetLocalPosition({100, 0, 0});
+    box->transform().SetLocalScale({0.5f, 0.5f, 1});
     const UIRect b = rt->WorldRect();
     EXPECT_EQ(b.min, glm::vec2(640 - 50, 480 - 25));
     EXPECT_EQ(b.max, glm::vec2(640 + 50, 480 + 25));

@@ -120,7 +120,7 @@ TEST_P(OneShotEffectTest, ReturnsToThePoolAtScaleOneAndIsReusedPlaying) {
     ASSERT_NE(fx, nullptr);
     auto* recycle = fx->GetComponent<game::RecycleFx>();
     ASSERT_NE(recycle, nullptr);
-    fx->transform().localScale = {5.0f, 5.0f, 5.0f};
+    fx->transform().SetLocalScale({5.0f, 5.0f, 5.0f});
     recycle->OnceDemo(2.0f);
 
     session->Step(kFrame);
@@ -134,7 +134,7 @@ TEST_P(OneShotEffectTest, ReturnsToThePoolAtScaleOneAndIsReusedPlaying) {
     Run(0.3f);
     EXPECT_FALSE(fx->activeSelf());
     EXPECT_EQ(fx->parent(), pool.poolTrans);
-    EXPECT_EQ(fx->transform().localScale, glm::vec3(1.0f));
+    EXPECT_EQ(fx->transform().localScale(), glm::vec3(1.0f));
     for (auto* ps : recycle->particleSystems)
         EXPECT_FALSE(ps->isPlaying());
 

@@ -530,7 +530,7 @@ TEST(HarvestRestartTest, RestartRebuildsTheStoredGardenWithEmptyCrates) {
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(garden.cocoaControls[i]->isUnlock) << "tree " << i;
         EXPECT_EQ(garden.cocoaControls[i]->nowBoxNumTrue, 0);
-        EXPECT_FLOAT_EQ(garden.cocoaControls[i]->cocoaTree->transform().localScale.x, 1.0f)
+        EXPECT_FLOAT_EQ(garden.cocoaControls[i]->cocoaTree->transform().localScale().x, 1.0f)
             << "a tree bought earlier keeps its full size";
     }
     game::cocoaControl* locked = garden.cocoaControls[3];

@@ -163,7 +163,7 @@ TEST_P(HudLayoutTest, ShownCountersStandOneUnderAnotherWithNoGap) {
     // The template stands its counters 104 units apart from the top of their column.
     constexpr float kStep = 104.0f;
     for (size_t place = 0; place < shown.size(); ++place) {
-        const glm::vec3 at = hud->SourceObj[shown[place]]->transform().localPosition;
+        const glm::vec3 at = hud->SourceObj[shown[place]]->transform().localPosition();
         EXPECT_FLOAT_EQ(at.y, -kStep * static_cast<float>(place)) << "counter " << shown[place];
         EXPECT_FLOAT_EQ(at.x, 0.0f) << "counter " << shown[place];
     }

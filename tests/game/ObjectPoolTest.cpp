@@ -51,7 +51,7 @@ TEST_F(ObjectPoolTest, RecycledCopyIsHandedOutAgainReattachedResetAndActive) {
     GameObject* b = pool.Get("garden", "cocoa", other, true);
     EXPECT_EQ(b, a);
     EXPECT_EQ(b->parent(), other);
-    EXPECT_EQ(b->transform().localPosition, glm::vec3(0));
+    EXPECT_EQ(b->transform().localPosition(), glm::vec3(0));
     EXPECT_EQ(b->transform().localEulerAngles(), glm::vec3(0));
     EXPECT_TRUE(b->activeSelf());
 }
@@ -86,13 +86,14 @@ TEST_F(ObjectPoolTest, FirstParkedFirstOutHoldsWhileTheParkedListWrapsAndGrows) 
 }
 
 TEST_F(ObjectPoolTest, PlacementWithoutResetKeepsTemplateOrParkedWorldPlacement) {
-    parent->transform().localPosition = {10, 0, 0};
+    parent->transform().SetLocalPosition({10, 0, 0});
     GameObject* fresh = pool.Get("garden", "cocoa", parent, false);
-    EXPECT_EQ(fresh->transform().localPosition, glm::vec3(1, 2, 3)) << "template's local placement";
+    EXPECT_EQ(fresh->transform().localPosition(), glm::vec3(1, 2, 3))
+        << "template's local placement";
     fresh->transform().SetPosition({-4, 0, 7});
     pool.Recycle(fresh, true);
     GameObject* elsewhere = GameObject::Create("elsewhere");
-    elsewhere->transform().localPosition = {0, 5, 0};
+    elsewhere->transform().SetLocalPosition({0, 5, 0});
     GameObject* again = pool.Get("garden", "cocoa", elsewhere, false);
     EXPECT_NEAR(again->transform().position().x, -4, 1e-5);
     EXPECT_NEAR(again->transform().position().z, 7, 1e-5);
@@ -143,13 +144,13 @@ TEST_F(ObjectPoolTest, PrewarmedCopiesWaitUnwokenAndWakeWhereTheyAreHandedOut) {
     EXPECT_TRUE(WakeProbe::calls.empty());
     EXPECT_TRUE(pool.poolDic["tree(Clone)"].empty()) << "spares are not parked copies";
 
-    parent->transform().localPosition = {10, 0, 0};
+    parent->transform().SetLocalPosition({10, 0, 0});
     GameObject* a = pool.Get("garden", "tree", parent, false);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->name, "tree(Clone)");
     EXPECT_EQ(a->parent(), parent);
     EXPECT_TRUE(a->activeInHierarchy());
-    EXPECT_EQ(a->transform().localPosition, glm::vec3(1, 2, 3));
+    EXPECT_EQ(a->transform().localPosition(), glm::vec3(1, 2, 3));
     EXPECT_EQ(pool.SpareCount("tree"), 1u);
     EXPECT_EQ(WakeProbe::calls, (std::vector<std::string>{"Awake under parent", "OnEnable"}));
     engine.Step(1.0f / 60);

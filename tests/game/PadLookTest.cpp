@@ -78,7 +78,7 @@ struct PadLookTest : ::testing::Test {
         return host;
     }
     static float Depth(engine::GameObject* go) {
-        return go->activeSelf() ? go->transform().localScale.z : 0.0f;
+        return go->activeSelf() ? go->transform().localScale().z : 0.0f;
     }
 };
 
@@ -137,7 +137,7 @@ TEST_F(PadLookTest, TheFillGrowsWithEveryPaymentAndSurvivesARestart) {
     EXPECT_NEAR(Depth(fill), 0.6f * inner, 1e-4f);
     EXPECT_NEAR(Depth(base), 0.4f * inner, 1e-4f) << "the paid part and the rest share the tile";
     // The fill grows from the edge nearest the camera.
-    EXPECT_LT(fill->transform().localPosition.z, base->transform().localPosition.z);
+    EXPECT_LT(fill->transform().localPosition().z, base->transform().localPosition().z);
 
     // Set up again from the store, the tile shows what was paid at once.
     PadHost* again = Pad({3.0f, 2.4f}, 50, "LOCKMONEY");
@@ -155,15 +155,15 @@ TEST_F(PadLookTest, SteppingOnPulsesTheTileUntilItIsBought) {
     engine::Transform& tile = host->gameObject()->transform();
     host->pad.OnPlayerEnter();
     Run(0.1f);
-    EXPECT_GT(tile.localScale.x, 1.02f);
+    EXPECT_GT(tile.localScale().x, 1.02f);
     Run(0.5f);
-    EXPECT_FLOAT_EQ(tile.localScale.x, 1.0f) << "it settles back to its size";
+    EXPECT_FLOAT_EQ(tile.localScale().x, 1.0f) << "it settles back to its size";
     ASSERT_TRUE(host->pad.done());
 
     host->pad.OnPlayerExit();
     host->pad.OnPlayerEnter();
     Run(0.1f);
-    EXPECT_FLOAT_EQ(tile.localScale.x, 1.0f) << "a bought pad has nothing to say";
+    EXPECT_FLOAT_EQ(tile.localScale().x, 1.0f) << "a bought pad has nothing to say";
 }
 
 // The factory open with its first line, and the market's first kind and counter on sale.
@@ -245,13 +245,13 @@ TEST_F(PadLookTest, ThePriceIsAsLargeAsTheTileAllowsBesideItsCoinAndStaysOnIt) {
         session->Step(kFrame); // the digits are laid out again once the price is written
         const float height = num->fontSize / 100.0f;
         const float digits = 0.7f * height * static_cast<float>(num->text.size());
-        const float right = num->transform().localPosition.x + 0.5f * digits;
+        const float right = num->transform().localPosition().x + 0.5f * digits;
         const float left =
-            coin->transform().localPosition.x - 0.5f * coin->transform().localScale.x;
+            coin->transform().localPosition().x - 0.5f * coin->transform().localScale().x;
         EXPECT_GT(left, -0.5f * c.size.x);
         EXPECT_LT(right, 0.5f * c.size.x);
         EXPECT_LT(height, 0.5f * c.size.y);
-        EXPECT_LT(coin->transform().localPosition.x, num->transform().localPosition.x)
+        EXPECT_LT(coin->transform().localPosition().x, num->transform().localPosition().x)
             << "the coin leads the digits";
         if (c.size.x > 4.0f && c.price < 10) {
             EXPECT_GT(height, 1.0f) << "a big tile's price reads from afar";

@@ -90,9 +90,9 @@ TEST_F(PlayerMovementTest, DragSetsDirectionConditionSpeedAndFacing) {
         EXPECT_NEAR(moved.y, 0, 1e-4) << "no vertical motion";
         EXPECT_NEAR(moved.z, c.perSecond.z, 0.02);
         EXPECT_NEAR(Yaw(), c.yaw, 1e-2);
-        EXPECT_NEAR(player.Out->transform().localPosition.x, c.direction.x, 1e-3)
+        EXPECT_NEAR(player.Out->transform().localPosition().x, c.direction.x, 1e-3)
             << "knob offset in pixels";
-        EXPECT_NEAR(player.Out->transform().localPosition.y, c.direction.y, 1e-3);
+        EXPECT_NEAR(player.Out->transform().localPosition().y, c.direction.y, 1e-3);
         engine::EventSystem::PointerUp({540, 600});
         Run(1);
     }
@@ -115,8 +115,8 @@ TEST_F(PlayerMovementTest, ReleaseStopsKeepsFacingAndHidesJoystick) {
 
 TEST_F(PlayerMovementTest, JoystickBaseLandsUnderTheFingerInCanvasUnits) {
     engine::EventSystem::PointerDown({270, 480}); // a quarter of the 1080 x 1920 screen
-    EXPECT_NEAR(player.In->transform().localPosition.x, player.initwidth * 0.25f, 1e-3);
-    EXPECT_NEAR(player.In->transform().localPosition.y, player.initheight * 0.25f, 1e-3);
+    EXPECT_NEAR(player.In->transform().localPosition().x, player.initwidth * 0.25f, 1e-3);
+    EXPECT_NEAR(player.In->transform().localPosition().y, player.initheight * 0.25f, 1e-3);
     EXPECT_GT(player.initwidth, 0.0f);
 }
 
@@ -148,7 +148,7 @@ TEST_F(PlayerMovementTest, CameraSettlesBehindAndAboveThePlayer) {
 TEST_F(PlayerMovementTest, CameraCutAwayAimsAtHalfDistanceThenFollowsAgain) {
     game::CameraMgr& cam = game::CameraMgr::Instance();
     engine::GameObject* target = engine::GameObject::Create("target");
-    target->transform().localPosition = {10, 0, 0};
+    target->transform().SetLocalPosition({10, 0, 0});
     cam.MoveToOther(target, 0.05f);
     session->Step(0.5f); // a long frame lands on the target
     EXPECT_NEAR(cam.Camera->transform().position().x, 10, 1e-4);

@@ -57,7 +57,7 @@ TEST_F(StationsTest, MoldTakesOneLevelPerVisitAndShowsItsNextPriceLevelAndSpeed)
     // The burst of the new level, at twice its size, on the station.
     engine::GameObject* fx = mold->gameObject()->Find("levelUp(Clone)");
     ASSERT_NE(fx, nullptr);
-    EXPECT_EQ(fx->transform().localScale, glm::vec3(2));
+    EXPECT_EQ(fx->transform().localScale(), glm::vec3(2));
     // One level a visit: stepping off and on again buys the next.
     PlaceAt(kAway);
     EXPECT_FALSE(mold->UIRoot->activeSelf());

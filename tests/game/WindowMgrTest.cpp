@@ -166,13 +166,13 @@ TEST_F(WindowMgrTest, PositionOpeningRunsOnUnscaledTimeAndOpensWhenDone) {
     windows.OpenWindow<WinSlide>();
     WinSlide* w = WinSlide::Instance();
     EXPECT_EQ(w->open, 0);
-    EXPECT_EQ(w->gameObject()->transform().localPosition.y, -500.0f);
+    EXPECT_EQ(w->gameObject()->transform().localPosition().y, -500.0f);
     Run(0.15f);
     EXPECT_EQ(w->open, 0);
-    EXPECT_GT(w->gameObject()->transform().localPosition.y, -500.0f);
+    EXPECT_GT(w->gameObject()->transform().localPosition().y, -500.0f);
     Run(0.2f);
     EXPECT_EQ(w->open, 1);
-    EXPECT_EQ(w->gameObject()->transform().localPosition.y, 0.0f);
+    EXPECT_EQ(w->gameObject()->transform().localPosition().y, 0.0f);
 }
 
 TEST_F(WindowMgrTest, TappingOutsideTheContentClosesACloseOnEmptyWindow) {

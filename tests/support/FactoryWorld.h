@@ -171,7 +171,7 @@ struct FactoryWorld : ::testing::Test {
         for (int i = 0; i < room; ++i) {
             engine::GameObject* slot =
                 engine::GameObject::Create("slot" + std::to_string(i), porter->gameObject());
-            slot->transform().localPosition = {0, 1.0f + 0.11f * static_cast<float>(i), -0.4f};
+            slot->transform().SetLocalPosition({0, 1.0f + 0.11f * static_cast<float>(i), -0.4f});
             slot->SetActive(false);
             porter->slots.push_back(slot);
         }

@@ -129,7 +129,7 @@ TEST_F(DrawLists, RectanglesAndTextSizesAreInScreenPixels) {
     auto* rt = box->AddComponent<engine::RectTransform>();
     rt->anchorMin = rt->anchorMax = rt->pivot = {0, 0};
     rt->sizeDelta = {200, 100};
-    box->transform().localPosition = {40, 60, 0};
+    box->transform().SetLocalPosition({40, 60, 0});
     box->AddComponent<engine::Image>()->cornerRadius = 20;
     auto* text = box->AddComponent<engine::Text>();
     text->text = "12";
@@ -144,7 +144,7 @@ TEST_F(DrawLists, RectanglesAndTextSizesAreInScreenPixels) {
     EXPECT_EQ(items[1].scale, glm::vec2(1.0f));
 
     // A node scaled up (a counter's pop) stretches its letters instead of drawing new ones.
-    box->transform().localScale = {1.5f, 1.5f, 1};
+    box->transform().SetLocalScale({1.5f, 1.5f, 1});
     EXPECT_EQ(app::CollectUi()[1].pixelSize, 24);
     EXPECT_FLOAT_EQ(app::CollectUi()[1].scale.y, 1.5f);
 }
@@ -154,7 +154,7 @@ protected:
     GameObject* Shape(const std::string& name, engine::MeshRenderer::Mesh mesh, glm::vec3 pos,
                       float alpha = 1.0f) {
         GameObject* go = GameObject::Create(name);
-        go->transform().localPosition = pos;
+        go->transform().SetLocalPosition(pos);
         auto* mr = go->AddComponent<engine::MeshRenderer>();
         mr->mesh = mesh;
         mr->color.a = alpha;
@@ -162,7 +162,7 @@ protected:
     }
     void Eye() {
         GameObject* eye = GameObject::Create("Eye");
-        eye->transform().localPosition = {0, 0, -10};
+        eye->transform().SetLocalPosition({0, 0, -10});
         eye->AddComponent<engine::Camera>()->background = {0.2f, 0.3f, 0.4f, 1};
     }
 };
@@ -183,7 +183,7 @@ TEST_F(WorldLists, HiddenAndDisabledShapesAreLeftOutAndOpaqueOnesGroupByMesh) {
     Shape("Hidden", M::Box, {0, 0, 3})->SetActive(false);
     Shape("Off", M::Box, {0, 0, 4})->GetComponent<engine::MeshRenderer>()->SetEnabled(false);
     GameObject* mirrored = Shape("B2", M::Box, {0, 0, 5});
-    mirrored->transform().localScale = {-1, 1, 1};
+    mirrored->transform().SetLocalScale({-1, 1, 1});
 
     const app::WorldView view = app::CollectWorld({540, 960});
     ASSERT_TRUE(view.hasCamera);
@@ -204,7 +204,7 @@ TEST_F(WorldLists, AFloorComesAfterWhatStandsOnItEvenWhereItsMiddleIsNearer) {
     // The floor's middle is 15 ahead, the crate on its far side 35: drawn first, the crate hides
     // the floor under it from the rasteriser instead of being drawn over it.
     GameObject* floor = Shape("Floor", M::Box, {0, 0, 5});
-    floor->transform().localScale = {40, 0.1f, 40};
+    floor->transform().SetLocalScale({40, 0.1f, 40});
     Shape("Crate", M::Box, {0, 0.5f, 25});
     Shape("Near", M::Box, {0, 0.5f, 0});
     const app::WorldView view = app::CollectWorld({540, 960});
@@ -236,7 +236,7 @@ TEST_F(WorldLists, ShapesWhollyOutOfSightAreLeftOut) {
     Shape("FarLeft", M::Sphere, {-100, 0, 0});
     Shape("BeyondTheFarClip", M::Box, {0, 0, 500});
     // Its middle is out of the picture but its edge reaches in.
-    Shape("BigAtTheEdge", M::Box, {-12, 0, 0})->transform().localScale = {16, 1, 1};
+    Shape("BigAtTheEdge", M::Box, {-12, 0, 0})->transform().SetLocalScale({16, 1, 1});
     const app::WorldView view = app::CollectWorld({540, 960});
     EXPECT_EQ(view.opaque.size(), 2u);
     EXPECT_EQ(view.outOfSight, 3);
@@ -251,7 +251,7 @@ TEST_F(WorldLists, RoundShapesAreCutByHowBigTheyLook) {
     Shape("Ball", M::Sphere, {0, 0, 20});
     Shape("FarBall", M::Sphere, {0, 0, 60});
     Shape("FarBox", M::Box, {0, 0, 60});
-    Shape("FarBigBall", M::Sphere, {0, 0, 60})->transform().localScale = {4, 4, 4};
+    Shape("FarBigBall", M::Sphere, {0, 0, 60})->transform().SetLocalScale({4, 4, 4});
     const app::WorldView view = app::CollectWorld({540, 960});
     ASSERT_EQ(view.opaque.size(), 5u);
     EXPECT_EQ(view.opaque[0].detail, Detail::Fine); // a box has one cut
@@ -291,7 +291,7 @@ protected:
     engine::Text* Label(const std::string& text, glm::vec3 pos, glm::vec3 euler = {0, 0, 0},
                         GameObject* parent = nullptr) {
         GameObject* go = GameObject::Create("Label", parent);
-        go->transform().localPosition = pos;
+        go->transform().SetLocalPosition(pos);
         go->transform().SetLocalEulerAngles(euler);
         auto* t = go->AddComponent<engine::Text>();
         t->text = text;
@@ -333,7 +333,7 @@ TEST_F(WorldLabels, ALabelReadsFromItsMinusZSideOnlyAndABillboardFromAnywhere) {
     Label("flatAbove", {0, 3, 0}, {90, 0, 0});
     engine::Text* turning = Label("billboard", {0, 0, 0}, {0, 180, 0});
     turning->gameObject()->AddComponent<engine::Billboard>();
-    turning->gameObject()->transform().localScale = {2, 2, 2};
+    turning->gameObject()->transform().SetLocalScale({2, 2, 2});
 
     const app::WorldView view = app::CollectWorld({540, 960});
     EXPECT_EQ(Texts(view), (std::vector<std::string>{"facing", "flatBelow", "billboard"}));
@@ -347,13 +347,13 @@ TEST_F(WorldLabels, SizesAreAHundredthOfTheTemplatesNumbersTimesTheNodesScale) {
     Eye();
     engine::Text* text = Label("48", {0, 0, 10});
     text->fontSize = 48;
-    text->gameObject()->transform().localScale = {3, 3, 3};
+    text->gameObject()->transform().SetLocalScale({3, 3, 3});
     GameObject* plate = GameObject::Create("Plate");
-    plate->transform().localPosition = {0, 0, 10};
+    plate->transform().SetLocalPosition({0, 0, 10});
     auto* image = plate->AddComponent<engine::Image>();
     image->cornerRadius = 10;
     GameObject* sized = GameObject::Create("Sized");
-    sized->transform().localPosition = {0, 0, 10};
+    sized->transform().SetLocalPosition({0, 0, 10});
     auto* rt = sized->AddComponent<engine::RectTransform>();
     rt->sizeDelta = {200, 50};
     rt->pivot = {0, 0};
@@ -390,7 +390,7 @@ TEST_F(WorldLists, AShadowLiesOnTheGroundUnderItsObjectSmallerAndFainterTheHighe
     Eye();
     const auto blob = [&](glm::vec3 at) {
         GameObject* go = GameObject::Create("Thing");
-        go->transform().localPosition = at;
+        go->transform().SetLocalPosition(at);
         auto* b = go->AddComponent<engine::BlobShadow>();
         b->radius = 0.5f;
         b->strength = 0.4f;
@@ -399,7 +399,7 @@ TEST_F(WorldLists, AShadowLiesOnTheGroundUnderItsObjectSmallerAndFainterTheHighe
     blob({1, 0, 0});
     blob({-1, 3, 0});
     GameObject* grown = blob({0, 0, 2});
-    grown->transform().localScale = {2, 2, 2};
+    grown->transform().SetLocalScale({2, 2, 2});
     blob({0, 0, 4})->SetActive(false);
 
     const app::WorldView view = app::CollectWorld({540, 960});
@@ -489,7 +489,7 @@ TEST_F(WorldLists, ShapesThatMustStayInSightStayWithTheWorldWhileNothingMayHideT
         SCOPED_TRACE(c.name);
         engine::Engine engine;
         Eye();
-        Shape("Wall", M::Box, c.wall)->transform().localScale = c.size;
+        Shape("Wall", M::Box, c.wall)->transform().SetLocalScale(c.size);
         GameObject* figure = Shape("Figure", M::Capsule, {0, 0, 3});
         figure->AddComponent<engine::SeenThrough>();
         const app::WorldView view = app::CollectWorld({540, 960});

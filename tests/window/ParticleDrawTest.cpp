@@ -9,7 +9,7 @@
 TEST(ParticleDrawTest, LiveParticlesAreDrawnAsUnlitBalls) {
     engine::Engine engine;
     engine::GameObject* eye = engine::GameObject::Create("eye");
-    eye->transform().localPosition = {0, 0, -10};
+    eye->transform().SetLocalPosition({0, 0, -10});
     eye->AddComponent<engine::Camera>();
     engine::GameObject* fx = engine::GameObject::Create("fx");
     auto* ps = fx->AddComponent<engine::ParticleSystem>();

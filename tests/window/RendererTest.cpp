@@ -76,13 +76,13 @@ protected:
         auto* rt = go->AddComponent<engine::RectTransform>();
         rt->anchorMin = rt->anchorMax = rt->pivot = {0, 0};
         rt->sizeDelta = size;
-        go->transform().localPosition = {at.x, at.y, 0};
+        go->transform().SetLocalPosition({at.x, at.y, 0});
         go->AddComponent<engine::Image>()->color = colour;
         return go;
     }
     engine::GameObject* Eye(glm::vec3 at, glm::vec3 euler = {0, 0, 0}) {
         engine::GameObject* eye = engine::GameObject::Create("Eye");
-        eye->transform().localPosition = at;
+        eye->transform().SetLocalPosition(at);
         eye->transform().SetLocalEulerAngles(euler);
         auto* cam = eye->AddComponent<engine::Camera>();
         cam->background = {0, 0, 0, 1};
@@ -92,8 +92,8 @@ protected:
     engine::MeshRenderer* Shape(engine::MeshRenderer::Mesh mesh, glm::vec3 at, glm::vec3 scale,
                                 glm::vec4 colour, bool unlit = true) {
         engine::GameObject* go = engine::GameObject::Create("Shape");
-        go->transform().localPosition = at;
-        go->transform().localScale = scale;
+        go->transform().SetLocalPosition(at);
+        go->transform().SetLocalScale(scale);
         auto* mr = go->AddComponent<engine::MeshRenderer>();
         mr->mesh = mesh;
         mr->color = colour;
@@ -284,10 +284,10 @@ TEST_F(Rendering, ClosedShapesShowTheirNearSideFromOutsideAndNothingFromInside) 
     auto* box = Shape(engine::MeshRenderer::Mesh::Box, {0, 0, 0}, {4, 4, 4}, {1, 0, 0, 1}, false);
     // From inside, every face turns its back to the eye.
     EXPECT_TRUE(Near(PixelAt(Draw(), 135, 240), {0, 0, 0}, 0));
-    box->transform().localPosition = {0, 0, 5};
+    box->transform().SetLocalPosition({0, 0, 5});
     EXPECT_TRUE(Near(PixelAt(Draw(), 135, 240), {255, 0, 0}, 0));
     // A mirrored box winds the other way round and must still show its near face.
-    box->transform().localScale = {-4, 4, 4};
+    box->transform().SetLocalScale({-4, 4, 4});
     EXPECT_TRUE(Near(PixelAt(Draw(), 135, 240), {255, 0, 0}, 0));
 }
 
@@ -402,7 +402,7 @@ TEST_F(Rendering, TheAdvertPlaceholderCoversEverythingUntilClosed) {
 // A label in the world: white letters, a hundredth of the font size high per unit of scale.
 engine::Text* WorldText(const std::string& text, glm::vec3 at, glm::vec3 euler, float fontSize) {
     engine::GameObject* go = engine::GameObject::Create("Label");
-    go->transform().localPosition = at;
+    go->transform().SetLocalPosition(at);
     go->transform().SetLocalEulerAngles(euler);
     auto* t = go->AddComponent<engine::Text>();
     t->text = text;
@@ -467,7 +467,7 @@ TEST_F(Rendering, AWorldLabelIsHiddenByWhatStandsBeforeItAndHidesWhatIsBehindIt)
     auto* wall = Shape(engine::MeshRenderer::Mesh::Box, {0, 0, -5}, {20, 20, 0.1f}, {0, 0, 1, 1});
     EXPECT_EQ(LitRows(Draw(), 0, W).first, -1);
     // Behind it now: the letters show on blue, and the blue stays round them.
-    wall->transform().localPosition = {0, 0, 5};
+    wall->transform().SetLocalPosition({0, 0, 5});
     const auto img = Draw();
     EXPECT_GT(testing_support::CountPixels(img, 85, 170, 185, 310,
                                            [](const Rgb& p) { return Near(p, kWhite, 40); }),
@@ -479,7 +479,7 @@ TEST_F(Rendering, AWorldImageShowsItsFilledPart) {
     // A square three units across, filled from the bottom up to a quarter.
     Eye({0, 0, -10});
     engine::GameObject* go = engine::GameObject::Create("Fill");
-    go->transform().localScale = {3, 3, 3};
+    go->transform().SetLocalScale({3, 3, 3});
     auto* image = go->AddComponent<engine::Image>();
     image->fillMethod = Fill::Vertical;
     image->fillAmount = 0.25f;
