@@ -28,7 +28,7 @@ void WalkTheGround() {
     ground->center = {0, -0.05f, 0};
     ground->size = {24, 0.1f, 24};
     engine::GameObject* wall = engine::GameObject::Create("wall");
-    wall->transform().localPosition = {2, 0, 0};
+    wall->transform().SetLocalPosition({2, 0, 0});
     auto* o = wall->AddComponent<engine::NavMeshObstacle>();
     o->center = {0, 1, 0};
     o->size = {1, 2, 16};
