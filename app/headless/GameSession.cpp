@@ -95,13 +95,13 @@ bool GameSession::StartOverAsked() const {
     return game::StartOver::Requested();
 }
 
-std::unique_ptr<GameSession> GameSession::StartOver(std::unique_ptr<GameSession> old,
-                                                    std::string& error) {
+std::unique_ptr<GameSession> GameSession::Rebuild(std::unique_ptr<GameSession> old,
+                                                  std::string& error) {
     SessionOptions options = old->options_;
-    // The new game has never been away: a faked absence was the old game's.
     options.away.reset();
+    old->Finish();
     old.reset();
-    // What the old game still had playing ends with it; the new one starts its own music.
+    // What the old world still had playing ends with it; the new one starts its own music.
     engine::audio::Audio::StopAll();
     return Create(options, error);
 }

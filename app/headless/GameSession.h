@@ -34,11 +34,12 @@ public:
     static std::unique_ptr<GameSession> Create(const SessionOptions& options, std::string& error);
     // Whether the player reset their progress this frame: the world still holds the old game.
     bool StartOverAsked() const;
-    // The world built again, as a new session on the same store and options, for the new game
-    // the reset began; the old session (and its sounds) ends first. None, with the reason in
-    // `error`, as Create.
-    static std::unique_ptr<GameSession> StartOver(std::unique_ptr<GameSession> old,
-                                                  std::string& error);
+    // The world built again from its store, as a new session with the same options: for the
+    // new game a reset began, or for a player back from time away. The old session is finished
+    // (everything committed, the store closed) and its sounds end first; a faked absence was
+    // the old session's. None, with the reason in `error`, as Create.
+    static std::unique_ptr<GameSession> Rebuild(std::unique_ptr<GameSession> old,
+                                                std::string& error);
     ~GameSession();
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;

@@ -119,7 +119,7 @@ int RunHeadless(const RunOptions& options, const std::string& programPath, std::
         session->Step(dt);
         // A tap on "Reset progress" in the script: the run goes on in the new game.
         if (session->StartOverAsked() &&
-            !(session = GameSession::StartOver(std::move(session), error))) {
+            !(session = GameSession::Rebuild(std::move(session), error))) {
             err << "beantobar: " << error << GameSession::BrokenAsset() << "\n";
             return 1;
         }

@@ -14,7 +14,6 @@
 #include "game/ui/PauseWindow.h"
 
 #include "engine/ads/DesktopAdsSdk.h"
-#include "engine/audio/Audio.h"
 #include "engine/log/Log.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/Platform.h"
@@ -74,7 +73,6 @@ WindowPlay::Opened WindowPlay::Open(const Options& o) {
     so.screenWidth = play->screen_.x;
     so.screenHeight = play->screen_.y;
     so.away = o.away;
-    play->sessionOptions_ = so;
     play->session_ = GameSession::Create(so, opened.error);
     if (!play->session_) {
         opened.error += GameSession::BrokenAsset();
@@ -173,7 +171,7 @@ void WindowPlay::Back() {
 
 void WindowPlay::StartOver() {
     std::string error;
-    session_ = GameSession::StartOver(std::move(session_), error);
+    session_ = GameSession::Rebuild(std::move(session_), error);
     if (!session_) {
         // The store was emptied and its old game kept, but the new one cannot be built here:
         // the next start builds it.
@@ -206,14 +204,8 @@ bool WindowPlay::Resume(std::string* error) {
     if (!wasPaused || away < game::AwaySettings::Get().minimumSeconds)
         return true;
     // Everything played is in the store since the pause; the world is built again from it.
-    session_->Finish();
-    session_.reset();
-    // The old world's sounds end with it; the new one starts its own music.
-    engine::audio::Audio::StopAll();
-    SessionOptions so = sessionOptions_;
-    so.away.reset(); // the time away is the store's now
     std::string why;
-    session_ = GameSession::Create(so, why);
+    session_ = GameSession::Rebuild(std::move(session_), why);
     if (!session_) {
         why += GameSession::BrokenAsset();
         engine::Log::Error("the game could not start again after the time away: " + why);
@@ -221,7 +213,6 @@ bool WindowPlay::Resume(std::string* error) {
             *error = why;
         return false;
     }
-    sessionOptions_ = so;
     // The built-in player finds its way round the new world from the start.
     if (autopilotOut_)
         pilot_ = std::make_unique<Autopilot>(*autopilotOut_);

@@ -128,7 +128,6 @@ private:
     std::unique_ptr<Autopilot> pilot_;
     std::unique_ptr<SdlAudioOutput> speakers_;
     std::unique_ptr<SdlHaptics> rumble_;
-    SessionOptions sessionOptions_; // how the session was made, to make it again
     std::ostream* autopilotOut_ = nullptr;
     int64_t pausedAt_ = 0; // the time of day the player went away
     AudioRecording* audioOut_ = nullptr;

@@ -238,7 +238,7 @@ TEST(Settings, ResetAsksFirstThenKeepsTheOldGameAndTheSettingsAndStartsANewOne) 
     EXPECT_EQ(session->store().GetInt(game::SoundMgr::MusicKey), 15) << "settings stay";
 
     std::string error;
-    session = app::GameSession::StartOver(std::move(session), error);
+    session = app::GameSession::Rebuild(std::move(session), error);
     ASSERT_NE(session, nullptr) << error;
     EXPECT_FALSE(session->StartOverAsked());
     ASSERT_TRUE(testing_support::RunUntil(
